@@ -1,0 +1,69 @@
+#pragma once
+// Audio: sources on objects and the back end's output. The headless output records every play.
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+
+namespace engine {
+
+/// What the back end does with sound. The window build mixes it; headless runs record it.
+class AudioOut {
+public:
+    virtual ~AudioOut() = default;
+    virtual void playOneShot(const std::string& clip, float volume) = 0;
+    /// A looping source started, changed volume or mute, or stopped. `source` identifies it.
+    virtual void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) = 0;
+};
+
+class RecordingAudio : public AudioOut {
+public:
+    struct Play {
+        std::string clip;
+        float volume;
+    };
+    void playOneShot(const std::string& clip, float volume) override { plays.push_back({clip, volume}); }
+    void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
+
+    std::vector<Play> plays;
+    struct Loop {
+        uint64_t source;
+        std::string clip;
+        bool playing;
+        float volume;
+        int starts = 0;  ///< how often it went from silent to playing: music must not restart on scene loads
+    };
+    std::vector<Loop> loops;
+};
+
+/// An audio source on an object: a clip, a volume, mute, looping; one-shot plays of any clip.
+class AudioSource : public Component {
+    ENGINE_COMPONENT(AudioSource)
+public:
+    static void bindMethods(MethodTable& t);
+
+    std::string clip;
+    float volume = 1;
+    bool loop = false;
+    bool playOnAwake = false;
+
+    void play();
+    void stop();
+    bool isPlaying() const { return playing_; }
+    void setMute(bool m);
+    bool mute() const { return mute_; }
+    void setVolume(float v);
+    /// Plays the clip once (silent while muted or disabled).
+    void playOneShot(const std::string& clip, float volumeScale = 1);
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    void report();
+    bool playing_ = false;
+    bool mute_ = false;
+};
+
+}  // namespace engine

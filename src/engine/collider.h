@@ -1,0 +1,49 @@
+#pragma once
+// Overlap areas (circle and box) on objects. They serve two purposes: overlap notifications between areas,
+// and touch areas for the pointer. Areas with the same non-zero body never report each other (a piece and
+// its dice are one body); two areas of body 0 (static scenery such as board cells) never report each other
+// either, so only moving bodies are tested against the rest.
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Collider : public Component {
+public:
+    Vec3 offset{0, 0, 0};
+    /// 0: static. Areas of one non-zero body are never tested against each other.
+    int body = 0;
+    /// Takes part in touch picking (every area does unless switched off here).
+    bool touchable = true;
+
+    /// World-space bounds: centre and half extents (circles report their radius twice).
+    virtual void worldBounds(Vec3& centre, float& halfW, float& halfH) const = 0;
+    virtual bool containsPoint(const Vec3& p) const = 0;
+    bool overlaps(const Collider& other) const;
+
+    void awake() override;
+};
+
+class CircleArea : public Collider {
+    ENGINE_COMPONENT(CircleArea)
+public:
+    static void bindMethods(MethodTable&) {}
+    explicit CircleArea(float r = 0.5f) : radius(r) {}
+    float radius;  ///< local units; scaled by the object's largest world scale axis
+    void worldBounds(Vec3& centre, float& halfW, float& halfH) const override;
+    bool containsPoint(const Vec3& p) const override;
+    float worldRadius() const;
+};
+
+/// An axis-aligned box. Rotation of the object does not turn it: boxes in this game are squares.
+class BoxArea : public Collider {
+    ENGINE_COMPONENT(BoxArea)
+public:
+    static void bindMethods(MethodTable&) {}
+    BoxArea(float w = 1, float h = 1) : width(w), height(h) {}
+    float width, height;  ///< local units, scaled by the object's world scale
+    void worldBounds(Vec3& centre, float& halfW, float& halfH) const override;
+    bool containsPoint(const Vec3& p) const override;
+};
+
+}  // namespace engine

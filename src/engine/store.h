@@ -1,0 +1,88 @@
+#pragma once
+// Persistent key-value store: settings, progress and records that must outlive the process.
+// Everything lives in memory; the SQLite file is written in one transaction per flush, with only the
+// keys that changed, so flushing at the end of every busy frame stays cheap.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Log;
+
+class KeyValueStore {
+public:
+    using Value = std::variant<int, std::string>;
+
+    explicit KeyValueStore(Log& log);
+    ~KeyValueStore();  // flushes pending changes
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    /// Opens (creating folders and file as needed) and loads every entry into memory.
+    /// A damaged or unreadable file is moved aside (kept: renamed to "<path>.damaged-<unix time>[-n]"),
+    /// one log line says so and where it went, and the store starts empty at <path>. Returns false only when
+    /// even an empty store cannot be made there (then it works in memory only, logged).
+    bool open(const std::string& path);
+    /// "$XDG_DATA_HOME/dicefuse/store.sqlite", falling back to "~/.local/share/dicefuse/store.sqlite".
+    static std::string defaultPath();
+    const std::string& path() const;
+
+    int getInt(const std::string& key, int fallback = 0) const;  // fallback when absent or a string
+    std::string getString(const std::string& key,
+                          const std::string& fallback = "") const;  // fallback when absent or an int
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, const std::string& value);
+    bool hasKey(const std::string& key) const;
+    void deleteKey(const std::string& key);
+    void deleteAll();
+
+    /// Writes every change since the last successful flush in ONE transaction. On failure (read-only file,
+    /// disk full, file removed...) logs one line, keeps the changes in memory and retries them at the next
+    /// flush: nothing is silently lost. Returns true when the file holds everything in memory.
+    bool flush();
+    bool dirty() const;  // changes not yet written
+
+    /// Every entry in key order (the script driver dumps them).
+    std::vector<std::pair<std::string, Value>> entries() const;
+
+private:
+    enum class OpenResult { Ok, Damaged, Failed };
+
+    void set(const std::string& key, Value value);
+    OpenResult openDatabase(std::string& why);
+    bool openFresh(std::string& why);  // openDatabase, moving a damaged file aside once
+    bool moveAside(std::string& where, std::string& why);
+    bool readAll(std::map<std::string, Value>& out, int& badRows, std::string& why);
+    bool writePending(std::string& why);
+    bool reconcile(std::string& why);
+    bool fileStillOurs() const;
+    void closeDatabase();
+
+    Log& log_;
+    std::string path_;
+    std::map<std::string, Value> entries_;
+    std::set<std::string> pending_;  // keys changed since the last successful flush (present = upsert)
+    bool clearFile_ = false;         // deleteAll() since the last successful flush
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    // Identity of the file the connection holds: if someone removes or replaces it, writes through the
+    // old connection would land in a file nobody will read again.
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
+
+    bool opened_ = false;      // open() made a store on disk and loaded it
+    bool memoryOnly_ = false;  // open() could not: never touch the disk this session
+    bool lostFile_ = false;    // a flush failed or the file changed under us: resync everything next time
+    bool failing_ = false;     // the last flush failed (log once per run of failures, not every frame)
+};
+
+}  // namespace engine

@@ -1,0 +1,243 @@
+#pragma once
+// The world: every object of the running scene and of the kept objects, the frame loop, scenes, time,
+// the scheduler of delayed calls and routines, input, overlap areas and the services (store, random,
+// log, audio). One frame runs in this fixed order (World::step):
+//
+//   1. input       queued touch down / move / up and the back key, in arrival order
+//   2. overlap     one overlap step: stay for every overlapping pair, exit for pairs that ended
+//   3. update      start() of components created before this frame, then update() of every enabled
+//                  component on an active object, in creation order
+//   4. calls       delayed calls that are due (scheduled on an earlier frame), by due time then order
+//   5. routines    routines whose wait is over (begun on an earlier frame), in the order they waited
+//   6. animation   tweens, animators, particle effects
+//   7. end         destructions (children with their parent), then a pending scene load, then a store flush
+//                  when something changed
+//
+// Each phase walks a snapshot of handles, so any callback may create, destroy or re-parent objects.
+// Objects created during a frame exist at once (awake and onEnable run inside the creating call) and are
+// first updated on the next frame. Destruction waits for the end of the frame; until then a handle still
+// resolves but the object gets no more calls.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/frame_time.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/store.h"
+
+namespace engine {
+
+class Collider;
+class Tweens;
+class Widget;
+
+/// A template builds an object tree (with its components and fields) and returns its root.
+using Template = std::function<Object&(World&)>;
+/// A scene builder creates the scene's objects.
+using SceneBuilder = std::function<void(World&)>;
+
+struct TouchEvent {
+    enum class Kind { Down, Move, Up } kind;
+    Vec3 point;  ///< world coordinates
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects ---
+    /// A new active object, a scene root unless a parent is given (appended as its last child).
+    Object& createObject(const std::string& name, Object* parent = nullptr);
+    /// Builds the template as one batch: awake and onEnable of all its components run after the whole tree
+    /// exists (so the template may set fields first), before this call returns.
+    Object& instantiate(const Template& tmpl, Object* parent = nullptr);
+    /// Marks the object (and its children) for destruction at the end of the frame, or after a delay.
+    void destroy(Object* obj, double delay = 0);
+    void destroy(Component* c);
+    /// First active object with this name, in creation order; nullptr when none.
+    Object* find(const std::string& name) const;
+    /// The same, also among inactive objects.
+    Object* findIncludingInactive(const std::string& name) const;
+    /// First live component of the class (by class name), active objects first.
+    Component* findComponent(const std::string& className) const;
+    template <class T>
+    T* findComponent() const {
+        return dynamic_cast<T*>(findComponent(T::kClassName));
+    }
+    std::vector<Object*> roots() const;
+    const std::vector<Object*>& objects() const { return objects_; }
+    size_t objectCount() const { return objects_.size(); }
+
+    // --- scenes ---
+    /// Registers a scene; its build position is the registration order (0 first).
+    void registerScene(const std::string& name, SceneBuilder build);
+    int sceneCount() const { return int(scenes_.size()); }
+    int sceneIndex(const std::string& name) const;
+    const std::string& sceneName(int index) const;
+    /// Replaces the scene at the end of this frame. Unknown names are logged and ignored.
+    void loadScene(const std::string& name);
+    void loadScene(int buildIndex);
+    /// Replaces the scene now (used to start the application outside a frame).
+    void loadSceneNow(int buildIndex);
+    const std::string& activeScene() const { return activeScene_; }
+    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+    uint64_t sceneLoads() const { return sceneLoads_; }
+
+    // --- the frame ---
+    void step(double dt);
+    const FrameTime& time() const { return time_; }
+    void setTimeScale(float s) { time_.scale = s < 0 ? 0 : s; }
+    /// True while inside step().
+    bool inFrame() const { return inFrame_; }
+
+    // --- input (world coordinates) ---
+    void touchDown(const Vec3& p) { touches_.push_back({TouchEvent::Kind::Down, p}); }
+    void touchMove(const Vec3& p) { touches_.push_back({TouchEvent::Kind::Move, p}); }
+    void touchUp(const Vec3& p) { touches_.push_back({TouchEvent::Kind::Up, p}); }
+    void pressBack() { backQueued_ = true; }
+    /// Current pointer position in world coordinates (the latest touch event).
+    const Vec3& pointer() const { return pointer_; }
+    bool pointerDown() const { return pointerDown_; }
+    /// True during the frame in which the back key was pressed.
+    bool backPressed() const { return backThisFrame_; }
+
+    // --- application notifications ---
+    void notifyPause(bool paused);
+    void notifyQuit();
+    /// The game asks to end the application: quit handlers run, the store is flushed, the run ends.
+    void quitApplication();
+    bool quitRequested() const { return quit_; }
+
+    // --- services ---
+    Log& log() { return log_; }
+    KeyValueStore& store() { return *store_; }
+    Random& random() { return random_; }
+    Screen& screen() { return screen_; }
+    Camera& camera() { return camera_; }
+    Tweens& tweens() { return *tweens_; }
+    AudioOut& audio() { return *audio_; }
+    /// The back end's audio output; the world keeps the default recorder when none is given.
+    void setAudio(AudioOut* out) { audio_ = out ? out : &recorder_; }
+    RecordingAudio& recordedAudio() { return recorder_; }
+
+    // --- internal registration (components call these) ---
+    void registerCollider(Collider* c);
+    void registerWidget(Widget* w);
+    void registerAnimated(Component* c, std::function<void(float)> tick);
+    void scheduleCall(Component* owner, const std::string& method, double delay, const Arg& arg);
+    void cancelCalls(Component* owner, const std::string* method);
+    bool hasCall(const Component* owner, const std::string& method) const;
+    void startRoutine(Component* owner, Routine r);
+    void stopRoutines(Component* owner);
+    void componentAdded(Component* c);
+    void activationChanged(Object* root, bool nowActive);
+    size_t pendingCallCount() const { return calls_.size(); }
+    size_t routineCount() const { return routines_.size(); }
+
+    /// The colliders currently registered (overlap and touch use them).
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+    const std::vector<Widget*>& widgets() const { return widgets_; }
+
+private:
+    struct Call {
+        Handle<Component> owner;
+        std::string method;
+        Arg arg;
+        double due;
+        uint64_t frame;  // scheduled during this frame: not run before the next
+        uint64_t order;
+    };
+    struct RoutineEntry {
+        Handle<Component> owner;
+        Routine routine;
+        double due = 0;
+        uint64_t frame = 0;
+        uint64_t order = 0;
+    };
+    struct DelayedDestroy {
+        Handle<Object> target;
+        double due;
+    };
+    struct Animated {
+        Handle<Component> owner;
+        std::function<void(float)> tick;
+    };
+    struct OverlapPair {
+        Handle<Collider> a, b;
+        Handle<Object> ao, bo;
+        bool operator<(const OverlapPair& o) const { return a == o.a ? b < o.b : a < o.a; }
+        bool operator==(const OverlapPair& o) const { return a == o.a && b == o.b; }
+    };
+
+    void awakeAndEnable(Component* c);
+    void runInput();
+    void runOverlap();
+    void runUpdate();
+    void runCalls();
+    void runRoutines();
+    void runAnimation();
+    void runEnd();
+    void resumeRoutine(RoutineEntry& e);
+    void destroyNow(Object* obj);
+    void tearDownScene();
+    void buildScene(int index);
+    void deliverTouch(const TouchEvent& ev);
+    void compact();
+
+    Log log_;
+    std::unique_ptr<KeyValueStore> store_;
+    Random random_;
+    Screen screen_;
+    Camera camera_;
+    std::unique_ptr<Tweens> tweens_;
+    RecordingAudio recorder_;
+    AudioOut* audio_ = &recorder_;
+
+    std::vector<Object*> objects_;      // creation order; owned (deleted in destroyNow)
+    std::vector<Component*> components_;  // creation order
+    std::vector<Collider*> colliders_;
+    std::vector<Widget*> widgets_;
+    std::vector<Animated> animated_;
+    std::vector<std::vector<Component*>*> batches_;  // components waiting for awake while a batch builds
+    bool needsCompact_ = false;
+
+    std::vector<Call> calls_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Object*> destroyQueue_;
+    uint64_t order_ = 0;
+
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+    std::vector<SceneEntry> scenes_;
+    std::string activeScene_;
+    int pendingScene_ = -1;
+    uint64_t sceneLoads_ = 0;
+
+    FrameTime time_;
+    bool inFrame_ = false;
+
+    std::vector<TouchEvent> touches_;
+    Vec3 pointer_{0, 0, 0};
+    bool pointerDown_ = false;
+    bool backQueued_ = false;
+    bool backThisFrame_ = false;
+    Handle<Object> touchTarget_;
+    Handle<Widget> widgetTarget_;
+
+    std::vector<OverlapPair> overlaps_;
+    bool quit_ = false;
+};
+
+}  // namespace engine
