@@ -49,7 +49,10 @@ public:
     std::map<std::string, AnimationClip> clips;  ///< by trigger name
     /// Starts the clip bound to the trigger from its beginning; unknown triggers are logged.
     void setTrigger(const std::string& trigger);
+    /// The clip last started by a trigger (it stays named after a non-looping clip has ended).
     const std::string& playing() const { return current_; }
+    /// True while the clip advances; false before any trigger and once a non-looping clip has ended.
+    bool running() const { return running_; }
     float clipTime() const { return t_; }
     /// Every trigger fired so far, in order (tests and the driver read it).
     const std::vector<std::string>& triggerHistory() const { return history_; }
@@ -58,9 +61,16 @@ public:
 
 private:
     void tick(float dt);
-    void apply(const AnimationClip& c, float from, float to);
+    /// Samples the tracks at `to` and runs the activations and events in the window from `from` to `to`.
+    /// False when something it ran stopped this clip (switched off, destroyed, or another trigger).
+    bool apply(const AnimationClip& c, float from, float to, uint64_t playId);
+    void fireEvent(Object& obj, const std::string& method, const Arg& arg);
+    static Object* findPath(Object& root, const std::string& path);
     std::string current_;
     float t_ = 0;
+    bool running_ = false;
+    bool fresh_ = false;    // the next window includes its start instant (keys at the clip's or loop's start)
+    uint64_t playId_ = 0;   // changes with every started clip
     std::vector<std::string> history_;
 };
 

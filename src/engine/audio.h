@@ -47,6 +47,8 @@ public:
     bool loop = false;
     bool playOnAwake = false;
 
+    /// Starts the looping clip (reported to the output, which keeps it going). A source that does not loop
+    /// plays its clip once instead.
     void play();
     void stop();
     bool isPlaying() const { return playing_; }
@@ -61,9 +63,14 @@ public:
     void onDestroy() override;
 
 private:
+    /// Tells the output what this source's loop should do now.
     void report();
+    void sendLoop(bool on);
+    bool audible() const;
     bool playing_ = false;
     bool mute_ = false;
+    bool autoPlayed_ = false;  // playOnAwake fires on the first enable only
+    bool reported_ = false;    // the output has heard of this source
 };
 
 }  // namespace engine

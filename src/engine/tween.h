@@ -43,6 +43,7 @@ private:
     Tween(Kind k, Object& target, Vec3 to, float duration);
     void tick(float dt, World& world);
     void begin(Object& obj);
+    void apply(Object& obj, float k) const;
 
     Kind kind_;
     Handle<Object> target_;
@@ -51,6 +52,7 @@ private:
     float delay_ = 0;
     float elapsed_ = 0;
     float speed_ = 0;
+    float turns_ = 0;  // RotateZBy: the turns asked for (to_ becomes the end angle when it starts)
     Ease ease_ = Ease::Linear;
     bool loop_ = false;
     bool started_ = false;
@@ -74,12 +76,14 @@ public:
     bool isTweening(const Object& obj) const;
     size_t count() const { return list_.size(); }
     void tick(float dt);
-    void clear() { list_.clear(); }
+    /// Drops every tween (safe from a completion call: they are only marked then).
+    void clear();
 
 private:
     Tween& add(std::unique_ptr<Tween> t);
     World& world_;
     std::vector<std::unique_ptr<Tween>> list_;
+    bool ticking_ = false;
 };
 
 }  // namespace engine
