@@ -80,6 +80,7 @@ private:
     bool started_ = false;
     bool enabledSent_ = false;  // onEnable delivered and not yet matched by onDisable
     bool destroying_ = false;
+    bool inBatch_ = false;      // built by a template or scene that has not finished yet
     uint64_t createdFrame_ = 0;
 };
 

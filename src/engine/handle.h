@@ -2,7 +2,9 @@
 // Generational weak handles. Every reference between objects and components is a Handle: it reads as empty
 // once its target has been destroyed (at the end of the frame that destroyed it), so "does it still exist"
 // is always a handle test and no raw pointer outlives a frame.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -60,6 +62,8 @@ public:
         }
     }
     Handle(T& target) : Handle(&target) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
+    Handle(const std::unique_ptr<U>& owner) : Handle(static_cast<T*>(owner.get())) {}
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
     Handle(const Handle<U>& other) : Handle(other.get()) {}
 

@@ -105,6 +105,7 @@ private:
     std::string name_;
     bool active_ = true;
     bool destroying_ = false;
+    bool dead_ = false;  // destroyed; deleted at the next compaction
     bool kept_ = false;
     Vec3 localPos_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};

@@ -162,6 +162,9 @@ private:
         double due = 0;
         uint64_t frame = 0;
         uint64_t order = 0;
+        bool dead = false;
+        bool stopRequested = false;
+        bool resuming = false;  // its wait predicate is being tested
     };
     struct DelayedDestroy {
         Handle<Object> target;
@@ -215,6 +218,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Object*> destroyQueue_;
     uint64_t order_ = 0;
+    RoutineEntry* running_ = nullptr;
 
     struct SceneEntry {
         std::string name;
