@@ -242,6 +242,7 @@ void World::step(double dt) {
     time_.unscaledTime += dt;
     time_.time += dt * time_.scale;
 
+    runStart();
     runInput();
     runOverlap();
     runUpdate();
@@ -385,7 +386,7 @@ void World::runOverlap() {
     overlaps_ = std::move(ordered);
 }
 
-void World::runUpdate() {
+void World::runStart() {
     const std::vector<Component*> snapshot = components_;  // deletion only happens in runEnd
     for (auto* c : snapshot) {
         if (c->started_ || !c->awoken_ || c->createdFrame_ >= time_.frame || gone(c) || !c->isActiveAndEnabled())
@@ -393,6 +394,10 @@ void World::runUpdate() {
         c->started_ = true;
         c->start();
     }
+}
+
+void World::runUpdate() {
+    const std::vector<Component*> snapshot = components_;
     for (auto* c : snapshot) {
         if (!c->started_ || gone(c) || !c->isActiveAndEnabled()) continue;
         c->update();

@@ -3,10 +3,10 @@
 // the scheduler of delayed calls and routines, input, overlap areas and the services (store, random,
 // log, audio). One frame runs in this fixed order (World::step):
 //
+//   0. start       start() of components created (or first enabled) before this frame, in creation order
 //   1. input       queued touch down / move / up and the back key, in arrival order
-//   2. overlap     one overlap step: stay for every overlapping pair, exit for pairs that ended
-//   3. update      start() of components created before this frame, then update() of every enabled
-//                  component on an active object, in creation order
+//   2. overlap     one overlap step: exit for pairs that ended, then stay for every overlapping pair
+//   3. update      update() of every started, enabled component on an active object, in creation order
 //   4. calls       delayed calls that are due (scheduled on an earlier frame), by due time then order
 //   5. routines    routines whose wait is over (begun on an earlier frame), in the order they waited
 //   6. animation   tweens, animators, particle effects
@@ -182,6 +182,7 @@ private:
     };
 
     void awakeAndEnable(Component* c);
+    void runStart();
     void runInput();
     void runOverlap();
     void runUpdate();
