@@ -56,12 +56,17 @@ private:
     enum class OpenResult { Ok, Damaged, Failed };
 
     void set(const std::string& key, Value value);
-    OpenResult openDatabase(std::string& why);
-    bool openFresh(std::string& why);  // openDatabase, moving a damaged file aside once
+    // Opens the connection, checks the file is one of ours and reads its rows.
+    // A read-only copy is a snapshot of a file we may not write: every flush through it fails.
+    OpenResult openDatabase(std::map<std::string, Value>& loaded, int& badRows, std::string& why,
+                            bool readOnlyCopy);
+    // openDatabase, moving a damaged file aside (logged) and starting empty in its place; falls back
+    // to a read-only copy of a file that cannot be written when allowed.
+    bool openFresh(std::map<std::string, Value>& loaded, int& badRows, std::string& why, bool allowReadOnly);
     bool moveAside(std::string& where, std::string& why);
-    bool readAll(std::map<std::string, Value>& out, int& badRows, std::string& why);
-    bool writePending(std::string& why);
-    bool reconcile(std::string& why);
+    bool readAll(std::map<std::string, Value>& out, int& badRows, int& rc, std::string& why);
+    // One transaction: the pending keys, or (given what the file holds) every difference from memory.
+    bool write(const std::map<std::string, Value>* onDisk, std::string& why);
     bool fileStillOurs() const;
     void closeDatabase();
 
