@@ -19,6 +19,7 @@ public:
     /// World-space bounds: centre and half extents (circles report their radius twice).
     virtual void worldBounds(Vec3& centre, float& halfW, float& halfH) const = 0;
     virtual bool containsPoint(const Vec3& p) const = 0;
+    virtual bool isCircle() const { return false; }
     bool overlaps(const Collider& other) const;
 
     void awake() override;
@@ -32,6 +33,7 @@ public:
     float radius;  ///< local units; scaled by the object's largest world scale axis
     void worldBounds(Vec3& centre, float& halfW, float& halfH) const override;
     bool containsPoint(const Vec3& p) const override;
+    bool isCircle() const override { return true; }
     float worldRadius() const;
 };
 

@@ -56,11 +56,14 @@ Vec3 Object::lossyScale() const {
 }
 
 Vec3 Object::transformPoint(const Vec3& local) const {
-    const Vec3 s = lossyScale();
-    const Vec3 scaled{local.x * s.x, local.y * s.y, local.z * s.z};
-    const Vec3 turned = turnZ(scaled, euler().z);
-    const Vec3 p = position();
-    return {p.x + turned.x, p.y + turned.y, p.z + turned.z};
+    // Walk up the chain once: each level scales, turns and moves the point into its parent's space.
+    Vec3 p = local;
+    for (const Object* o = this; o; o = o->parent_) {
+        p = {p.x * o->localScale_.x, p.y * o->localScale_.y, p.z * o->localScale_.z};
+        p = turnZ(p, o->localEuler_.z);
+        p = p + o->localPos_;
+    }
+    return p;
 }
 
 Vec3 Object::inverseTransformPoint(const Vec3& world) const {

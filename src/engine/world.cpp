@@ -321,68 +321,83 @@ void World::deliverTouch(const TouchEvent& ev) {
 }
 
 void World::runOverlap() {
+    // Bounds are computed once per area per step. Only pairs with different bodies can report, so each
+    // moving area (body != 0) is tested against every other area, and static scenery never against itself.
     struct Live {
         Collider* c;
         Vec3 centre;
         float hw, hh;
-        size_t order;
+        bool circle;
     };
     std::vector<Live> live;
     live.reserve(colliders_.size());
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider* c = colliders_[i];
+    bool anyMoving = false;
+    for (Collider* c : colliders_) {
         if (gone(c) || !c->isActiveAndEnabled()) continue;
-        Live l{c, {}, 0, 0, i};
+        Live l{c, {}, 0, 0, c->isCircle()};
         c->worldBounds(l.centre, l.hw, l.hh);
         live.push_back(l);
+        anyMoving = anyMoving || c->body != 0;
     }
+    auto touching = [](const Live& a, const Live& b) {
+        const float dx = std::abs(a.centre.x - b.centre.x), dy = std::abs(a.centre.y - b.centre.y);
+        if (dx >= a.hw + b.hw || dy >= a.hh + b.hh) return false;  // bounds apart (or edge to edge)
+        if (!a.circle && !b.circle) return true;
+        if (a.circle && b.circle) {
+            const float r = a.hw + b.hw;
+            return dx * dx + dy * dy < r * r;
+        }
+        const Live& c = a.circle ? a : b;
+        const Live& box = a.circle ? b : a;
+        const float nx = std::max(0.0f, std::abs(c.centre.x - box.centre.x) - box.hw);
+        const float ny = std::max(0.0f, std::abs(c.centre.y - box.centre.y) - box.hh);
+        return nx * nx + ny * ny < c.hw * c.hw;
+    };
     std::vector<OverlapPair> now;
-    for (size_t i = 0; i < live.size(); ++i) {
-        const Live& a = live[i];
-        for (size_t j = i + 1; j < live.size(); ++j) {
-            const Live& b = live[j];
-            if (a.c->body == b.c->body) continue;  // one body, or both static
-            if (std::abs(a.centre.x - b.centre.x) > a.hw + b.hw || std::abs(a.centre.y - b.centre.y) > a.hh + b.hh)
-                continue;  // bounds apart: cannot overlap
-            if (!a.c->overlaps(*b.c)) continue;
-            now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
+    if (anyMoving) {
+        for (size_t i = 0; i < live.size(); ++i) {
+            const Live& a = live[i];
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                const Live& b = live[j];
+                if (a.c->body == b.c->body || !touching(a, b)) continue;  // one body, or both static
+                now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
+            }
         }
     }
+    if (now.empty() && overlaps_.empty()) return;
     // `now` is in registration order of its first area, then of its second: deterministic.
     auto notify = [](const Handle<Object>& receiver, const Overlap& info, bool stay) {
         Object* o = receiver.get();
         if (!o || o->destroying() || !o->activeInHierarchy()) return;
-        std::vector<Handle<Component>> comps(o->components().begin(), o->components().end());
-        for (auto& h : comps) {
-            Component* c = h.get();
-            if (!c || c->destroying()) continue;
+        const auto& comps = o->components();
+        for (size_t k = 0; k < comps.size(); ++k) {  // by index: a handler may add components
+            Component* c = comps[k].get();
+            if (c->destroying()) continue;
             if (stay) c->onOverlapStay(info);
             else c->onOverlapExit(info);
         }
     };
     // Exits first, in the order the pairs began, so a stay in this step sees the state after the exit.
-    std::vector<OverlapPair> previous = std::move(overlaps_);
     std::vector<OverlapPair> sortedNow = now;
     std::sort(sortedNow.begin(), sortedNow.end());
-    for (const auto& p : previous) {
-        if (std::binary_search(sortedNow.begin(), sortedNow.end(), p)) continue;
+    std::vector<OverlapPair> ordered;  // the pairs that go on, in beginning order, then the new ones
+    ordered.reserve(now.size());
+    for (const auto& p : overlaps_) {
+        if (std::binary_search(sortedNow.begin(), sortedNow.end(), p)) {
+            ordered.push_back(p);
+            continue;
+        }
         notify(p.ao, {p.b, p.bo}, false);
         notify(p.bo, {p.a, p.ao}, false);
     }
+    std::vector<OverlapPair> sortedPrev = overlaps_;
+    std::sort(sortedPrev.begin(), sortedPrev.end());
+    for (const auto& p : now)
+        if (!std::binary_search(sortedPrev.begin(), sortedPrev.end(), p)) ordered.push_back(p);
     for (const auto& p : now) {
         notify(p.ao, {p.b, p.bo}, true);
         notify(p.bo, {p.a, p.ao}, true);
     }
-    overlaps_ = std::move(sortedNow);
-    // Keep them in beginning order for the next exit pass.
-    std::vector<OverlapPair> ordered;
-    ordered.reserve(overlaps_.size());
-    std::vector<OverlapPair> sortedPrev = previous;
-    std::sort(sortedPrev.begin(), sortedPrev.end());
-    for (const auto& p : previous)
-        if (std::binary_search(overlaps_.begin(), overlaps_.end(), p)) ordered.push_back(p);
-    for (const auto& p : now)
-        if (!std::binary_search(sortedPrev.begin(), sortedPrev.end(), p)) ordered.push_back(p);
     overlaps_ = std::move(ordered);
 }
 
