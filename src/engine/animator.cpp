@@ -8,6 +8,12 @@
 
 namespace engine {
 
+namespace {
+// A component on its way out (destroyed itself, or its object was) still resolves until the frame ends, but
+// gets no more calls.
+bool leaving(const Component& c) { return c.destroying() || c.gameObject().destroying(); }
+}  // namespace
+
 Vec3 AnimationClip::sample(const std::vector<Key>& keys, float t) {
     if (keys.empty()) return {};
     if (t <= keys.front().time) return keys.front().value;
@@ -42,7 +48,7 @@ void Animator::setTrigger(const std::string& trigger) {
 }
 
 void Animator::tick(float dt) {
-    if (!running_ || destroying()) return;
+    if (!running_ || leaving(*this)) return;
     auto it = clips.find(current_);
     if (it == clips.end()) {  // the clip was removed from the table while it played
         running_ = false;
@@ -125,7 +131,7 @@ bool Animator::apply(const AnimationClip& c, float from, float to, uint64_t id) 
         // Whatever ran last may have switched us off, destroyed us or fired another trigger: then the rest
         // of this clip's keys no longer belong to what is playing.
         Object* o = objHandle.get();
-        if (!self.alive() || !o || o->destroying() || destroying() || playId_ != id) return false;
+        if (!self.alive() || !o || leaving(*this) || playId_ != id) return false;
         if (!isActiveAndEnabled()) return false;
         if (d.kind == 0) {
             const auto& a = c.activations[d.index];
@@ -140,7 +146,7 @@ bool Animator::apply(const AnimationClip& c, float from, float to, uint64_t id) 
             fireEvent(*o, e.method, e.arg);
         }
     }
-    return self.alive() && !destroying() && playId_ == id && isActiveAndEnabled();
+    return self.alive() && !leaving(*this) && playId_ == id && isActiveAndEnabled();
 }
 
 Object* Animator::findPath(Object& root, const std::string& path) {
@@ -161,13 +167,13 @@ void Animator::fireEvent(Object& obj, const std::string& method, const Arg& arg)
     // Like an animation event: every component of the object that knows the name gets the call.
     std::vector<Handle<Component>> receivers;
     for (const auto& c : obj.components())
-        if (!c->destroying() && c->methods().find(method)) receivers.emplace_back(c.get());
+        if (!leaving(*c) && c->methods().find(method)) receivers.emplace_back(c.get());
     if (receivers.empty()) {
         world().log().error("Animator on " + obj.name() + ": no component has method \"" + method + "\"");
         return;
     }
     for (const auto& h : receivers)
-        if (Component* c = h.get(); c && !c->destroying()) c->callMethod(method, arg);
+        if (Component* c = h.get(); c && !leaving(*c)) c->callMethod(method, arg);
 }
 
 }  // namespace engine

@@ -5,6 +5,12 @@
 
 namespace engine {
 
+namespace {
+// A component on its way out (destroyed itself, or its object was) still resolves until the frame ends, but
+// gets no more calls.
+bool leaving(const Component& c) { return c.destroying() || c.gameObject().destroying(); }
+}  // namespace
+
 void RecordingAudio::setLoop(uint64_t source, const std::string& clip, bool playing, float volume) {
     Loop* entry = nullptr;
     for (auto& l : loops)
@@ -26,7 +32,7 @@ void AudioSource::bindMethods(MethodTable& t) {
 }
 
 bool AudioSource::audible() const {
-    return !mute_ && !destroying() && isActiveAndEnabled();
+    return !mute_ && !leaving(*this) && isActiveAndEnabled();
 }
 
 void AudioSource::play() {

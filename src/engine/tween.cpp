@@ -10,6 +10,10 @@
 namespace engine {
 
 namespace {
+// A component on its way out (destroyed itself, or its object was) still resolves until the frame ends, but
+// gets no more calls.
+bool leaving(const Component& c) { return c.destroying() || c.gameObject().destroying(); }
+
 // Float sums of a fixed step drift by a few ulps: 60 steps of 1/60 s can add up to just under 1 s. Treat
 // that as arrived, so a one-second tween ends on frame 60 and not on frame 61.
 constexpr float kArriveSlack = 1e-5f;
@@ -113,7 +117,7 @@ void Tween::tick(float dt, World& /*world*/) {
     finished_ = true;
     if (!completeMethod_.empty()) {
         Component* c = completeTarget_.get();
-        if (c && !c->destroying()) c->callMethod(completeMethod_);
+        if (c && !leaving(*c)) c->callMethod(completeMethod_);
     }
 }
 

@@ -8,6 +8,12 @@
 
 namespace engine {
 
+namespace {
+// A component on its way out (destroyed itself, or its object was) still resolves until the frame ends, but
+// gets no more calls.
+bool leaving(const Component& c) { return c.destroying() || c.gameObject().destroying(); }
+}  // namespace
+
 void Widget::awake() { world().registerWidget(this); }
 
 bool Widget::contains(const Vec3& p) const {
@@ -30,7 +36,7 @@ void Button::click() {
     const std::string name = gameObject().name();
     for (const auto& b : bindings) {
         Component* target = b.target.get();
-        if (!target || target->destroying()) {
+        if (!target || leaving(*target)) {
             w.log().error("Button " + name + ": the target of \"" + b.method + "\" is gone");
             continue;
         }

@@ -1,0 +1,186 @@
+#include "engine/widgets.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace {
+
+using engine::Button;
+using engine::Object;
+using engine::Vec3;
+
+/// A bound target for buttons.
+class ClickProbe : public engine::Component {
+    ENGINE_COMPONENT(ClickProbe)
+public:
+    static void bindMethods(engine::MethodTable& t) {
+        t.add("Press", &ClickProbe::Press);
+        t.add("Pick", &ClickProbe::Pick);
+    }
+    int presses = 0;
+    std::vector<int> picks;
+    void Press() { ++presses; }
+    void Pick(int v) { picks.push_back(v); }
+};
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void tap(const Vec3& down, const Vec3& up) {
+        world.touchDown(down);
+        world.touchUp(up);
+        world.step(engine::kFixedStep);
+    }
+    Button& makeButton(const std::string& name, const Vec3& at, engine::Vec2 size) {
+        Object& o = world.createObject(name);
+        o.setPosition(at);
+        auto& b = o.addComponent<Button>();
+        b.size = size;
+        return b;
+    }
+    engine::World world;
+    ClickProbe& probe = world.createObject("Target").addComponent<ClickProbe>();
+};
+
+TEST_F(WidgetTest, ContainsUsesWorldPositionAndScale) {
+    Object& parent = world.createObject("Canvas");
+    parent.setLocalScale({2, 0.5f, 1});
+    parent.setPosition({1, 1, 0});
+    Object& o = world.createObject("Box", &parent);
+    o.setLocalPosition({1, 0, 0});  // world (3, 1)
+    auto& img = o.addComponent<engine::Image>();
+    img.size = {2, 4};  // world 4 x 2
+    const struct {
+        Vec3 p;
+        bool in;
+    } cases[] = {{{3, 1, 0}, true},   {{4.9f, 1, 0}, true}, {{5.1f, 1, 0}, false}, {{1.1f, 1.9f, 0}, true},
+                 {{3, 2.1f, 0}, false}, {{3, -0.1f, 0}, false}, {{0.9f, 1, 0}, false}};
+    for (const auto& c : cases) EXPECT_EQ(img.contains(c.p), c.in) << c.p.x << "," << c.p.y;
+}
+
+TEST_F(WidgetTest, TapThroughTheTouchPathClicksOnce) {
+    auto& b = makeButton("Play", {2, 3, 0}, {2, 1});
+    b.bind(probe, "Press");
+    b.bind(probe, "Pick", 4);
+    tap({2, 3, 0}, {2, 3, 0});
+    EXPECT_EQ(probe.presses, 1);
+    EXPECT_EQ(probe.picks, (std::vector<int>{4}));
+    EXPECT_FALSE(b.pressed());
+    world.step(engine::kFixedStep);
+    EXPECT_EQ(probe.presses, 1);
+}
+
+TEST_F(WidgetTest, ReleaseOutsideOrDisabledDoesNotClick) {
+    auto& b = makeButton("Play", {0, 0, 0}, {1, 1});
+    b.bind(probe, "Press");
+    tap({0, 0, 0}, {3, 0, 0});  // slid off before letting go
+    EXPECT_EQ(probe.presses, 0);
+    EXPECT_FALSE(b.pressed());
+    tap({3, 0, 0}, {0, 0, 0});  // began elsewhere
+    EXPECT_EQ(probe.presses, 0);
+    b.touchUp({0, 0, 0}, true);  // a release without a press
+    EXPECT_EQ(probe.presses, 0);
+    b.interactable = false;
+    tap({0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(probe.presses, 0);
+    b.interactable = true;
+    tap({0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(probe.presses, 1);
+}
+
+TEST_F(WidgetTest, TopmostLayerTakesTheTap) {
+    auto& under = makeButton("Under", {0, 0, 0}, {4, 4});
+    auto& over = makeButton("Dialog", {0, 0, 0}, {2, 2});
+    under.layer = 0;
+    over.layer = 5;
+    under.bind(probe, "Pick", 1);
+    over.bind(probe, "Pick", 2);
+    tap({0.5f, 0.5f, 0}, {0.5f, 0.5f, 0});
+    tap({1.5f, 1.5f, 0}, {1.5f, 1.5f, 0});  // outside the dialog, inside the one below
+    EXPECT_EQ(probe.picks, (std::vector<int>{2, 1}));
+}
+
+TEST_F(WidgetTest, DeadTargetIsLoggedAndTheOthersStillRun) {
+    auto& victim = world.createObject("Gone").addComponent<ClickProbe>();
+    auto& b = makeButton("Home", {0, 0, 0}, {1, 1});
+    b.bind(victim, "Press");
+    b.bind(probe, "Nope");
+    b.bind(probe, "Press");
+    world.destroy(&victim.gameObject());
+    world.step(engine::kFixedStep);
+    const int before = world.log().errorCount();
+    tap({0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(probe.presses, 1);
+    EXPECT_EQ(world.log().errorCount(), before + 2);
+    EXPECT_TRUE(world.log().contains("\"Press\""));
+    EXPECT_TRUE(world.log().contains("\"Nope\""));
+}
+
+TEST_F(WidgetTest, SliderFollowsTheFingerAcrossItsWidth) {
+    Object& o = world.createObject("Volume");
+    o.setPosition({1, 0, 0});
+    auto& s = o.addComponent<engine::Slider>();
+    s.size = {4, 1};  // from x = -1 to x = 3
+    world.touchDown({0, 0, 0});
+    world.step(engine::kFixedStep);
+    EXPECT_FLOAT_EQ(s.value, 0.25f);
+    const struct {
+        float x, want;
+    } moves[] = {{2, 0.75f}, {10, 1}, {-5, 0}, {1, 0.5f}};
+    for (const auto& m : moves) {
+        world.touchMove({m.x, 0.3f, 0});
+        world.step(engine::kFixedStep);
+        EXPECT_FLOAT_EQ(s.value, m.want) << m.x;
+    }
+    world.touchUp({1, 0, 0});
+    s.interactable = false;
+    s.touchMove({3, 0, 0});
+    EXPECT_FLOAT_EQ(s.value, 0.5f);
+}
+
+TEST_F(WidgetTest, ScrollViewScrollsWithinItsContent) {
+    Object& view = world.createObject("List");
+    auto& sv = view.addComponent<engine::ScrollView>();
+    sv.size = {4, 4};
+    sv.contentHeight = 10;  // up to 6 units of scrolling
+    Object& content = world.createObject("Content", &view);
+    content.setLocalPosition({0, 3, 0});
+    sv.content = &content;
+    auto& bar = world.createObject("Bar").addComponent<engine::Scrollbar>();
+    sv.scrollbar = &bar;
+
+    world.touchDown({0, 0, 0});
+    const struct {
+        float y, offset, contentY, bar;
+    } moves[] = {{1.5f, 1.5f, 4.5f, 0.75f}, {9, 6, 9, 0}, {8, 5, 8, 1.0f / 6.0f}, {-20, 0, 3, 1}};
+    for (const auto& m : moves) {
+        world.touchMove({0, m.y, 0});
+        world.step(engine::kFixedStep);
+        EXPECT_FLOAT_EQ(sv.offset, m.offset) << m.y;
+        EXPECT_FLOAT_EQ(content.localPosition().y, m.contentY) << m.y;
+        EXPECT_NEAR(bar.value, m.bar, 1e-6f) << m.y;
+    }
+    world.touchUp({0, 0, 0});
+    world.step(engine::kFixedStep);
+
+    sv.verticalLocked = true;
+    world.touchDown({0, 0, 0});
+    world.touchMove({0, 2, 0});
+    world.step(engine::kFixedStep);
+    EXPECT_EQ(sv.offset, 0.0f);
+    EXPECT_EQ(content.localPosition().y, 3.0f);
+}
+
+TEST_F(WidgetTest, ShortContentDoesNotScroll) {
+    Object& view = world.createObject("List");
+    auto& sv = view.addComponent<engine::ScrollView>();
+    sv.size = {4, 4};
+    sv.contentHeight = 3;
+    world.touchDown({0, 0, 0});
+    world.touchMove({0, 1, 0});
+    world.step(engine::kFixedStep);
+    EXPECT_EQ(sv.offset, 0.0f);
+}
+
+}  // namespace
