@@ -7,7 +7,7 @@ build=build-test
 rm -rf "$build"
 cmake -S . -B "$build" -DDF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDF_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$build" && ctest --output-on-failure -j"$(nproc)"
