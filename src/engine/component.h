@@ -38,7 +38,7 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     /// Destroy() was called on this component or its object; it gets no more calls and goes at frame end.
-    bool destroying() const { return destroying_; }
+    bool destroying() const;
 
     template <class T>
     T* getComponent() const;

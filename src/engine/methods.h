@@ -45,6 +45,16 @@ public:
         entries_[name] = {ArgKind::None, [m](Component& c, const Arg&) { (void)(static_cast<C&>(c).*m)(); }};
     }
 
+    template <class C, class R>
+    void add(const std::string& name, R (C::*m)() const) {
+        entries_[name] = {ArgKind::None, [m](Component& c, const Arg&) { (void)(static_cast<C&>(c).*m)(); }};
+    }
+    template <class C, class R, class A>
+    void add(const std::string& name, R (C::*m)(A)) {
+        using P = std::remove_cvref_t<A>;
+        entries_[name] = {kindOf<P>(), [m](Component& c, const Arg& a) { (void)(static_cast<C&>(c).*m)(convert<P>(a)); }};
+    }
+
     const Entry* find(const std::string& name) const {
         auto it = entries_.find(name);
         return it == entries_.end() ? nullptr : &it->second;

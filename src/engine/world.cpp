@@ -309,7 +309,9 @@ void World::deliverTouch(const TouchEvent& ev) {
             pointerDown_ = false;
             if (Widget* w = widgetTarget_.get()) {
                 widgetTarget_.reset();
-                if (!gone(w) && w->isActiveAndEnabled()) w->touchUp(ev.point, w->contains(ev.point));
+                // A widget switched off while held still hears the release (as outside), so it lets go.
+                const bool live = !gone(w) && w->isActiveAndEnabled();
+                w->touchUp(ev.point, live && w->contains(ev.point));
                 return;
             }
             Object* target = touchTarget_.get();
