@@ -7,9 +7,11 @@ namespace engine {
 struct Screen {
     int width = 1080;
     int height = 1920;
-    /// Seconds of no input before the screen sleeps; negative means never (the board keeps it awake).
+    /// Seconds of no input before the screen sleeps; kNeverSleep keeps it awake (the board does),
+    /// kSystemSetting follows the device's own setting (the menus do).
     int sleepTimeout = 0;
     static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSetting = -2;
 };
 
 /// Orthographic camera: `size` is half the visible height in world units; the visible width follows the
