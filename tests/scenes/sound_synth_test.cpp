@@ -1,0 +1,139 @@
+#include "scenes/sound_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using scenes::sound::Clip;
+
+int peak(const std::vector<int16_t>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    int m = 0;
+    for (size_t i = from; i < std::min(to, s.size()); i++) m = std::max(m, std::abs(int(s[i])));
+    return m;
+}
+
+/// Sign changes per second over [from, to): a rough pitch.
+double crossingRate(const Clip& c, double from, double to) {
+    const size_t a = size_t(from * c.sampleRate), b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+    int n = 0;
+    for (size_t i = a + 1; i < b; i++)
+        if ((c.samples[i - 1] < 0) != (c.samples[i] < 0)) n++;
+    return n / (double(b - a) / c.sampleRate);
+}
+
+double rms(const Clip& c, double from, double to) {
+    const size_t a = size_t(from * c.sampleRate), b = std::min(c.samples.size(), size_t(to * c.sampleRate));
+    double sum = 0;
+    for (size_t i = a; i < b; i++) sum += double(c.samples[i]) * c.samples[i];
+    return std::sqrt(sum / double(b - a)) / 32768.0;
+}
+
+TEST(SoundSynth, EveryClipIsAudibleUnclippedAndCentred) {
+    ASSERT_EQ(scenes::sound::clipIds().size(), 8u);
+    for (const auto& id : scenes::sound::clipIds()) {
+        SCOPED_TRACE(id);
+        const Clip c = scenes::sound::synthesize(id);
+        ASSERT_EQ(c.sampleRate, 44100);
+        ASSERT_FALSE(c.samples.empty());
+        const int p = peak(c.samples);
+        EXPECT_GT(p, 32767 * 3 / 10);
+        EXPECT_LT(p, 32767 * 95 / 100) << "too close to clipping";
+        double mean = 0;
+        for (int16_t s : c.samples) mean += s;
+        mean /= double(c.samples.size());
+        EXPECT_LT(std::fabs(mean), 32767 * 0.02);
+    }
+}
+
+TEST(SoundSynth, EffectsAreShortAndStartAndEndInSilence) {
+    for (const auto& id : scenes::sound::clipIds()) {
+        if (id == "music") continue;
+        SCOPED_TRACE(id);
+        const Clip c = scenes::sound::synthesize(id);
+        EXPECT_FALSE(c.loop);
+        EXPECT_GE(c.seconds(), 0.03);
+        EXPECT_LE(c.seconds(), 1.0);
+        EXPECT_LT(std::abs(c.samples.front()), 300) << "click at the start";
+        EXPECT_LT(std::abs(c.samples.back()), 50) << "click at the end";
+    }
+}
+
+TEST(SoundSynth, MusicLoopsWithoutASeam) {
+    const Clip c = scenes::sound::synthesize("music");
+    EXPECT_TRUE(c.loop);
+    EXPECT_GE(c.seconds(), 8.0);
+    EXPECT_LE(c.seconds(), 24.0);
+    // The step across the loop point is no bigger than the steps inside the music.
+    int inner = 0;
+    for (size_t i = 1; i < c.samples.size(); i++) inner = std::max(inner, std::abs(c.samples[i] - c.samples[i - 1]));
+    EXPECT_LE(std::abs(c.samples.front() - c.samples.back()), inner);
+    // No silent gap at either end: the tails of the last bar ring into the first.
+    const double end = c.seconds();
+    EXPECT_GT(rms(c, 0, 0.3), 0.02);
+    EXPECT_GT(rms(c, end - 0.3, end), 0.02);
+    // Gentle: well below full scale on average.
+    EXPECT_LT(rms(c, 0, end), 0.25);
+}
+
+TEST(SoundSynth, SameIdSameSamplesAndTheRateIsHonoured) {
+    for (const char* id : {"destroy", "swipe", "merge"}) {
+        const Clip a = scenes::sound::synthesize(id), b = scenes::sound::synthesize(id);
+        EXPECT_EQ(a.samples, b.samples) << id;
+        const Clip half = scenes::sound::synthesize(id, 22050);
+        EXPECT_EQ(half.sampleRate, 22050);
+        EXPECT_NEAR(double(half.samples.size()), a.samples.size() / 2.0, 1.0) << id;
+    }
+}
+
+TEST(SoundSynth, PitchesMoveTheWayTheEventsDo) {
+    const Clip merge = scenes::sound::synthesize("merge");
+    EXPECT_GT(crossingRate(merge, 0.16, 0.3), crossingRate(merge, 0.0, 0.065)) << "a merge rises";
+    const Clip back = scenes::sound::synthesize("dragback");
+    EXPECT_LT(crossingRate(back, 0.15, 0.22), crossingRate(back, 0.0, 0.07)) << "a drag back falls";
+    const Clip placed = scenes::sound::synthesize("placed"), click = scenes::sound::synthesize("click");
+    EXPECT_LT(crossingRate(placed, 0, 0.05) * 4, crossingRate(click, 0, 0.03)) << "a landing thuds, a click ticks";
+}
+
+TEST(SoundSynth, ClipsDifferFromEachOther) {
+    const auto& ids = scenes::sound::clipIds();
+    std::vector<Clip> clips;
+    for (auto& id : ids) clips.push_back(scenes::sound::synthesize(id));
+    for (size_t i = 0; i < ids.size(); i++)
+        for (size_t j = i + 1; j < ids.size(); j++) EXPECT_NE(clips[i].samples, clips[j].samples) << ids[i] << " " << ids[j];
+}
+
+TEST(SoundSynth, UnknownIdGivesAnEmptyClip) {
+    EXPECT_FALSE(scenes::sound::isKnown("boing"));
+    EXPECT_TRUE(scenes::sound::isKnown("newdie"));
+    EXPECT_TRUE(scenes::sound::synthesize("boing").samples.empty());
+}
+
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+TEST(SoundSynth, WavImageIsAPcmMonoFile) {
+    Clip c;
+    c.sampleRate = 22050;
+    c.samples = {0, 1000, -1000, 32767, -32768};
+    const auto w = scenes::sound::encodeWav(c);
+    ASSERT_EQ(w.size(), 44u + 10u);
+    EXPECT_EQ(std::memcmp(w.data(), "RIFF", 4), 0);
+    EXPECT_EQ(le32(&w[4]), 36u + 10u);
+    EXPECT_EQ(std::memcmp(&w[8], "WAVEfmt ", 8), 0);
+    EXPECT_EQ(le32(&w[16]), 16u);
+    EXPECT_EQ(le16(&w[20]), 1);  // PCM
+    EXPECT_EQ(le16(&w[22]), 1);  // mono
+    EXPECT_EQ(le32(&w[24]), 22050u);
+    EXPECT_EQ(le32(&w[28]), 44100u);
+    EXPECT_EQ(le16(&w[32]), 2);
+    EXPECT_EQ(le16(&w[34]), 16);
+    EXPECT_EQ(std::memcmp(&w[36], "data", 4), 0);
+    EXPECT_EQ(le32(&w[40]), 10u);
+    for (size_t i = 0; i < c.samples.size(); i++) EXPECT_EQ(int16_t(le16(&w[44 + 2 * i])), c.samples[i]);
+}
+
+}  // namespace
