@@ -1,0 +1,112 @@
+#pragma once
+// One board cell: whether it holds a die, the sorting order its die gets, its neighbour links, and the merge
+// rule of the game (search, collapse, chain, final blast).
+//
+// Invariants kept together with the piece, the dice and the controller:
+//  - an occupied cell (childFound) has its die as FIRST child object, its overlap area off, its highlight hidden;
+//  - a free cell (childNotFound) has its overlap area on;
+//  - during a collapse a cell may be marked free while its collapsing die is still its child for a few tenths of
+//    a second; dragged dice ignore any cell that has a child, so nothing can land there meanwhile.
+// The cell's own sprite is its highlight; cell backgrounds are drawn by other objects, because any child of a
+// cell counts as a die standing on it.
+#include <cstdint>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+class GameManager;
+class DiceCells;
+class UI_Controller;
+namespace engine {
+class Object;
+class Collider;
+class SpriteRenderer;
+}  // namespace engine
+
+enum class CheckToChildFound : int32_t { childNotFound = 0, childFound = 1 };
+
+class GridCells : public engine::Component {
+    ENGINE_COMPONENT(GridCells)
+public:
+    static void bindMethods(engine::MethodTable& t);
+
+    GridCells();
+
+    engine::Handle<GridCells> LeftNeighbour;    ///< index - 1 in the same row (neighbour 0)
+    engine::Handle<GridCells> RightNeighbour;   ///< index + 1 in the same row (neighbour 1)
+    engine::Handle<GridCells> TopNeighbour;     ///< index + columns (neighbour 2)
+    engine::Handle<GridCells> BottomNeighbour;  ///< index - columns (neighbour 3)
+    engine::Handle<GameManager> gameManagerScript;  ///< set by the scene for every cell
+    engine::Handle<engine::Object> AfterMergedNewDice;  ///< die made by this cell's latest collapse
+    engine::Handle<UI_Controller> uiControllerScr;      ///< found when first enabled
+    int childSortignID = 0;  ///< sorting order of a die placed here; scene data
+    CheckToChildFound CheckTo_ChildFound = CheckToChildFound::childNotFound;
+    /// The group of this cell's latest merge search, in discovery order, without repeats.
+    std::vector<engine::Handle<DiceCells>> MergedDiceSaveInList;
+    int left;
+    int right;
+    int up;
+    int bottom;
+    int topRight;
+    int topLeft;
+    int botRight;
+    int botLeft;
+    engine::Handle<GridCells> bottomLeftNeighbour;
+    engine::Handle<GridCells> bottomRightNeighbour;
+    engine::Handle<GridCells> upLeft_Neighbour;
+    engine::Handle<GridCells> upRight_Neighbour;
+    int counterhcek = 0;  ///< second-die checks started from this cell's chain steps; informational only
+
+    void start() override;
+
+    // --- neighbours ---
+    /// Records this cell's neighbour indexes and wires the links 1 s later (until then a search finds nothing).
+    void FindNeihbourForMe(int countNumberOfBlock, int numOfRows, int numOfCols);
+    void SetNighbour_ObjectValue();
+    /// The cell at that position of this cell's board, or none.
+    GridCells* GetNeighbour(int childIndex) const;
+    /// 0 left, 1 right, 2 top, 3 bottom; anything else, or a link whose object is gone, gives none.
+    GridCells* GetNegihbourCell(int neighbourNo) const;
+
+    // --- merge search and collapse ---
+    bool CheckToDiceMerged();
+    void CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour);
+    bool CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
+    bool CheckAndMoveToMergedCallDicePos();
+    void NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo);
+    engine::Routine MoveMergedDiceToTopPos();
+    engine::Routine AfterMerged_NewSpawnDiceCallMergedFun(engine::Handle<engine::Object> pr_TempDicTile);
+    void LateToSopawnNewDiceToPlay();
+
+    // --- final blast ---
+    bool CheckToDiceMergedFinal();
+    void CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour);
+    bool CheckNeighbourKaNeightbourMergedFinal(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
+    bool CheckAndDestoryAfterFinalMergedCollect();
+
+    // --- operations offered to animation events; no game code calls them ---
+    bool CheckDiceMergedNumberIsSame(DiceCells* FirstCell, DiceCells* SecondCell) const;
+    void InvokeToMergedSecondDice();
+    void SetMergedCallDice_ParentValue(DiceCells* MergedCallFunDice);
+
+    // --- helpers shared with the piece, the dice and the controller ---
+    /// The die standing on the cell: the first child's die component, or null.
+    DiceCells* dieOnCell() const;
+    /// Switches the cell's overlap area (what dragged dice detect) on or off.
+    void setOverlapArea(bool on);
+    /// Shows or hides the cell's highlight (the cell's own sprite).
+    void setHighlight(bool on);
+    bool highlightShown() const;
+    bool occupied() const { return CheckTo_ChildFound == CheckToChildFound::childFound; }
+    /// Marks the cell occupied (area off) or free (area on), the two states of the invariants above.
+    void markOccupied();
+    void markFree();
+
+private:
+    bool inGroup(const DiceCells* d) const;
+    void addToGroup(DiceCells* d);
+};
+
+/// The cell component of a die's parent object, or null when the die stands on no cell.
+GridCells* cellOf(const engine::Object* die);

@@ -1,0 +1,507 @@
+#include "game/game_manager.h"
+
+#include <algorithm>
+
+#include "board/dice_cells.h"
+#include "board/grid_cells.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/sprite.h"
+#include "game/game_rules.h"
+#include "screens/ui_controller.h"
+
+using engine::Handle;
+using engine::Object;
+using engine::Vec3;
+
+namespace {
+
+void showNumber(engine::Text* text, int value) {
+    if (text) text->text = std::to_string(value);
+}
+
+void setActive(const Handle<Object>& h, bool on) {
+    if (Object* o = h.get()) o->setActive(on);
+}
+
+}  // namespace
+
+void GameManager::bindMethods(engine::MethodTable& t) {
+    t.add("SetGridInitializationValue", &GameManager::SetGridInitializationValue);
+    t.add("SetGridAllCells_Neighbour", &GameManager::SetGridAllCells_Neighbour);
+    t.add("ApplyTheembgfun", &GameManager::ApplyTheembgfun);
+    t.add("DiceInitializeFun", &GameManager::DiceInitializeFun);
+    t.add("CheckWhichDiceNeed_ToSpwan", &GameManager::CheckWhichDiceNeed_ToSpwan);
+    t.add("DiceInit_ToSpawnFun", &GameManager::DiceInit_ToSpawnFun);
+    t.add("InvokeToMergedSecondDice", &GameManager::InvokeToMergedSecondDice);
+    t.add("CheckDicePlaceBoolLateTrue", &GameManager::CheckDicePlaceBoolLateTrue);
+    t.add("ConfettiActivate", &GameManager::ConfettiActivate);
+    t.add("ActiveCommonConffetti", &GameManager::ActiveCommonConffetti);
+    t.add("ActieGridDice_Animation", &GameManager::ActieGridDice_Animation);
+    t.add("InvokeToGameOverDB", &GameManager::InvokeToGameOverDB);
+    t.add("GetSaveGameValueData", &GameManager::GetSaveGameValueData);
+    t.add("DeleteGridTilePrefKey", &GameManager::DeleteGridTilePrefKey);
+}
+
+GameManager::GameManager() : UndoCounter(2), powerUpCounter(2) {}
+
+std::string GameManager::bestScoreKey(int mode) {
+    switch (mode) {
+        case 1: return "BestScore_easy";
+        case 2: return "BestScore_medium";
+        case 3: return "BestScore_hard";
+        default: return "";
+    }
+}
+
+GridCells* GameManager::cellAt(size_t i) const {
+    if (i >= GridAll_CellsObjList.size()) return nullptr;
+    Object* o = GridAll_CellsObjList[i].get();
+    return o ? o->getComponent<GridCells>() : nullptr;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void GameManager::awake() {
+    // A controller whose scene was unloaded reads as empty, so a reloaded board registers its own.
+    if (!instance) instance = this;
+
+    auto& store = world().store();
+    NewSCore = store.getInt(savedScoreKey(currentMode_ID), 0);
+
+    // Any mode other than 1 and 2 reads the hard best score here; only the check at game over is strict.
+    std::string bestKey = bestScoreKey(currentMode_ID);
+    if (bestKey.empty()) bestKey = bestScoreKey(3);
+    const int storedBest = store.getInt(bestKey, 0);
+    showNumber(BestScoreTex_TopField.get(), storedBest);
+    BestScore = std::max(storedBest, NewSCore);
+
+    loadCharges("UndoCounter", UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
+    loadCharges("PowerUpCounter", powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
+
+    ModeId = currentMode_ID;
+    ApplyTheembgfun();
+    SpawnDiceNumberlist.clear();
+    SetGridInitializationValue(ModeId);
+    GetSaveGameValueData();
+}
+
+void GameManager::loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd,
+                              Object* button) {
+    auto& store = world().store();
+    if (!store.hasKey(key)) store.setInt(key, 2);
+    counter = store.getInt(key, 2);
+    showNumber(text, counter);
+    if (counter <= 0) {
+        // Used up in an earlier game (or damaged below zero): the button asks for a video from the start.
+        counter = 0;
+        store.setInt(key, 0);
+        showNumber(text, 0);
+        watchAd = true;
+        if (button)
+            if (Object* badge = button->child(1)) badge->setActive(true);
+    }
+}
+
+void GameManager::start() { DiceInitializeFun(); }
+
+void GameManager::update() {
+    // The undo button can act only while there is a drop to take back.
+    if (Object* btn = UndoBtn.get())
+        if (auto* b = btn->getComponent<engine::Button>()) {
+            const bool want = !DiceNoLenght.empty() && !DicPlaceGridParentTileName.empty();
+            if (b->interactable != want) b->interactable = want;
+        }
+}
+
+void GameManager::ApplyTheembgfun() {
+    if (BgSpritelist.empty()) return;
+    const int index = world().random().range(0, int(BgSpritelist.size()));
+    if (auto* bg = BgObj.get()) bg->sprite = BgSpritelist[size_t(index)];
+    if (auto* circle = rotatedobj.get())
+        if (size_t(index) < RotatecircleSprlist.size()) circle->sprite = RotatecircleSprlist[size_t(index)];
+}
+
+void GameManager::SetGridInitializationValue(int ModeNumber) {
+    Object* board = nullptr;
+    int size = 0;
+    switch (ModeNumber) {
+        case 3: board = EasyGridParentObj.get(); size = 5; break;
+        case 2: board = MediumGridParentObj.get(); size = 6; break;
+        case 1: board = HardGridParentObj.get(); size = 7; break;
+        default: break;  // no board for other ids: the screens only ever set 1 to 3
+    }
+    if (!board) return;
+    board->setActive(true);
+    gridRowsValue = gridColumnsValue = size;
+    GridAll_CellsObjList = GetCurrentModeGridCell(board);
+    SetGridAllCells_Neighbour();
+}
+
+std::vector<Handle<Object>> GameManager::GetCurrentModeGridCell(Object* gridObj) const {
+    std::vector<Handle<Object>> out;
+    if (!gridObj) return out;
+    for (Object* ch : gridObj->children()) out.push_back(ch);
+    return out;
+}
+
+void GameManager::SetGridAllCells_Neighbour() {
+    for (int i = 0; i < gridRowsValue; ++i)
+        for (int j = 0; j < gridColumnsValue; ++j)
+            if (GridCells* c = cellAt(size_t(i * gridColumnsValue + j)))
+                c->FindNeihbourForMe(i * gridColumnsValue + j, gridRowsValue, gridColumnsValue);
+}
+
+// ---------------------------------------------------------------- next piece
+
+void GameManager::DiceInitializeFun() {
+    CheckWhichDiceNeed_ToSpwan();
+    if (!SpawnDiceNumberlist.empty()) DiceInit_ToSpawnFun();
+}
+
+void GameManager::CheckWhichDiceNeed_ToSpwan() {
+    const NextPieceRow& row = nextPieceRow(GetGridCellHighistValue());
+    GetDicNumberValueFromDiceNumberFormuls(row.singles, row.pairs);
+}
+
+void GameManager::GetDicNumberValueFromDiceNumberFormuls(const std::vector<int>& pr_SingleDiceNoArray,
+                                                         const std::vector<std::vector<int>>& Pr_DoubleDiceNumberArr) {
+    const NextPieceRow row{pr_SingleDiceNoArray, Pr_DoubleDiceNumberArr};
+    for (int v : drawNextPiece(row, CheckNumberOfGridCellEmpty(), world().random())) SpawnDiceNumberlist.push_back(v);
+}
+
+int GameManager::GetGridCellHighistValue() const {
+    // Reads the dice standing on the cells, not the occupancy marks: a die still collapsing, or a final die
+    // while it spins, counts.
+    int best = 0;
+    for (const auto& h : GridAll_CellsObjList) {
+        Object* cell = h.get();
+        if (!cell || cell->childCount() == 0) continue;
+        if (auto* d = cell->child(0)->getComponent<DiceCells>()) best = std::max(best, d->DiceNumber);
+    }
+    return best;
+}
+
+bool GameManager::CheckNumberOfGridCellEmpty() const {
+    // Reads the occupancy marks: nearly full when three or fewer cells are not marked occupied.
+    int occupied = 0;
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i)
+        if (GridCells* c = cellAt(i); c && c->occupied()) ++occupied;
+    return occupied >= int(GridAll_CellsObjList.size()) - 3;
+}
+
+void GameManager::DiceInit_ToSpawnFun() {
+    const engine::Template* tmpl = nullptr;
+    if (SpawnDiceNumberlist.size() == 1) tmpl = &SingleDiceObj;
+    else if (SpawnDiceNumberlist.size() == 2) tmpl = &DoubleDicesObj;
+    if (!tmpl || !*tmpl) {
+        world().log().error("no piece template for " + std::to_string(SpawnDiceNumberlist.size()) + " values");
+        SpawnDiceNumberlist.clear();
+        return;
+    }
+    Object& piece = world().instantiate(*tmpl, TilePlaceHolder.get());
+    piece.setLocalPosition({0, 0, -1});
+    SetInitDiceLocalScale(&piece, ModeId);
+    startRoutine(SetDiceValueAndTrueBol_ToMove(&piece));
+    startRoutine(LateToCheckGameOver(&piece));
+}
+
+void GameManager::SetInitDiceLocalScale(Object* DicesParentObj, int modeId) {
+    if (!DicesParentObj) return;
+    float scale = 0, radius = 0;
+    switch (modeId) {
+        case 1: scale = 0.7f; radius = 1.7f; break;
+        case 2: scale = 0.8f; radius = 1.5f; break;
+        case 3: scale = 1.0f; break;  // the template's touch radius stays
+        default: return;
+    }
+    DicesParentObj->setLocalScale({scale, scale, scale});
+    if (radius > 0)
+        if (auto* area = DicesParentObj->getComponent<engine::CircleArea>()) area->radius = radius;
+}
+
+engine::Routine GameManager::SetDiceValueAndTrueBol_ToMove(Handle<Object> pr_TempDicTile) {
+    for (size_t i = 0;; ++i) {
+        Object* piece = pr_TempDicTile.get();
+        // The routine stops with its piece (undo or the power-up replaced it): the values in the list belong
+        // to the replacement now, and it has its own routine.
+        if (!piece) co_return;
+        if (i >= piece->childCount()) break;
+        co_await engine::Wait{0.1};
+        piece = pr_TempDicTile.get();
+        if (!piece || piece->destroying()) co_return;
+        if (piece->childCount() > 0 && i < piece->childCount() && i < SpawnDiceNumberlist.size()) {
+            const int value = SpawnDiceNumberlist[i];
+            if (auto* d = piece->child(i)->getComponent<DiceCells>()) {
+                d->setSprite(GetDiceSprite(value));
+                d->IsFoundMove = true;
+                d->DiceNumber = value;
+            }
+        }
+    }
+    SpawnDiceNumberlist.clear();
+}
+
+std::string GameManager::GetDiceSprite(int DiceNo) const {
+    if (DiceNo < 1 || size_t(DiceNo) > DiceSprite.size()) return "";
+    return DiceSprite[size_t(DiceNo - 1)];
+}
+
+engine::Color GameManager::GetDiceSpriteColor(int DiceNo) const {
+    if (DiceNo < 1 || size_t(DiceNo) > DiceColorlist.size()) return {};
+    return DiceColorlist[size_t(DiceNo - 1)];
+}
+
+// ---------------------------------------------------------------- placement and merge outcome
+
+bool GameManager::PlaceDiceCall_DiceMergedDice_Fun(int DiceNo) {
+    auto& placed = CurrentPlaceDiceInGridCellList;
+    auto cellOfEntry = [&](size_t i) -> GridCells* {
+        if (i >= placed.size()) return nullptr;
+        DiceCells* d = placed[i].get();
+        return d ? cellOf(&d->gameObject()) : nullptr;
+    };
+    if (DiceNo == 1) {
+        // Entry 1 on its own (an animation event may ask for it): test that cell once, then forget the drop,
+        // so the chain step of a collapse at entry 0 does not test it a second time.
+        if (GridCells* c = cellOfEntry(1)) c->CheckToDiceMerged();
+        placed.clear();
+        return false;
+    }
+    if (placed.size() == 1) {
+        if (GridCells* c = cellOfEntry(size_t(DiceNo))) c->CheckToDiceMerged();
+        placed.clear();
+    }
+    if (placed.size() >= 2) {
+        if (GridCells* first = cellOfEntry(size_t(DiceNo))) {
+            const bool collapsed = first->CheckToDiceMerged();
+            // After a collapse the second die waits: the collapse's chain step tests it once the new die stands.
+            if (collapsed) return false;
+            if (GridCells* second = cellOfEntry(1)) second->CheckToDiceMerged();
+            placed.clear();
+        }
+    }
+    return false;
+}
+
+void GameManager::InvokeToMergedSecondDice() { PlaceDiceCall_DiceMergedDice_Fun(1); }
+
+Object* GameManager::NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, Object* MergedCallGridCell) {
+    const int n = CurrentMerdgedDiceNo + 1;
+    GridCells* cell = MergedCallGridCell ? MergedCallGridCell->getComponent<GridCells>() : nullptr;
+    if (n > 7 || !cell || !NextDiceAfterMergedObj) return nullptr;
+    cell->markOccupied();
+    cell->setHighlight(false);
+    Object& die = world().instantiate(NextDiceAfterMergedObj, MergedCallGridCell);
+    die.setLocalPosition({0, 0, 0});
+    auto* d = die.getComponent<DiceCells>();
+    if (!d) return &die;
+    d->NewDiceSpawnAfterMergedPart();
+    d->DiceNumber = n;
+    d->setSortingOrder(cell->childSortignID);
+    if (auto* ui = uiControllerScr.get()) ui->NewDiceSpawnsoundFun();
+    startRoutine(SetDiceValueAfterNextSpwanDice(&die, n));
+    if (d->DiceNumber == 7) d->DiceNo7_SpawnPart();
+    return &die;
+}
+
+Object* GameManager::initFinalDice(Object* MergedCallGridCell) {
+    if (!MergedCallGridCell || !FinalDiceObj) return nullptr;
+    Object& die = world().instantiate(FinalDiceObj, MergedCallGridCell);
+    die.setLocalPosition({0, 0, 0});
+    die.setLocalScale({0, 0, 0});
+    if (auto* d = die.getComponent<DiceCells>()) {
+        d->NewDiceSpawnAfterMergedPart();
+        d->IncreaseScaleToOneAndActiveRotation();
+    }
+    return &die;
+}
+
+engine::Routine GameManager::SetDiceValueAfterNextSpwanDice(Handle<Object> pr_TempDicTile, int DiceNo) {
+    if (Object* die = pr_TempDicTile.get()) {
+        if (auto* d = die->getComponent<DiceCells>()) d->setSprite(GetDiceSprite(DiceNo));
+        die->setName(std::to_string(DiceNo));
+    }
+    co_return;
+}
+
+void GameManager::DiceNo7MergedSpawnPartGO(Vec3 Pos) {
+    if (!DiceNo7MergedPart) return;
+    Object& fx = world().instantiate(DiceNo7MergedPart, &gameObject());
+    fx.setPosition(Pos);
+    if (auto* p = fx.getComponent<engine::ParticleEffect>()) p->play();
+    world().destroy(&fx, 0.4);
+}
+
+void GameManager::CheckDicePlaceBoolLateTrue() { CheckIsDicePlaceInGrid = true; }
+
+// ---------------------------------------------------------------- score
+
+engine::Routine GameManager::SetNewScore(int Pr_Count) {
+    for (int i = 0; i < Pr_Count; ++i) {
+        if (auto* t = NewScoreText_TopField.get()) {
+            t->gameObject().setLocalScale({1.5f, 1.5f, 1.5f});
+            t->text = std::to_string(NewSCore);
+        }
+        co_await engine::Wait{0.03};
+        // Adding and showing happen in one step: the text never shows a score the game does not have.
+        ++NewSCore;
+        if (auto* t = NewScoreText_TopField.get()) {
+            t->gameObject().setLocalScale({1, 1, 1});
+            t->text = std::to_string(NewSCore);
+        }
+        showNumber(NewScoreText_goverDb.get(), NewSCore);
+    }
+    BestScore = NewSCore;
+}
+
+void GameManager::CheckBestScore(int level, bool openLeaderBoard) {
+    const std::string key = bestScoreKey(level);
+    if (key.empty()) return;
+    auto& store = world().store();
+    if (BestScore > store.getInt(key, 0)) {
+        store.setInt(key, BestScore);
+        showNumber(BestScoreTex_TopField.get(), store.getInt(key, 0));
+        showNumber(BestScoreText_goverDb.get(), store.getInt(key, 0));
+        if (openLeaderBoard) {
+            setActive(conffeties_GameOver_Common, false);
+            invoke("ConfettiActivate", 1.0);
+        }
+    } else if (!openLeaderBoard) {
+        setActive(conffeties_GameOver, false);
+        invoke("ActiveCommonConffetti", 1.0);
+    }
+}
+
+void GameManager::ConfettiActivate() { setActive(conffeties_GameOver, true); }
+
+void GameManager::ActiveCommonConffetti() { setActive(conffeties_GameOver_Common, true); }
+
+// ---------------------------------------------------------------- game over
+
+engine::Routine GameManager::LateToCheckGameOver(Handle<Object> P_TempDicTile) {
+    co_await engine::Wait{0.8};
+    if (CheckGameOverFun(P_TempDicTile.get())) invoke("ActieGridDice_Animation", 0.2);
+}
+
+bool GameManager::CheckGameOverFun(Object* Pr_DiceSpanw) const {
+    // A piece dropped or replaced before its test is gone: the next piece carries its own test.
+    if (!Pr_DiceSpanw || Pr_DiceSpanw->destroying()) return false;
+    std::vector<CellSnapshot> cells;
+    cells.reserve(GridAll_CellsObjList.size());
+    // Positions in the cell list, for reading the neighbours as list positions.
+    auto positionOf = [&](const GridCells* n) -> int {
+        if (!n) return -1;
+        for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i)
+            if (GridAll_CellsObjList[i].get() == &n->gameObject()) return int(i);
+        return -1;
+    };
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
+        Object* o = GridAll_CellsObjList[i].get();
+        GridCells* c = o ? o->getComponent<GridCells>() : nullptr;
+        CellSnapshot s;
+        if (c) {
+            s.occupied = c->occupied();
+            s.hasChild = o->childCount() > 0;
+            // The links are wired 1 s after set-up, later than the first piece's test; until then the
+            // neighbours are read from the index fields the links are wired from.
+            s.right = c->RightNeighbour ? positionOf(c->RightNeighbour.get()) : c->right;
+            s.top = c->TopNeighbour ? positionOf(c->TopNeighbour.get()) : c->up;
+        } else {
+            s.occupied = true;
+            s.hasChild = true;
+        }
+        cells.push_back(s);
+    }
+    return pieceFitsNowhere(cells, int(Pr_DiceSpanw->childCount()));
+}
+
+bool GameManager::CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const {
+    if (!Grid_Cells) return false;
+    const GridCells* n = Grid_Cells->RightNeighbour ? Grid_Cells->RightNeighbour.get()
+                                                     : Grid_Cells->GetNeighbour(Grid_Cells->right);
+    return n && !n->occupied();
+}
+
+bool GameManager::CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const {
+    if (!Grid_Cells) return false;
+    const GridCells* n =
+        Grid_Cells->TopNeighbour ? Grid_Cells->TopNeighbour.get() : Grid_Cells->GetNeighbour(Grid_Cells->up);
+    return n && !n->occupied();
+}
+
+void GameManager::ActieGridDice_Animation() {
+    for (const auto& h : GridAll_CellsObjList) {
+        Object* cell = h.get();
+        if (!cell || cell->childCount() == 0) continue;
+        if (auto* d = cell->child(0)->getComponent<DiceCells>()) {
+            d->setAnimatorEnabled(true);
+            if (auto* a = d->gameObject().getComponent<engine::Animator>()) a->setTrigger("IsTriger");
+            d->DiceNo7MergedSpawnPart();
+        }
+    }
+    startRoutine(MoveAllDrigDiceToTopPos());
+}
+
+engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
+        Object* cell = GridAll_CellsObjList[i].get();
+        if (!cell || cell->childCount() == 0) continue;
+        co_await engine::Wait{0.05};
+        cell = GridAll_CellsObjList[i].get();
+        if (!cell || cell->childCount() == 0) continue;
+        auto* d = cell->child(0)->getComponent<DiceCells>();
+        if (!d) continue;
+        d->setAnimatorEnabled(false);
+        DiceNo7MergedSpawnPartGO(cell->position());
+        if (auto* ui = uiControllerScr.get()) ui->DiceDestoryInGridSoundfun();
+        d->IsFound_MoveToTopCorner = true;
+    }
+    invoke("InvokeToGameOverDB", 1.0);
+}
+
+void GameManager::InvokeToGameOverDB() {
+    setActive(conffeties_GameOver, false);
+    DeleteGridTilePrefKey();
+    CheckBestScore(currentMode_ID, false);
+    const std::string key = bestScoreKey(currentMode_ID);
+    if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
+    showNumber(NewScoreText_goverDb.get(), NewSCore);
+    setActive(GameOverDB, true);
+}
+
+// ---------------------------------------------------------------- saved game (board side)
+
+void GameManager::GetSaveGameValueData() {
+    // The saved-game restore comes with its own work; a board scene starts empty until then.
+}
+
+void GameManager::GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDiceNo, Object* MergedCallGridCell) {
+    const int v = CurrentMerdgedDiceNo;
+    GridCells* cell = MergedCallGridCell ? MergedCallGridCell->getComponent<GridCells>() : nullptr;
+    if (v > 7 || !cell || !NextDiceAfterMergedObj) return;
+    cell->markOccupied();
+    cell->setHighlight(false);
+    Object& die = world().instantiate(NextDiceAfterMergedObj, MergedCallGridCell);
+    // Cleared before the die's first update, so a restored die does not play its landing animation.
+    if (auto* restored = die.getComponent<DiceCells>()) restored->IsNEwDiceInGrid = false;
+    die.setLocalPosition({0, 0, 0});
+    die.setLocalScale({0, 0, 0});
+    auto* d = die.getComponent<DiceCells>();
+    if (!d) return;
+    d->setSortingOrder(cell->childSortignID);
+    die.setName(std::to_string(v));
+    d->DiceNumber = v;
+    d->setSprite(GetDiceSprite(v));
+    if (v == 7) d->DiceNo7_SpawnPart();
+    d->IncreaseScaleToOne();
+}
+
+void GameManager::DeleteGridTilePrefKey() {
+    auto& store = world().store();
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
+        const std::string key = savedCellKey(ModeId, int(i));
+        if (store.hasKey(key)) store.deleteKey(key);
+    }
+}

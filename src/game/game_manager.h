@@ -1,0 +1,153 @@
+#pragma once
+// The game controller of the board scene, on the scene object "GameManger": difficulty and board set-up,
+// next-piece generation, the hand-over from a drop to the merge tests, the dice a merge makes, score and best
+// score, and game over. Dice and pieces find it by that object name, other components through `instance`.
+//
+// The undo, power-up and saved-game operations that are not needed by the board itself are added by their
+// own work; their fields are declared here already, and the counters are loaded at creation.
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+class GridCells;
+class DiceCells;
+class UI_Controller;
+namespace engine {
+class SpriteRenderer;
+}
+
+class GameManager : public engine::Component {
+    ENGINE_COMPONENT(GameManager)
+public:
+    static void bindMethods(engine::MethodTable& t);
+
+    GameManager();
+
+    // Board objects. Their names run against the mode words: the 7 x 7 board of mode 1 (easy) is the one in
+    // HardGridParentObj, the 5 x 5 board of mode 3 (hard) the one in EasyGridParentObj.
+    engine::Handle<engine::Object> EasyGridParentObj;    ///< 25 cells, mode 3
+    engine::Handle<engine::Object> MediumGridParentObj;  ///< 36 cells, mode 2
+    engine::Handle<engine::Object> HardGridParentObj;    ///< 49 cells, mode 1
+    int UndoCounter;
+    int powerUpCounter;
+    int gridRowsValue = 0;
+    int gridColumnsValue = 0;
+    int ModeId = 0;  ///< copy of currentMode_ID taken at creation
+    /// Mode to play: 1 easy 7 x 7, 2 medium 6 x 6, 3 hard 5 x 5. Set by the screens; survives scene loads.
+    static inline int currentMode_ID = 1;
+    std::vector<engine::Color> DiceColorlist;  ///< colour of value n at n - 1
+    std::vector<std::string> DiceSprite;       ///< face of value n at n - 1 (seven entries at least)
+    std::vector<engine::Handle<engine::Object>> GridAll_CellsObjList;  ///< active board, row-major
+    std::vector<std::string> BgSpritelist;
+    std::vector<std::string> RotatecircleSprlist;
+    engine::Template SingleDiceObj;
+    engine::Template DoubleDicesObj;
+    engine::Template NextDiceAfterMergedObj;
+    engine::Template FinalDiceObj;
+    engine::Handle<engine::Object> TilePlaceHolder;  ///< its first child is the current piece
+    engine::Handle<engine::Object> GameOverDB;
+    engine::Handle<engine::Object> PauseDB;
+    engine::Template DimondTileSpanwPartiObj;
+    engine::Template GameOverDiceFirstMovePartObj;
+    engine::Template DiceNo7MergedPart;
+    engine::Handle<engine::SpriteRenderer> BgObj;
+    engine::Handle<engine::SpriteRenderer> rotatedobj;
+    engine::Handle<engine::Text> NewScoreText_TopField;
+    engine::Handle<engine::Text> BestScoreTex_TopField;
+    engine::Handle<engine::Text> NewScoreText_goverDb;
+    engine::Handle<engine::Text> BestScoreText_goverDb;
+    std::vector<int> SpawnDiceNumberlist;  ///< values of the piece being made, child order
+    std::vector<engine::Handle<DiceCells>> CurrentPlaceDiceInGridCellList;  ///< dice of the latest drop
+    bool CheckIsDicePlaceInGrid = false;
+    int NumberOfDicePlaceCounter = 0;
+    engine::Handle<UI_Controller> uiControllerScr;
+    engine::Handle<engine::Object> topCornerDumbPosObj;  ///< where removed dice fly
+    static inline engine::Handle<GameManager> instance;
+    int NewSCore = 0;
+    int BestScore = 0;
+    engine::Handle<engine::Object> conffeties_GameOver;
+    engine::Handle<engine::Object> conffeties_GameOver_Common;
+    /// Undo records, one entry per drop: values, each followed by ",". The top of the stack is back().
+    std::vector<std::string> DiceNoLenght;
+    /// Undo records: target cell names, each followed by ",". Pushed and popped together with DiceNoLenght.
+    std::vector<std::string> DicPlaceGridParentTileName;
+    engine::Handle<engine::Object> UndoBtn;     ///< child 1: watch-video badge; child 2: text badge
+    engine::Handle<engine::Object> powerUpBtn;  ///< the same two badges
+    engine::Handle<engine::Text> UndoUseCounterText;
+    engine::Handle<engine::Text> powerUpCounterText;
+    bool watchAd_undo = false;
+    bool watchAd_powerUp = false;
+    int diceNum = 0;
+    engine::Handle<engine::Object> noAdsText;
+    engine::Handle<engine::Object> powerUpDialogue;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // --- start-up and board set-up ---
+    void SetGridInitializationValue(int ModeNumber);
+    std::vector<engine::Handle<engine::Object>> GetCurrentModeGridCell(engine::Object* gridObj) const;
+    void SetGridAllCells_Neighbour();
+    void ApplyTheembgfun();
+
+    // --- next piece ---
+    void DiceInitializeFun();
+    void CheckWhichDiceNeed_ToSpwan();
+    void GetDicNumberValueFromDiceNumberFormuls(const std::vector<int>& pr_SingleDiceNoArray,
+                                                const std::vector<std::vector<int>>& Pr_DoubleDiceNumberArr);
+    int GetGridCellHighistValue() const;
+    bool CheckNumberOfGridCellEmpty() const;
+    void DiceInit_ToSpawnFun();
+    void SetInitDiceLocalScale(engine::Object* DicesParentObj, int modeId);
+    engine::Routine SetDiceValueAndTrueBol_ToMove(engine::Handle<engine::Object> pr_TempDicTile);
+    std::string GetDiceSprite(int DiceNo) const;
+    engine::Color GetDiceSpriteColor(int DiceNo) const;
+
+    // --- placement bookkeeping and merge outcome ---
+    bool PlaceDiceCall_DiceMergedDice_Fun(int DiceNo);
+    void InvokeToMergedSecondDice();
+    engine::Object* NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
+    engine::Object* initFinalDice(engine::Object* MergedCallGridCell);
+    engine::Routine SetDiceValueAfterNextSpwanDice(engine::Handle<engine::Object> pr_TempDicTile, int DiceNo);
+    void DiceNo7MergedSpawnPartGO(engine::Vec3 Pos);
+    void CheckDicePlaceBoolLateTrue();
+
+    // --- score ---
+    engine::Routine SetNewScore(int Pr_Count);
+    void CheckBestScore(int level, bool openLeaderBoard);
+    void ConfettiActivate();
+    void ActiveCommonConffetti();
+
+    // --- game over ---
+    engine::Routine LateToCheckGameOver(engine::Handle<engine::Object> P_TempDicTile);
+    bool CheckGameOverFun(engine::Object* Pr_DiceSpanw) const;
+    bool CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const;
+    bool CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const;
+    void ActieGridDice_Animation();
+    engine::Routine MoveAllDrigDiceToTopPos();
+    void InvokeToGameOverDB();
+
+    // --- saved game: the parts the board needs now ---
+    /// Restores the saved board at creation. Filled in by the saved-game work; for now no board is restored.
+    void GetSaveGameValueData();
+    /// Puts a die of value v into a cell the way a restore does: no sound, no merge test, no points.
+    void GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
+    /// Deletes the saved-board entries of the current mode (the saved score is left alone).
+    void DeleteGridTilePrefKey();
+
+    /// Store keys.
+    static std::string bestScoreKey(int mode);  ///< empty for a mode without a best score
+    static std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
+    static std::string savedCellKey(int mode, int index) {
+        return "GridTile" + std::to_string(mode) + std::to_string(index);
+    }
+
+private:
+    void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
+    GridCells* cellAt(size_t i) const;
+};

@@ -1,0 +1,287 @@
+#include "scenes/gameplay_scene.h"
+
+#include "board/grid_cells.h"
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/sprite.h"
+#include "engine/widgets.h"
+#include "game/game_manager.h"
+#include "scenes/templates.h"
+#include "screens/ui_controller.h"
+
+using engine::Object;
+using engine::Vec3;
+using engine::World;
+
+namespace scenes {
+
+namespace {
+constexpr float kBoardCentreY = 0.6f;
+constexpr float kHolderY = -3.6f;
+constexpr int kDieOnCellOrder = 2;
+}  // namespace
+
+float pieceScale(int mode) {
+    switch (mode) {
+        case 1: return 0.7f;
+        case 2: return 0.8f;
+        case 3: return 1.0f;
+        default: return 1.0f;
+    }
+}
+
+int boardSize(int mode) {
+    switch (mode) {
+        case 1: return 7;
+        case 2: return 6;
+        case 3: return 5;
+        default: return 0;
+    }
+}
+
+Vec3 boardCentre() { return {0, kBoardCentreY, 0}; }
+Vec3 holderPosition() { return {0, kHolderY, 0}; }
+
+namespace {
+Vec3 cellLocal(int size, int row, int column) {
+    const float mid = float(size - 1) / 2;
+    return {(float(column) - mid) * kPairSpacing, (float(row) - mid) * kPairSpacing, 0};
+}
+}  // namespace
+
+Vec3 cellPosition(int mode, int row, int column) {
+    const Vec3 l = cellLocal(boardSize(mode), row, column);
+    const float s = pieceScale(mode);
+    const Vec3 c = boardCentre();
+    return {c.x + l.x * s, c.y + l.y * s, 0};
+}
+
+std::string cellName(int row, int column) { return "Cell_" + std::to_string(row) + "_" + std::to_string(column); }
+
+std::string boardObjectName(int mode) {
+    switch (mode) {
+        case 1: return "Grid7x7";
+        case 2: return "Grid6x6";
+        case 3: return "Grid5x5";
+        default: return "";
+    }
+}
+
+namespace {
+
+engine::Text& addText(World& w, const std::string& name, Object* parent, Vec3 pos, const std::string& text,
+                      float fontSize, int layer = 0) {
+    Object& o = w.createObject(name, parent);
+    o.setLocalPosition(pos);
+    auto& t = o.addComponent<engine::Text>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.size = {2.2f, fontSize * 1.4f};
+    t.layer = layer;
+    return t;
+}
+
+engine::Button& addButton(World& w, const std::string& name, Object* parent, Vec3 pos, const std::string& sprite,
+                          float side, int layer = 0) {
+    Object& o = w.createObject(name, parent);
+    o.setLocalPosition(pos);
+    auto& b = o.addComponent<engine::Button>();
+    b.sprite = sprite;
+    b.size = {side, side};
+    b.layer = layer;
+    return b;
+}
+
+/// A board object with its cells as its only children, in row-major order. Inactive until the controller
+/// picks it. Every cell: highlight sprite (hidden), static overlap box (not a touch area), GridCells.
+Object& buildBoard(World& w, int mode, GameManager& gm) {
+    const int size = boardSize(mode);
+    const float s = pieceScale(mode);
+    Object& board = w.createObject(boardObjectName(mode));
+    board.setLocalPosition(boardCentre());
+    board.setLocalScale({s, s, s});
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c) {
+            Object& cell = w.createObject(cellName(r, c), &board);
+            cell.setLocalPosition(cellLocal(size, r, c));
+            auto& hl = cell.addComponent<engine::SpriteRenderer>("cell.highlight", kHighlightOrder);
+            hl.size = {1.1f, 1.1f};
+            hl.setEnabled(false);
+            auto& area = cell.addComponent<engine::BoxArea>(kCellOverlapSide, kCellOverlapSide);
+            area.body = 0;
+            area.touchable = false;
+            auto& gc = cell.addComponent<GridCells>();
+            gc.gameManagerScript = &gm;
+            gc.childSortignID = kDieOnCellOrder;
+        }
+    board.setActive(false);
+    return board;
+}
+
+/// The cell backgrounds and frame of the board that will be played. They cannot be children of the cells
+/// (a cell's children are dice), so they are their own object, laid out like the board.
+void buildBackdrop(World& w, int mode) {
+    const int size = boardSize(mode);
+    if (size == 0) return;
+    const float s = pieceScale(mode);
+    Object& back = w.createObject("BoardBackdrop");
+    back.setLocalPosition(boardCentre());
+    back.setLocalScale({s, s, s});
+    auto& frame = back.addComponent<engine::SpriteRenderer>("board.frame", -2);
+    frame.size = {kPairSpacing * float(size) + 0.3f, kPairSpacing * float(size) + 0.3f};
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c) {
+            Object& tile = w.createObject("Tile_" + std::to_string(r) + "_" + std::to_string(c), &back);
+            tile.setLocalPosition(cellLocal(size, r, c));
+            tile.addComponent<engine::SpriteRenderer>("cell", -1).size = {1.1f, 1.1f};
+        }
+}
+
+/// Undo and power-up buttons: child 0 the charge counter, child 1 the watch-video badge (hidden), child 2 a
+/// text badge.
+engine::Text& buildChargeButton(World& w, const std::string& name, Vec3 pos, const std::string& icon,
+                                const std::string& label, Object*& buttonOut) {
+    auto& b = addButton(w, name, nullptr, pos, icon, 1.0f);
+    Object& btn = b.gameObject();
+    Object& counter = w.createObject("Counter", &btn);
+    counter.setLocalPosition({0.38f, 0.38f, 0});
+    counter.addComponent<engine::Image>().sprite = "badge.count";
+    auto& counterText = counter.addComponent<engine::Text>();
+    counterText.fontSize = 0.3f;
+    counterText.size = {0.4f, 0.4f};
+    Object& video = w.createObject("WatchVideo", &btn);
+    video.setLocalPosition({-0.38f, 0.38f, 0});
+    video.addComponent<engine::Image>().sprite = "badge.video";
+    video.setActive(false);
+    addText(w, "Hint", &btn, {0, -0.7f, 0}, label, 0.25f);
+    buttonOut = &btn;
+    return counterText;
+}
+
+}  // namespace
+
+void buildGamePlayScene(World& w) {
+    w.camera().size = 5;
+
+    // Scene objects looked up by name: the controller and the screen controller come first.
+    Object& gmObj = w.createObject("GameManger");
+    auto& gm = gmObj.addComponent<GameManager>();
+
+    Object& uiObj = w.createObject("UIManager");
+    auto& effects = uiObj.addComponent<engine::AudioSource>();
+    auto& ui = uiObj.addComponent<UI_Controller>();
+    ui.aduioPlaySourec = &effects;
+    gm.uiControllerScr = &ui;
+
+    // Theme pictures.
+    Object& bg = w.createObject("Background");
+    auto& bgSprite = bg.addComponent<engine::SpriteRenderer>("theme.bg.0", -10);
+    bgSprite.size = {6, 10.7f};
+    Object& circle = w.createObject("RotateCircle");
+    circle.setLocalPosition(boardCentre());
+    auto& circleSprite = circle.addComponent<engine::SpriteRenderer>("theme.circle.0", -9);
+    circleSprite.size = {5.5f, 5.5f};
+    gm.BgObj = &bgSprite;
+    gm.rotatedobj = &circleSprite;
+    for (int i = 0; i < 4; ++i) {
+        gm.BgSpritelist.push_back("theme.bg." + std::to_string(i));
+        gm.RotatecircleSprlist.push_back("theme.circle." + std::to_string(i));
+    }
+
+    // Dice faces and colours by value.
+    const engine::Color colours[7] = {{0.95f, 0.95f, 0.95f, 1}, {0.55f, 0.8f, 1, 1},  {0.5f, 0.9f, 0.5f, 1},
+                                      {1, 0.85f, 0.35f, 1},     {1, 0.55f, 0.3f, 1},  {0.9f, 0.35f, 0.45f, 1},
+                                      {0.75f, 0.45f, 1, 1}};
+    for (int v = 1; v <= 7; ++v) {
+        gm.DiceSprite.push_back(dieSprite(v));
+        gm.DiceColorlist.push_back(colours[v - 1]);
+    }
+
+    // Templates.
+    gm.SingleDiceObj = makeSinglePiece;
+    gm.DoubleDicesObj = makePairPiece;
+    gm.NextDiceAfterMergedObj = makeMergedDie;
+    gm.FinalDiceObj = makeFinalDie;
+    gm.DimondTileSpanwPartiObj = makeSeventhGlow;
+    gm.GameOverDiceFirstMovePartObj = makeBurst;
+    gm.DiceNo7MergedPart = makeBurst;
+
+    // The boards, wired by size: mode 1's 7 x 7 board is the "hard" field, mode 3's 5 x 5 the "easy" one.
+    buildBackdrop(w, GameManager::currentMode_ID);
+    gm.HardGridParentObj = &buildBoard(w, 1, gm);
+    gm.MediumGridParentObj = &buildBoard(w, 2, gm);
+    gm.EasyGridParentObj = &buildBoard(w, 3, gm);
+
+    // The holder: its only children are pieces.
+    Object& holder = w.createObject("TilePlaceHolder");
+    holder.setLocalPosition(holderPosition());
+    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = {3.2f, 1.6f};
+    gm.TilePlaceHolder = &holder;
+
+    Object& corner = w.createObject("TopCornerDumbPos");
+    corner.setLocalPosition({2.4f, 4.6f, 0});
+    gm.topCornerDumbPosObj = &corner;
+
+    // Score texts.
+    addText(w, "ScoreLabel", nullptr, {-1.3f, 4.6f, 0}, "Score", 0.3f);
+    gm.NewScoreText_TopField = &addText(w, "NewScoreText", nullptr, {-1.3f, 4.15f, 0}, "0", 0.5f);
+    addText(w, "BestLabel", nullptr, {1.3f, 4.6f, 0}, "Best", 0.3f);
+    gm.BestScoreTex_TopField = &addText(w, "BestScoreText", nullptr, {1.3f, 4.15f, 0}, "0", 0.5f);
+
+    // Buttons. Their actions are bound by the screens that own them (undo, power-up, pause).
+    Object* undoBtn = nullptr;
+    Object* powerBtn = nullptr;
+    gm.UndoUseCounterText = &buildChargeButton(w, "UndoBtn", {-2.1f, -3.6f, 0}, "icon.undo", "Undo", undoBtn);
+    gm.powerUpCounterText = &buildChargeButton(w, "PowerUpBtn", {2.1f, -3.6f, 0}, "icon.power", "Power", powerBtn);
+    gm.UndoBtn = undoBtn;
+    gm.powerUpBtn = powerBtn;
+    addButton(w, "PauseBtn", nullptr, {-2.3f, 4.45f, 0}, "icon.pause", 0.7f);
+
+    // Game-over dialog: hidden until the game ends.
+    Object& over = w.createObject("GameOverDB");
+    over.addComponent<engine::Image>().sprite = "panel";
+    over.getComponent<engine::Image>()->size = {5, 6};
+    over.getComponent<engine::Image>()->layer = 10;
+    over.addComponent<engine::Animator>();
+    addText(w, "Title", &over, {0, 2.2f, 0}, "Game Over", 0.55f, 11);
+    addText(w, "ScoreLabel", &over, {0, 1.3f, 0}, "Score", 0.3f, 11);
+    gm.NewScoreText_goverDb = &addText(w, "NewScoreText", &over, {0, 0.8f, 0}, "0", 0.55f, 11);
+    addText(w, "BestLabel", &over, {0, 0.1f, 0}, "Best", 0.3f, 11);
+    gm.BestScoreText_goverDb = &addText(w, "BestScoreText", &over, {0, -0.4f, 0}, "0", 0.55f, 11);
+    addButton(w, "ReplayBtn", &over, {-1.1f, -1.8f, 0}, "icon.replay", 1.0f, 12);
+    addButton(w, "HomeBtn", &over, {1.1f, -1.8f, 0}, "icon.home", 1.0f, 12);
+    // Built inside the scene's batch and hidden before it wakes, so each confetti starts playing when shown.
+    Object& confetti = makeConfetti(w);
+    confetti.setParent(&over);
+    confetti.setName("ConfettiBest");
+    confetti.setLocalPosition({0, 2.5f, 0});
+    confetti.setActive(false);
+    Object& confettiCommon = makeConfetti(w);
+    confettiCommon.setParent(&over);
+    confettiCommon.setName("ConfettiCommon");
+    confettiCommon.setLocalPosition({0, 2.5f, 0});
+    confettiCommon.setActive(false);
+    gm.conffeties_GameOver = &confetti;
+    gm.conffeties_GameOver_Common = &confettiCommon;
+    over.setActive(false);
+    gm.GameOverDB = &over;
+
+    // Dialogs the screens fill in: pause and power-up.
+    Object& pause = w.createObject("PauseDB");
+    pause.addComponent<engine::Image>().sprite = "panel";
+    pause.setActive(false);
+    gm.PauseDB = &pause;
+    Object& power = w.createObject("PowerUpDialogue");
+    power.addComponent<engine::Image>().sprite = "panel";
+    power.addComponent<engine::Animator>();
+    power.setActive(false);
+    gm.powerUpDialogue = &power;
+    Object& noAds = w.createObject("NoAdsText");
+    noAds.addComponent<engine::Text>();
+    noAds.setActive(false);
+    gm.noAdsText = &noAds;
+}
+
+}  // namespace scenes
