@@ -1,8 +1,30 @@
 #include "screens/ui_controller.h"
 
+#include "engine/object.h"
+#include "engine/world.h"
+#include "game/game_manager.h"
 #include "screens/app_controller.h"
 
+namespace {
+constexpr const char* kMainMenuScene = "MainMenue";
+constexpr const char* kBoardScene = "GamePlay";
+}  // namespace
+
 void UI_Controller::bindMethods(engine::MethodTable& t) {
+    t.add("PauseDb_Close", &UI_Controller::PauseDb_Close);
+    t.add("CloseDb", &UI_Controller::CloseDb);
+    t.add("PauseDB_Home", &UI_Controller::PauseDB_Home);
+    t.add("PauseDB_Replay", &UI_Controller::PauseDB_Replay);
+    t.add("GamePlay", &UI_Controller::GamePlay);
+    t.add("GotoHome", &UI_Controller::GotoHome);
+    t.add("ReplayGame", &UI_Controller::ReplayGame);
+    t.add("LoadLevel_Home", &UI_Controller::LoadLevel_Home);
+    t.add("LoadLevel_Gameplay", &UI_Controller::LoadLevel_Gameplay);
+    t.add("ActiveDB", &UI_Controller::ActiveDB);
+    t.add("DeActiveDB", &UI_Controller::DeActiveDB);
+    t.add("showInterAD", &UI_Controller::showInterAD);
+    t.add("ReportEvent", &UI_Controller::ReportEvent);
+
     t.add("ClickSoundFun", &UI_Controller::ClickSoundFun);
     t.add("DiceDragSoundfun", &UI_Controller::DiceDragSoundfun);
     t.add("DicePlacedInGridSoundfun", &UI_Controller::DicePlacedInGridSoundfun);
@@ -11,6 +33,144 @@ void UI_Controller::bindMethods(engine::MethodTable& t) {
     t.add("NewDiceSpawnsoundFun", &UI_Controller::NewDiceSpawnsoundFun);
     t.add("DiceDestoryInGridSoundfun", &UI_Controller::DiceDestoryInGridSoundfun);
 }
+
+// ---------------------------------------------------------------- frame work
+
+void UI_Controller::start() {
+    // The board is watched without touching the screen for long stretches; the menus are not.
+    world().screen().sleepTimeout = IsMainMenue ? engine::Screen::kSystemSetting : engine::Screen::kNeverSleep;
+}
+
+void UI_Controller::update() {
+    if (!world().backPressed()) return;
+    if (IsMainMenue) {
+        // The main menu is the bottom of the player's road: back leaves the game, without asking.
+        world().quitApplication();
+        return;
+    }
+    // The board: a plain toggle, no animation and no sound, and the board behind keeps running.
+    if (engine::Object* db = pauseDb.get()) db->setActive(!db->activeSelf());
+}
+
+// ---------------------------------------------------------------- helpers
+
+void UI_Controller::fireClose(engine::Object* withAnimator, const char* what) {
+    engine::Animator* anim = withAnimator ? withAnimator->getComponent<engine::Animator>() : nullptr;
+    if (!anim) {
+        world().log().warning(std::string("UI_Controller: no animator on the ") + what + " to close");
+        return;
+    }
+    anim->setTrigger("Close");
+}
+
+void UI_Controller::resetSavedScore() {
+    world().store().setInt(GameManager::savedScoreKey(GameManager::currentMode_ID), 0);
+}
+
+GameManager* UI_Controller::boardController(const char* operation) {
+    GameManager* gm = gameManagerScr.get();
+    if (!gm) world().log().error(std::string("UI_Controller.") + operation + ": no game controller in this scene");
+    return gm;
+}
+
+// ---------------------------------------------------------------- dialogs and scene flow
+
+void UI_Controller::PauseDb_Close(engine::Handle<engine::Object> pauseAnimator) {
+    fireClose(pauseAnimator.get(), "pause dialog");
+    invoke("CloseDb", 0.5);
+}
+
+void UI_Controller::CloseDb() {
+    if (engine::Object* db = pauseDb.get()) db->setActive(false);
+}
+
+void UI_Controller::PauseDB_Home(engine::Handle<engine::Object> pauseAnimator) {
+    fireClose(pauseAnimator.get(), "pause dialog");
+    ClickSoundFun();
+    // Home keeps the game in progress: the next game in this mode resumes it.
+    if (GameManager* gm = boardController("PauseDB_Home")) gm->callMethod("SaveGamePlayValue");
+    AppController::chartBoostMainMenu = true;
+    invoke("LoadLevel_Home", 0.5);
+    // The load is already scheduled: it happens whether or not an ad shows, and never waits for one.
+    showInterAD();
+}
+
+void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
+    fireClose(pauseDbAnim.get(), "pause dialog");
+    ClickSoundFun();
+    if (GameManager* gm = gameManagerScr.get()) {
+        // Starting over: the new game begins from an empty board and a score of 0.
+        resetSavedScore();
+        gm->DeleteGridTilePrefKey();
+    } else {
+        AppController::chartBoostMainMenu = true;
+    }
+    invoke("LoadLevel_Gameplay", 1.0);
+    showInterAD();
+}
+
+void UI_Controller::GamePlay(int modeID) {
+    if (engine::Animator* anim = difficultyDbAnimator.get()) anim->setTrigger("Close");
+    if (modeID >= 1 && modeID <= 3) {
+        GameManager::currentMode_ID = modeID;
+    } else if (modeID >= 0) {
+        // Only 1 to 3 have a board; any other id would open a scene with no board and no piece.
+        world().log().warning("UI_Controller.GamePlay: no mode " + std::to_string(modeID) + ", keeping mode " +
+                              std::to_string(GameManager::currentMode_ID));
+    }
+    ClickSoundFun();
+    if (GameManager* gm = gameManagerScr.get())
+        gm->DeleteGridTilePrefKey();  // the board being left does not come back; its score key stays
+    else
+        AppController::chartBoostMainMenu = true;
+    invoke("LoadLevel_Gameplay", 0.3);
+}
+
+void UI_Controller::GotoHome() {
+    resetSavedScore();
+    GameManager* gm = boardController("GotoHome");
+    fireClose(gm ? gm->GameOverDB.get() : nullptr, "game-over dialog");
+    ClickSoundFun();
+    AppController::chartBoostMainMenu = true;
+    // The saved board was already dropped when the game-over dialog opened.
+    invoke("LoadLevel_Home", 1.0);
+}
+
+void UI_Controller::ReplayGame() {
+    ClickSoundFun();
+    resetSavedScore();
+    GameManager* gm = boardController("ReplayGame");
+    fireClose(gm ? gm->GameOverDB.get() : nullptr, "game-over dialog");
+    if (gm) gm->DeleteGridTilePrefKey();
+    invoke("LoadLevel_Gameplay", 1.0);
+}
+
+void UI_Controller::LoadLevel_Home() { world().loadScene(kMainMenuScene); }
+
+void UI_Controller::LoadLevel_Gameplay() { world().loadScene(kBoardScene); }
+
+void UI_Controller::ActiveDB(engine::Handle<engine::Object> OB) {
+    ClickSoundFun();
+    if (engine::Object* o = OB.get()) o->setActive(true);
+}
+
+void UI_Controller::DeActiveDB(engine::Handle<engine::Object> OB) {
+    ClickSoundFun();
+    if (engine::Object* o = OB.get()) o->setActive(false);
+}
+
+void UI_Controller::showInterAD() {
+    engine::Component* facade = adFacade.get();
+    if (!facade || facade->destroying()) {
+        world().log().info("interstitial requested: no ad facade, nothing shown");
+        return;
+    }
+    facade->callMethod("ShowGenericVideoAd");
+}
+
+void UI_Controller::ReportEvent(std::string /*eventValue*/) {}
+
+// ---------------------------------------------------------------- sound effects
 
 void UI_Controller::playEffect(const std::string& clip) {
     if (AppController::isSound) return;  // muted

@@ -1,13 +1,19 @@
 #pragma once
-// The screen controller of a scene. For now it carries the seven sound effects the board, the dice and the
-// menus play at their moments; the screen operations come with the menus.
+// The screen controller of a scene: one instance in the main menu (IsMainMenue set) and one on the board
+// (on the object "UIManager", with gameManagerScr set). It moves the player between scenes, answers the
+// back key, shows and hides dialogs, asks for interstitials and plays the seven sound effects.
 //
-// Every effect is a one-shot on `aduioPlaySourec`, so effects overlap each other instead of cutting each
-// other off, and every effect is silent while AppController::isSound (muted) is set.
+// Scene changes that follow a dialog's "Close" animation are delayed calls by name on this controller, so
+// they die with the scene that scheduled them. Every effect is a one-shot on `aduioPlaySourec`, so effects
+// overlap each other instead of cutting each other off, and every effect is silent while
+// AppController::isSound (muted) is set.
 #include <string>
 
+#include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/component.h"
+
+class GameManager;
 
 class UI_Controller : public engine::Component {
     ENGINE_COMPONENT(UI_Controller)
@@ -24,7 +30,45 @@ public:
     std::string DiceSwipeSound = "swipe";
     /// The source every effect plays on (set in the scene).
     engine::Handle<engine::AudioSource> aduioPlaySourec;
+    /// The board's game controller; empty in the main menu.
+    engine::Handle<GameManager> gameManagerScr;
+    /// Set on the main menu's instance, clear on the board's.
+    bool IsMainMenue = false;
+    /// The pause dialog (board only).
+    engine::Handle<engine::Object> pauseDb;
+    /// The difficulty dialog's animator (main menu only).
+    engine::Handle<engine::Animator> difficultyDbAnimator;
 
+    /// Where interstitial requests go: the ad facade's one live instance registers itself here (a handle,
+    /// so it empties by itself when the facade goes) and gets "ShowGenericVideoAd" called by name. While
+    /// nothing is registered a request is one log line and nothing else.
+    static inline engine::Handle<engine::Component> adFacade;
+
+    /// Screen sleep: the main menu follows the system setting, the board keeps the screen awake.
+    void start() override;
+    /// The back key: quits from the main menu; on the board shows or hides the pause dialog at once.
+    void update() override;
+
+    // --- dialogs and scene flow (the animator arguments are the objects that carry the animators) ---
+    void PauseDb_Close(engine::Handle<engine::Object> pauseAnimator);
+    void CloseDb();
+    void PauseDB_Home(engine::Handle<engine::Object> pauseAnimator);
+    void PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim);
+    /// A difficulty button: 1, 2 or 3 chooses that mode, a negative id keeps the current one.
+    void GamePlay(int modeID);
+    /// The game-over dialog's home button.
+    void GotoHome();
+    /// The game-over dialog's restart button.
+    void ReplayGame();
+    void LoadLevel_Home();
+    void LoadLevel_Gameplay();
+    void ActiveDB(engine::Handle<engine::Object> OB);
+    void DeActiveDB(engine::Handle<engine::Object> OB);
+    void showInterAD();
+    /// The hook through which the game reports a named event. It records nothing and has no effect.
+    void ReportEvent(std::string eventValue);
+
+    // --- sound effects ---
     /// A menu button acts.
     void ClickSoundFun();
     /// The piece is released where it cannot be placed and starts moving back.
@@ -42,4 +86,10 @@ public:
 
 private:
     void playEffect(const std::string& clip);
+    /// Fires "Close" on the animator of that object (logged when there is none).
+    void fireClose(engine::Object* withAnimator, const char* what);
+    /// Stores 0 under the score key of the current mode.
+    void resetSavedScore();
+    /// The board's controller, or nullptr with one log line naming the operation that needed it.
+    GameManager* boardController(const char* operation);
 };

@@ -1,0 +1,46 @@
+#pragma once
+// The platform's URL opener: hands an address (a web page, a "market://" store page) to whatever the
+// system uses to open it. The game never learns whether anything handled it; that is the platform's call.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace engine {
+class Log;
+}
+
+namespace platform {
+
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    /// Opens the address, or logs why it could not be handed over. Never blocks the frame.
+    virtual void open(const std::string& address, engine::Log& log) = 0;
+};
+
+/// Desktop: starts the system's opener program (xdg-open by default) with the address as its one and only
+/// argument. No shell is involved, so spaces, quotes, ";" or "$(...)" in an address are just characters.
+class SystemUrlOpener : public UrlOpener {
+public:
+    explicit SystemUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+    void open(const std::string& address, engine::Log& log) override;
+    const std::string& program() const { return program_; }
+
+private:
+    std::string program_;
+};
+
+/// Headless runs and tests: remembers every address instead of opening it.
+class RecordingUrlOpener : public UrlOpener {
+public:
+    void open(const std::string& address, engine::Log& log) override;
+    std::vector<std::string> opened;
+};
+
+/// Starts `program` (looked up on PATH) with `address` as its single argument, without a shell, and returns
+/// the child's id without waiting for it (-1 when it could not be started). An address that begins with
+/// "-" is refused (-1): the opener would read it as an option of its own. SystemUrlOpener uses this and
+/// reaps the child in the background; callers that use it directly reap it themselves.
+pid_t spawnOpener(const std::string& program, const std::string& address, std::string* why = nullptr);
+
+}  // namespace platform

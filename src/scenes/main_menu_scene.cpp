@@ -1,0 +1,109 @@
+#include "scenes/main_menu_scene.h"
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "scenes/settings.h"
+#include "scenes/ui_kit.h"
+#include "screens/camera_multi_resolution.h"
+#include "screens/privacy_script.h"
+#include "screens/rate_us.h"
+#include "screens/test_leader_board.h"
+#include "screens/ui_controller.h"
+
+namespace scenes {
+
+namespace {
+
+/// The canvas's "LoadMenuOn": the menu settles back in after the difficulty dialog closes.
+engine::AnimationClip loadMenuOnClip() {
+    engine::AnimationClip c;
+    c.length = 0.3f;
+    c.tracks.push_back({engine::AnimationClip::Channel::LocalScale, {{0, {0.9f, 0.9f, 1}}, {0.3f, {1, 1, 1}}}});
+    return c;
+}
+
+}  // namespace
+
+void buildMainMenu(engine::World& w) {
+    using engine::Vec3;
+    w.camera().size = ui::kCameraSize;
+    const int top = ui::kDialogLayer + 1;
+    ui::musicPlayer(w);
+
+    // Controller first: the buttons bind to it.
+    engine::Object& manager = w.createObject("UIManager");
+    auto& effects = manager.addComponent<engine::AudioSource>();
+    auto& ui = manager.addComponent<UI_Controller>();
+    ui.IsMainMenue = true;
+    ui.aduioPlaySourec = &effects;
+
+    // --- the menu ---
+    engine::Object& canvas = w.createObject("Canvas");
+    auto& scaler = canvas.addComponent<engine::CanvasScaler>();
+    auto& canvasAnim = canvas.addComponent<engine::Animator>();
+    canvasAnim.clips["LoadMenuOn"] = loadMenuOnClip();
+    ui::background(w, &canvas, 1);
+    ui::image(w, "Logo", &canvas, "logo", {0, 2.7f, 0}, {2.4f, 2.4f});
+    ui::text(w, "Title", &canvas, "Dice Fuse", {0, 1.0f, 0}, 0.75f);
+    auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, -0.6f, 0}, {3.4f, 1.0f}, 0, "Play", 0.5f);
+    ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
+    auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
+    auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});
+    ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);
+    auto& privacy = privacyButton.gameObject().addComponent<privacyScript>();
+    privacy.privacyPolicyUrl = settings().privacyPolicyUrl;
+    privacyButton.bind(privacy, "OpenPrivacyPilcyLink");
+    ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -2.9f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
+
+    // --- the difficulty dialog (hidden until Play) ---
+    engine::Object& difficulty = w.createObject("DifficultyDialog");
+    ui::makeDialog(w, difficulty);
+    auto& chooser = difficulty.addComponent<TestLeaderBoard>();
+    chooser.mainCanvasParentAnim = &canvasAnim;
+    ui::image(w, "Panel", &difficulty, "panel", {0, 0, 0}, {4.6f, 5.6f}, top);
+    ui::text(w, "Title", &difficulty, "Choose difficulty", {0, 2.1f, 0}, 0.42f, top + 1);
+    struct Choice {
+        const char* name;
+        const char* label;
+        int mode;
+        float y;
+    };
+    const Choice choices[] = {{"EasyButton", "Easy  7 x 7", 1, 1.0f},
+                              {"MediumButton", "Medium  6 x 6", 2, -0.2f},
+                              {"HardButton", "Hard  5 x 5", 3, -1.4f}};
+    for (const Choice& c : choices) {
+        auto& b = ui::button(w, c.name, &difficulty, "button", {0, c.y, 0}, {3.4f, 0.9f}, top + 1, c.label, 0.4f);
+        b.bind(ui, "GamePlay", c.mode);
+    }
+    auto& back = ui::iconButton(w, "BackButton", &difficulty, "icon.back", {0, -2.4f, 0}, 0.8f, top + 1);
+    back.bind(chooser, "DifficultyCloseLoadMenuBack");
+    difficulty.setActive(false);
+    ui.difficultyDbAnimator = difficulty.getComponent<engine::Animator>();
+    play.bind(ui, "ActiveDB", engine::Handle<engine::Object>(difficulty));
+
+    // --- the rate dialog (hidden until the star) ---
+    engine::Object& rate = w.createObject("RateDialog");
+    ui::makeDialog(w, rate);
+    ui::image(w, "Panel", &rate, "panel", {0, 0, 0}, {4.6f, 3.8f}, top);
+    ui::image(w, "Star", &rate, "icon.star", {0, 1.1f, 0}, {0.8f, 0.8f}, top + 1);
+    ui::text(w, "Question", &rate, "Enjoying Dice Fuse?", {0, 0.3f, 0}, 0.38f, top + 1);
+    auto& rateNow = ui::button(w, "RateNowButton", &rate, "button", {0.95f, -0.9f, 0}, {1.7f, 0.8f}, top + 1, "Rate", 0.36f);
+    auto& later = ui::button(w, "LaterButton", &rate, "button", {-0.95f, -0.9f, 0}, {1.7f, 0.8f}, top + 1, "Later", 0.36f);
+    later.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(rate));
+    rate.setActive(false);
+    // RateUs lives on the always-shown canvas, so "Rated" is set up when the menu opens, not when the dialog does.
+    auto& rateUs = canvas.addComponent<RateUs>(settings().storeIdentifier);
+    rateUs.dialog = &rate;
+    rateNow.bind(rateUs, "Clicked");
+    rateButton.bind(ui, "ActiveDB", engine::Handle<engine::Object>(rate));
+
+    // --- screen fitting ---
+    engine::Object& fit = w.createObject("ScreenFit");
+    auto& cam = fit.addComponent<CameraMultiResolution>();
+    cam.ISMainScreen = true;
+    cam.canvas1 = &scaler;
+    // difficulty_Buttons stays empty: the tall-screen rule lifts its objects by 12 world units, which with
+    // this camera (10 units of height) would put the difficulty buttons off the screen.
+}
+
+}  // namespace scenes

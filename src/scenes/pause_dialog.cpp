@@ -1,0 +1,100 @@
+#include "scenes/pause_dialog.h"
+
+#include "engine/animator.h"
+#include "engine/object.h"
+#include "game/game_manager.h"
+#include "scenes/ui_kit.h"
+#include "screens/camera_multi_resolution.h"
+#include "screens/is_dialogue.h"
+#include "screens/ui_controller.h"
+
+namespace scenes {
+
+namespace {
+
+constexpr engine::Vec3 kPauseButtonPos{-2.3f, 4.45f, 0};
+
+engine::Object* childNamed(engine::Object* parent, const char* name) {
+    return parent ? parent->findChild(name) : nullptr;
+}
+
+/// Binds a button of the scene that has no action yet (a button someone already bound is left alone).
+void bindIfFree(engine::Object* o, UI_Controller& ui, const char* operation, const engine::Arg& arg = {}) {
+    if (!o) return;
+    auto* b = o->getComponent<engine::Button>();
+    if (b && b->onClick.empty()) b->bind(ui, operation, arg);
+}
+
+void fillPauseDialog(engine::World& w, engine::Object& pause, UI_Controller& ui) {
+    const int top = ui::kDialogLayer + 1;
+    const engine::Handle<engine::Object> self(pause);
+    ui::makeDialog(w, pause);
+    // The scene's own picture on the dialog becomes its panel.
+    auto* panel = pause.getComponent<engine::Image>();
+    if (!panel) panel = &pause.addComponent<engine::Image>();
+    panel->sprite = "panel";
+    panel->size = {4.6f, 5.4f};
+    panel->layer = top;
+    ui::text(w, "Title", &pause, "Paused", {0, 2.0f, 0}, 0.5f, top + 1);
+    struct Row {
+        const char* name;
+        const char* icon;
+        const char* label;
+        const char* operation;
+        float y;
+    };
+    const Row rows[] = {{"ResumeButton", "icon.play", "Resume", "PauseDb_Close", 0.9f},
+                        {"RestartButton", "icon.replay", "Restart", "PauseDB_Replay", -0.3f},
+                        {"HomeButton", "icon.home", "Home", "PauseDB_Home", -1.5f}};
+    for (const Row& r : rows) {
+        auto& b = ui::button(w, r.name, &pause, "button", {0, r.y, 0}, {3.4f, 0.9f}, top + 1, r.label, 0.4f);
+        ui::image(w, "Icon", &b.gameObject(), r.icon, {-1.25f, 0, 0}, {0.55f, 0.55f}, top + 2);
+        // The dialog's buttons hand the dialog itself over: its animator plays their "Close".
+        b.bind(ui, r.operation, self);
+    }
+    ui::soundSwitch(w, &pause, {0, -2.45f, 0}, top + 1);
+}
+
+}  // namespace
+
+void addPauseMenu(engine::World& w, UI_Controller& ui, GameManager* gm, engine::CanvasScaler* canvas1,
+                  engine::CanvasScaler* canvas2) {
+    ui::musicPlayer(w);
+
+    engine::Object* pause = gm ? gm->PauseDB.get() : nullptr;
+    if (!pause) pause = &w.createObject("PauseDB");
+    pause->setActive(false);  // hidden until the pause button or the back key shows it
+    fillPauseDialog(w, *pause, ui);
+    const engine::Handle<engine::Object> pauseHandle(*pause);
+
+    engine::Object* pauseButton = w.findIncludingInactive("PauseBtn");
+    if (!pauseButton || !pauseButton->getComponent<engine::Button>())
+        pauseButton = &ui::iconButton(w, "PauseBtn", nullptr, "icon.pause", kPauseButtonPos, 0.7f).gameObject();
+    bindIfFree(pauseButton, ui, "ActiveDB", pauseHandle);
+
+    ui.IsMainMenue = false;
+    ui.pauseDb = pauseHandle;
+    if (gm) {
+        ui.gameManagerScr = gm;
+        gm->PauseDB = pauseHandle;
+        if (engine::Object* over = gm->GameOverDB.get()) {
+            // Its home and restart buttons fire "Close" on it before the scene is replaced.
+            auto* anim = over->getComponent<engine::Animator>();
+            if (!anim) anim = &over->addComponent<engine::Animator>();
+            if (!anim->clips.count("Close")) anim->clips["Close"] = ui::closeClip();
+            bindIfFree(childNamed(over, "ReplayBtn"), ui, "ReplayGame");
+            bindIfFree(childNamed(over, "HomeBtn"), ui, "GotoHome");
+        }
+        // The board's other dialogs also keep the piece from taking touches while they are shown.
+        for (engine::Object* d : {gm->GameOverDB.get(), gm->powerUpDialogue.get()})
+            if (d && !d->getComponent<IsDialogue>()) d->addComponent<IsDialogue>();
+    }
+
+    engine::Object& fit = w.createObject("ScreenFit");
+    auto& cam = fit.addComponent<CameraMultiResolution>();
+    cam.IsGamePlayScreen = true;
+    cam.canvas1 = canvas1;
+    cam.canvas2 = canvas2;
+}
+
+}  // namespace scenes

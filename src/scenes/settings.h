@@ -1,0 +1,43 @@
+#pragma once
+// Build and scene settings in one place: the defaults below, overridable by a settings file of
+// "key = value" lines ('#' starts a comment line). Scenes read them when they are built, so a changed value
+// takes effect with the next scene load.
+//
+// Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds
+// (booleans: true/false, yes/no, 1/0).
+#include <string>
+
+namespace engine {
+class Log;
+}
+
+namespace scenes {
+
+struct Settings {
+    /// The application's identifier in the platform's app store; the rate button opens its store page.
+    std::string storeIdentifier = "com.dicefuse.game";
+    /// Address of the privacy policy. Empty until the publisher gives one; the privacy button hands it to
+    /// the URL opener as it stands.
+    std::string privacyPolicyUrl;
+    /// How the stand-in phone game service answers (there is no real one on the desktop).
+    bool gameServiceSignedIn = false;
+    bool gameServiceSignInSucceeds = true;
+};
+
+/// The settings of this run (defaults until a file is loaded).
+Settings& settings();
+/// Puts every setting back to its default.
+void resetSettings();
+
+/// Reads a settings file over the current values. A missing file is not an error (false, nothing logged);
+/// unknown keys and malformed lines are logged and skipped, the rest still applies.
+bool loadSettingsFile(const std::string& path, engine::Log& log);
+/// $DICEFUSE_SETTINGS when set, else "$XDG_CONFIG_HOME/dicefuse/settings.ini" (or ~/.config/...).
+std::string defaultSettingsPath();
+
+enum class Services { Headless, Desktop };
+/// Installs the platform stand-ins configured by the current settings: the game service's answers, and
+/// the recording (headless) or the system (desktop) URL opener.
+void installPlatformServices(Services which);
+
+}  // namespace scenes

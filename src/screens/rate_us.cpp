@@ -1,0 +1,26 @@
+#include "screens/rate_us.h"
+
+#include "engine/object.h"
+#include "engine/world.h"
+#include "platform/services.h"
+
+void RateUs::bindMethods(engine::MethodTable& t) { t.add("Clicked", &RateUs::Clicked); }
+
+void RateUs::start() {
+    auto& store = world().store();
+    // Written once: a second showing must not forget that the player already rated.
+    if (!store.hasKey("Rated")) {
+        store.setInt("Rated", 0);
+        store.flush();
+    }
+}
+
+void RateUs::Clicked() {
+    auto& store = world().store();
+    store.setInt("Rated", 1);
+    store.flush();
+    // Whether any app store handles the address is the platform's business; the key and the dialog change
+    // all the same.
+    platform::urlOpener().open(kStorePagePrefix + GameId, world().log());
+    if (engine::Object* d = dialog.get()) d->setActive(false);
+}

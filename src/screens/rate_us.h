@@ -1,0 +1,28 @@
+#pragma once
+// The rate button: remembers under "Rated" that the player rated (0 once the component has been shown,
+// 1 after a press) and opens the game's page in the platform's app store.
+#include <string>
+
+#include "engine/component.h"
+
+class RateUs : public engine::Component {
+    ENGINE_COMPONENT(RateUs)
+public:
+    static void bindMethods(engine::MethodTable& t);
+
+    /// gameId: the application's identifier in the app store (a build setting).
+    explicit RateUs(std::string gameId = "") : GameId(std::move(gameId)) {}
+
+    /// The rate-us dialog, hidden after the player rates; may be empty.
+    engine::Handle<engine::Object> dialog;
+
+    static constexpr const char* kStorePagePrefix = "market://details?id=";
+
+    void start() override;
+    void Clicked();
+
+    const std::string& gameId() const { return GameId; }
+
+private:
+    std::string GameId;
+};

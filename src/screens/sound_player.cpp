@@ -1,0 +1,24 @@
+#include "screens/sound_player.h"
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "screens/app_controller.h"
+
+void SoundPlayer::awake() {
+    engine::AudioSource* source = getComponent<engine::AudioSource>();
+    if (!IsGamOver) {
+        if (!Instace) {
+            Instace = this;
+            gameObject().keepAcrossLoads();
+        } else if (Instace.get() != this) {
+            // The kept player plays on. This one goes at the end of the frame; its source is switched off
+            // first so it cannot start a second copy of the music in the meantime.
+            if (source) source->setEnabled(false);
+            world().destroy(&gameObject());
+            return;
+        }
+    }
+    // Music plays exactly when sound is on.
+    if (source) source->setEnabled(!AppController::isSound);
+}

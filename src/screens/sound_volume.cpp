@@ -1,0 +1,46 @@
+#include "screens/sound_volume.h"
+
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "screens/app_controller.h"
+
+void SoundVolume::bindMethods(engine::MethodTable& t) { t.add("MusicOff", &SoundVolume::MusicOff); }
+
+void SoundVolume::paint(const engine::Color& tint, bool showPlaySprite) {
+    // The switch's image is the button's own picture; a switch drawn by a plain image works the same.
+    if (auto* button = getComponent<engine::Button>()) {
+        button->color = tint;
+        if (showPlaySprite) button->sprite = PlaySprite;
+    } else if (auto* image = getComponent<engine::Image>()) {
+        image->color = tint;
+        if (showPlaySprite) image->sprite = PlaySprite;
+    }
+}
+
+void SoundVolume::awake() {
+    SoundSources = world().find("BgMusic");
+    if (AppController::isSound)
+        paint(kMutedTint, false);
+    else
+        paint(kSoundTint, true);
+}
+
+void SoundVolume::update() { paint(AppController::isSound ? kMutedTint : kSoundTint, false); }
+
+void SoundVolume::MusicOff() {
+    engine::Object* music = SoundSources.get();
+    engine::AudioSource* source = music ? music->getComponent<engine::AudioSource>() : nullptr;
+    // Without a music player the switch has nothing to switch: the state stays as it is.
+    if (!source) return;
+    if (AppController::isSound) {
+        source->setEnabled(true);
+        AppController::isSound = false;
+        paint(kSoundTint, true);
+    } else {
+        source->setEnabled(false);
+        AppController::isSound = true;
+        paint(kMutedTint, false);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The mute switch: a button whose picture shows the sound state. One tap flips AppController::isSound for
+// the rest of the run, stopping or resuming the music player "BgMusic" at once. The switch repaints from the
+// flag every frame, so a switch in a newly loaded scene shows what was chosen on an earlier screen.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+class SoundVolume : public engine::Component {
+    ENGINE_COMPONENT(SoundVolume)
+public:
+    static void bindMethods(engine::MethodTable& t);
+
+    /// The button's picture while sound is on (muted has no picture of its own: the same one, greyed).
+    std::string PlaySprite = "icon.sound.on";
+    /// The music player object, looked up by the name "BgMusic" at creation.
+    engine::Handle<engine::Object> SoundSources;
+
+    static constexpr engine::Color kMutedTint{0.5f, 0.5f, 0.5f, 1};
+    static constexpr engine::Color kSoundTint{1, 1, 1, 1};
+
+    void awake() override;
+    void update() override;
+    /// The tap handler. Plays no click of its own.
+    void MusicOff();
+
+private:
+    void paint(const engine::Color& tint, bool showPlaySprite);
+};

@@ -1,0 +1,102 @@
+#pragma once
+// A headless run of the whole build (every scene, the real buttons) for the screens' tests, with the
+// application-wide statics put back before and after each test: they outlive scene loads by design, and
+// here they would outlive the test.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "backend/headless/headless_runtime.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "game/game_manager.h"
+#include "platform/services.h"
+#include "scenes/scenes.h"
+#include "scenes/settings.h"
+#include "screens/app_controller.h"
+#include "screens/ui_controller.h"
+
+namespace screenstest {
+
+inline void resetStatics() {
+    AppController::isSound = false;
+    AppController::isDialogue = false;
+    AppController::chartBoostMainMenu = false;
+    GameManager::currentMode_ID = 1;
+    UI_Controller::adFacade.reset();
+    scenes::resetSettings();
+    platform::useHeadlessServices();
+}
+
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetStatics();
+        rt.emplace();
+        registerScenes(world());
+    }
+    void TearDown() override {
+        rt.reset();
+        resetStatics();
+    }
+
+    engine::World& world() { return rt->world(); }
+    engine::KeyValueStore& store() { return world().store(); }
+    const std::string& scene() { return world().activeScene(); }
+
+    /// Loads a scene as the application would at start, and runs its first frame.
+    void open(const std::string& name) {
+        world().loadSceneNow(world().sceneIndex(name));
+        rt->step();
+    }
+
+    /// The active button on the object of that name (the test fails when there is none).
+    engine::Button* button(const std::string& name) {
+        engine::Object* o = world().find(name);
+        engine::Button* b = o ? o->getComponent<engine::Button>() : nullptr;
+        EXPECT_TRUE(b && b->isActiveAndEnabled()) << "no active button " << name << " in " << scene();
+        return b;
+    }
+    /// A real tap on the centre of the named button: through the engine's touch routing, so a dialog's shade
+    /// or a hidden button decides as it would for a player.
+    void tap(const std::string& name) {
+        engine::Button* b = button(name);
+        ASSERT_NE(b, nullptr);
+        rt->tap(b->gameObject().position());
+    }
+    /// The active button inside `parent` named `name`.
+    void tapIn(const std::string& parent, const std::string& name) {
+        engine::Object* p = world().find(parent);
+        ASSERT_NE(p, nullptr) << parent << " is not shown";
+        engine::Object* o = findDescendant(*p, name);
+        ASSERT_NE(o, nullptr) << name << " not in " << parent;
+        rt->tap(o->position());
+    }
+    static engine::Object* findDescendant(engine::Object& root, const std::string& name) {
+        for (auto* c : root.children()) {
+            if (c->name() == name) return c;
+            if (auto* d = findDescendant(*c, name)) return d;
+        }
+        return nullptr;
+    }
+    bool shown(const std::string& name) {
+        engine::Object* o = world().findIncludingInactive(name);
+        return o && o->activeInHierarchy();
+    }
+    /// Effect clips played since the last call.
+    std::vector<std::string> takeSounds() {
+        auto& plays = world().recordedAudio().plays;
+        std::vector<std::string> out;
+        for (size_t i = soundsSeen_; i < plays.size(); ++i) out.push_back(plays[i].clip);
+        soundsSeen_ = plays.size();
+        return out;
+    }
+
+    std::optional<engine::HeadlessRuntime> rt;
+
+private:
+    size_t soundsSeen_ = 0;
+};
+
+}  // namespace screenstest
