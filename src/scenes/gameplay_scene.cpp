@@ -8,6 +8,7 @@
 #include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "game/game_manager.h"
+#include "scenes/pause_dialog.h"
 #include "scenes/templates.h"
 #include "screens/ui_controller.h"
 
@@ -282,6 +283,9 @@ void buildGamePlayScene(World& w) {
     noAds.addComponent<engine::Text>();
     noAds.setActive(false);
     gm.noAdsText = &noAds;
+
+    // Pause dialog and button, game-over buttons, music and screen fitting (the screens' part of the scene).
+    addPauseMenu(w, ui, &gm);
 }
 
 }  // namespace scenes
