@@ -1,0 +1,376 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "app/board_view.h"
+#include "app/commands.h"
+#include "app/gestures.h"
+#include "app/script_driver.h"
+#include "backend/headless/headless_runtime.h"
+#include "board/dice_cells.h"
+#include "board/dice_cells_parent.h"
+#include "board/grid_cells.h"
+#include "board/rotation_script.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "game/game_manager.h"
+#include "screens/app_controller.h"
+#include "screens/ui_controller.h"
+
+namespace app {
+
+namespace {
+
+// Limits that only a broken game reaches: a real game ends long before, a piece comes within a second.
+constexpr double kMaxGameSeconds = 4 * 3600;
+constexpr double kMaxIdleSeconds = 60;
+constexpr double kMaxUnquietSeconds = 5;
+constexpr int kMaxMisses = 20;
+constexpr int kMaxTurnFrames = 60;
+constexpr double kMaxReplaySeconds = 10;
+
+// Orthogonal step on a row-major board, -1 at the edge. 0 left, 1 right, 2 top (k + columns), 3 bottom.
+int neighbour(int k, int dir, int rows, int columns) {
+    const int r = k / columns, c = k % columns;
+    switch (dir) {
+        case 0: return c > 0 ? k - 1 : -1;
+        case 1: return c + 1 < columns ? k + 1 : -1;
+        case 2: return r + 1 < rows ? k + columns : -1;
+        case 3: return r > 0 ? k - columns : -1;
+    }
+    return -1;
+}
+
+engine::Vec3 turn(const engine::Vec3& v, float degrees) {
+    const float r = degrees * 3.14159265358979323846f / 180.0f, c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, 0};
+}
+
+bool shown(const engine::Object* o) { return o && !o->destroying() && o->activeInHierarchy(); }
+
+}  // namespace
+
+int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k) {
+    if (rows <= 0 || columns <= 0 || k < 0 || k >= rows * columns || size_t(rows * columns) > values.size())
+        return 0;
+    const int v = values[size_t(k)];
+    if (v == 0) return 0;
+    std::vector<int> group;
+    auto in = [&](int i) { return std::find(group.begin(), group.end(), i) != group.end(); };
+    auto add = [&](int i) {
+        if (!in(i)) group.push_back(i);
+    };
+    // Walks stop after six cells, which covers a 7 x 7 board.
+    constexpr int kMaxWalk = 6;
+    for (int dir = 0; dir < 4; ++dir) {
+        const int n = neighbour(k, dir, rows, columns);
+        if (n < 0 || values[size_t(n)] != v) continue;
+        add(k);
+        add(n);
+        for (int d = 0; d < 4; ++d) {
+            int c = neighbour(n, d, rows, columns);
+            for (int step = 0; step < kMaxWalk && c >= 0; ++step) {
+                if (values[size_t(c)] != v || in(c)) break;
+                group.push_back(c);
+                c = neighbour(c, d, rows, columns);
+            }
+        }
+    }
+    return group.empty() ? 1 : int(group.size());
+}
+
+AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)
+    : w_(world), step_(std::move(step)), rng_(seed) {}
+
+void AutoplayBot::step() {
+    step_();
+    observe();
+}
+
+void AutoplayBot::observe() {
+    const BoardView b(w_);
+    if (int(lastMerged_.size()) != b.cellCount()) lastMerged_.assign(size_t(b.cellCount()), 0);
+    for (int k = 0; k < b.cellCount(); ++k) {
+        GridCells* c = b.cell(k);
+        if (!c) continue;
+        const uint64_t id = c->AfterMergedNewDice.id();
+        if (id == lastMerged_[size_t(k)]) continue;
+        lastMerged_[size_t(k)] = id;
+        engine::Object* made = c->AfterMergedNewDice.get();
+        if (!made) continue;
+        ++current_.collapses;
+        // A collapse of 7s makes the final die, whose spin ends in the final blast.
+        if (made->getComponent<RotationScript>() && finals_.insert(id).second) ++current_.blasts;
+    }
+}
+
+bool AutoplayBot::gameOverShown() const {
+    const GameManager* gm = liveGameManager(w_);
+    return gm && shown(gm->GameOverDB.get());
+}
+
+bool AutoplayBot::pieceReady() const {
+    const BoardView b(w_);
+    const DiceCellsParent* pc = b.pieceComponent();
+    if (!pc || AppController::isDialogue) return false;
+    if (!b.manager()->SpawnDiceNumberlist.empty()) return false;  // values still landing
+    if (pc->moveBack || pc->IsRotateFound || pc->isMouseDown) return false;
+    const engine::Vec3 at = pc->gameObject().localPosition();
+    if (at.x != 0 || at.y != 0) return false;
+    for (const DiceCells* d : b.pieceDice())
+        if (d->IsFoundMove) return false;
+    return true;
+}
+
+bool AutoplayBot::boardQuiet() const {
+    const BoardView b(w_);
+    for (int k = 0; k < b.cellCount(); ++k) {
+        const GridCells* c = b.cell(k);
+        if (!c) continue;
+        const size_t n = liveChildren(c->gameObject()).size();
+        if (n > 1 || c->occupied() != (n == 1)) return false;
+    }
+    return true;
+}
+
+PlannedDrop AutoplayBot::plan() {
+    const BoardView b(w_);
+    const DiceCellsParent* pc = b.pieceComponent();
+    const auto dice = b.pieceDice();
+    if (!pc || dice.empty() || !b.hasBoard()) return {};
+    const int rows = b.rows(), cols = b.columns(), n = b.cellCount();
+    std::vector<int> values(size_t(n), 0);
+    std::vector<char> free(size_t(n), 0);
+    for (int k = 0; k < n; ++k) {
+        free[size_t(k)] = b.dropTarget(k);
+        if (const DiceCells* d = b.dieOn(k)) values[size_t(k)] = d->DiceNumber;
+    }
+    const bool pair = dice.size() >= 2;
+    const engine::Vec3 o0 = b.dieOffset(0);
+    const engine::Vec3 o1 = pair ? b.dieOffset(1) : engine::Vec3{};
+
+    std::vector<PlannedDrop> moves;
+    for (int t = 0; t < (pair ? 4 : 1); ++t) {
+        // Each tap turns the piece by a quarter turn in its own direction; the offsets turn with it.
+        const float degrees = float(pc->rotationDirection) * 90.0f * float(t);
+        const engine::Vec3 d0 = turn(o0, degrees);
+        const engine::Vec3 rel = turn(o1 - o0, degrees);
+        for (int k = 0; k < n; ++k) {
+            if (!free[size_t(k)]) continue;
+            const engine::Vec3 centre = b.cellObject(k)->position();
+            // The dragged piece is kept inside x in [-3, 3], y in [-5, 5]: die 0 must be reachable.
+            const engine::Vec3 piecePos = centre - d0;
+            if (std::fabs(piecePos.x) > 3 || std::fabs(piecePos.y) > 5) continue;
+            PlannedDrop m{t, k, -1, 0};
+            std::vector<int> after = values;
+            after[size_t(k)] = dice[0]->DiceNumber;
+            if (pair) {
+                const int k1 = b.cellAt(centre + rel);
+                if (k1 < 0 || k1 == k || !free[size_t(k1)]) continue;
+                m.secondCell = k1;
+                after[size_t(k1)] = dice[1]->DiceNumber;
+            }
+            int g = mergeGroupSize(after, rows, cols, k);
+            if (m.secondCell >= 0) g = std::max(g, mergeGroupSize(after, rows, cols, m.secondCell));
+            m.group = g >= 3 ? g : 0;
+            moves.push_back(m);
+        }
+    }
+    if (moves.empty()) return {};
+    // Prefer the biggest collapse; among equals (and among all when none collapses) pick at random.
+    int best = 0;
+    for (const auto& m : moves) best = std::max(best, m.group);
+    std::vector<PlannedDrop> top;
+    for (const auto& m : moves)
+        if (m.group == best) top.push_back(m);
+    return top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng_)];
+}
+
+GameReport AutoplayBot::playGame() {
+    if (!BoardView(w_).hasBoard()) throw AutoplayError("there is no board to play on");
+    current_ = {};
+    lastMerged_.clear();
+    finals_.clear();
+    observe();  // the board as it starts: nothing collapsed yet
+    current_.collapses = current_.blasts = 0;
+    const double t0 = w_.time().time;
+    const uint64_t f0 = w_.time().frame;
+    double lastProgress = t0, unquietSince = -1;
+    int misses = 0;
+    auto stepper = [this] { step(); };
+
+    while (!gameOverShown()) {
+        if (w_.quitRequested()) throw AutoplayError("the game quit");
+        const double now = w_.time().time;
+        if (now - t0 > kMaxGameSeconds) throw AutoplayError("the game did not end");
+        if (now - lastProgress > kMaxIdleSeconds)
+            throw AutoplayError("nothing to play and no game over for " + std::to_string(int(kMaxIdleSeconds)) + " s");
+        if (!pieceReady()) {
+            step();
+            continue;
+        }
+        // Let merges settle before reading the board, but never wait for ever on a board that looks busy.
+        if (!boardQuiet()) {
+            if (unquietSince < 0) unquietSince = now;
+            if (now - unquietSince < kMaxUnquietSeconds) {
+                step();
+                continue;
+            }
+        }
+        unquietSince = -1;
+        const PlannedDrop m = plan();
+        if (m.cell < 0) {  // fits nowhere: the game-over test is about to end the game
+            step();
+            continue;
+        }
+        for (int t = 0; t < m.turns; ++t) {
+            if (std::string e = tapPiece(w_, stepper); !e.empty()) throw AutoplayError("turn: " + e);
+            int frames = 0;
+            for (; frames < kMaxTurnFrames; ++frames) {
+                const DiceCellsParent* pc = BoardView(w_).pieceComponent();
+                if (!pc || !pc->IsRotateFound) break;
+                step();
+            }
+            if (frames == kMaxTurnFrames) throw AutoplayError("the piece did not finish its turn");
+        }
+        const engine::Handle<engine::Object> piece = BoardView(w_).piece();
+        if (std::string e = dragPieceToCell(w_, m.cell, stepper); !e.empty()) throw AutoplayError("drop: " + e);
+        // The release decides at once: dropped dice have left the piece, a piece that did not fit still has them.
+        if (piece && !liveChildren(*piece).empty()) {
+            if (++misses > kMaxMisses) throw AutoplayError("drops do not land on the board");
+            continue;
+        }
+        misses = 0;
+        ++current_.drops;
+        lastProgress = w_.time().time;
+    }
+    const GameManager* gm = liveGameManager(w_);
+    current_.score = gm ? gm->NewSCore : 0;
+    current_.gameSeconds = w_.time().time - t0;
+    current_.frames = (long long)(w_.time().frame - f0);
+    return current_;
+}
+
+void AutoplayBot::replay() {
+    const GameManager* before = liveGameManager(w_);
+    const uint64_t loads = w_.sceneLoads();
+    // The game-over dialog's restart button, tapped where a finger would; a dialog without a wired button
+    // still gets its restart operation, by name.
+    engine::Button* restart = nullptr;
+    for (engine::Widget* wd : w_.widgets()) {
+        auto* b = dynamic_cast<engine::Button*>(wd);
+        if (!b || b->destroying() || !b->isActiveAndEnabled() || !b->interactable) continue;
+        for (const auto& bind : b->onClick)
+            if (auto* t = bind.target.get(); t && std::string(t->className()) == "UI_Controller" &&
+                                             bind.method == "ReplayGame")
+                restart = b;
+        if (restart) break;
+    }
+    if (restart) {
+        const engine::Vec3 at = restart->gameObject().position();
+        w_.touchDown(at);
+        step();
+        w_.touchUp(at);
+        step();
+    } else if (auto* ui = w_.findComponent<UI_Controller>()) {
+        ui->callMethod("ReplayGame");
+    } else {
+        throw AutoplayError("no way to restart: the scene has no screen controller");
+    }
+    const double t0 = w_.time().time;
+    while (true) {
+        const GameManager* gm = liveGameManager(w_);
+        if (w_.sceneLoads() > loads && gm && gm != before && BoardView(w_).hasBoard()) break;
+        if (w_.quitRequested()) throw AutoplayError("the game quit");
+        if (w_.time().time - t0 > kMaxReplaySeconds) throw AutoplayError("restart did not load a new board");
+        step();
+    }
+}
+
+// --- the command ---
+
+int autoplayCommand(const std::vector<std::string>& args, const SceneRegistrar& registerScenes, std::ostream& out,
+                    std::ostream& err) {
+    int mode = 1, games = 1;
+    uint64_t seed = 1;
+    std::string store;
+    const char* usage = "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+    try {
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a != "--mode" && a != "--games" && a != "--seed" && a != "--store")
+                throw ScriptError("unknown argument " + a);
+            if (i + 1 >= args.size()) throw ScriptError(a + " needs a value");
+            const std::string& v = args[++i];
+            if (a == "--mode") {
+                mode = parseInt(v, a);
+                if (mode < 1 || mode > 3) throw ScriptError("--mode: the mode is 1, 2 or 3");
+            } else if (a == "--games") {
+                games = parseInt(v, a);
+                if (games < 1) throw ScriptError("--games: at least one game");
+            } else if (a == "--seed") {
+                seed = parseSeed(v, a);
+            } else {
+                store = v;
+            }
+        }
+    } catch (const ScriptError& e) {
+        err << "error: " << e.what() << "\n" << usage;
+        return 2;
+    }
+
+    engine::HeadlessRuntime rt(store, seed);
+    engine::World& w = rt.world();
+    if (registerScenes) registerScenes(w);
+    const int board = w.sceneIndex("GamePlay");
+    if (board < 0) {
+        err << "error: the build has no GamePlay scene\n";
+        return 1;
+    }
+    const int modeBefore = GameManager::currentMode_ID;
+    GameManager::currentMode_ID = mode;
+    w.loadSceneNow(board);
+
+    AutoplayBot bot(w, [&rt] { rt.step(); }, seed);
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double game0 = w.time().time;
+    long long scoreSum = 0;
+    int best = 0, status = 0;
+    double playSeconds = 0;
+    int played = 0;
+    char line[256];
+    for (int g = 1; g <= games; ++g) {
+        try {
+            const GameReport r = bot.playGame();
+            ++played;
+            scoreSum += r.score;
+            best = std::max(best, r.score);
+            playSeconds += r.gameSeconds;
+            std::snprintf(line, sizeof line, "game %d: score %d, drops %d, collapses %d, blasts %d, game time %.1f s\n",
+                          g, r.score, r.drops, r.collapses, r.blasts, r.gameSeconds);
+            out << line << std::flush;
+            if (g < games) bot.replay();
+        } catch (const AutoplayError& e) {
+            err << "error: game " << g << ": " << e.what() << "\n";
+            status = 1;
+            break;
+        }
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const double gameTime = w.time().time - game0;
+    std::snprintf(line, sizeof line,
+                  "summary: %d games, mean score %.1f, best score %d, game time %.1f s (%.1f s in play), wall time "
+                  "%.2f s, ratio %.0f\n",
+                  played, played ? double(scoreSum) / played : 0.0, best, gameTime, playSeconds, wall,
+                  wall > 0 ? gameTime / wall : 0.0);
+    out << line << std::flush;
+    GameManager::currentMode_ID = modeBefore;
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,167 @@
+#include "app/board_view.h"
+
+#include <cmath>
+#include <limits>
+
+#include "board/dice_cells.h"
+#include "board/dice_cells_parent.h"
+#include "board/grid_cells.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "game/game_manager.h"
+
+namespace app {
+
+namespace {
+bool alive(const engine::Object* o) { return o && !o->destroying(); }
+}  // namespace
+
+GameManager* liveGameManager(engine::World& w) {
+    if (GameManager* gm = GameManager::instance.get();
+        gm && !gm->destroying() && alive(&gm->gameObject()) && &gm->world() == &w)
+        return gm;
+    GameManager* gm = w.findComponent<GameManager>();
+    return gm && alive(&gm->gameObject()) ? gm : nullptr;
+}
+
+std::vector<engine::Object*> liveChildren(const engine::Object& o) {
+    std::vector<engine::Object*> out;
+    for (engine::Object* c : o.children())
+        if (alive(c)) out.push_back(c);
+    return out;
+}
+
+BoardView::BoardView(engine::World& w) : w_(w), gm_(liveGameManager(w)) {
+    if (!gm_) return;
+    for (const auto& h : gm_->GridAll_CellsObjList) cells_.push_back(h.get());
+}
+
+int BoardView::rows() const { return gm_ ? gm_->gridRowsValue : 0; }
+int BoardView::columns() const { return gm_ ? gm_->gridColumnsValue : 0; }
+
+engine::Object* BoardView::cellObject(int k) const {
+    if (k < 0 || k >= int(cells_.size())) return nullptr;
+    return alive(cells_[size_t(k)]) ? cells_[size_t(k)] : nullptr;
+}
+
+GridCells* BoardView::cell(int k) const {
+    engine::Object* o = cellObject(k);
+    return o ? o->getComponent<GridCells>() : nullptr;
+}
+
+DiceCells* BoardView::dieOn(int k) const {
+    engine::Object* o = cellObject(k);
+    if (!o) return nullptr;
+    auto kids = liveChildren(*o);
+    return kids.empty() ? nullptr : kids[0]->getComponent<DiceCells>();
+}
+
+bool BoardView::dropTarget(int k) const {
+    GridCells* c = cell(k);
+    return c && !c->occupied() && liveChildren(c->gameObject()).empty();
+}
+
+engine::Object* BoardView::piece() const {
+    if (!gm_) return nullptr;
+    engine::Object* holder = gm_->TilePlaceHolder.get();
+    if (!alive(holder)) return nullptr;
+    for (engine::Object* p : liveChildren(*holder)) {
+        if (!p->getComponent<DiceCellsParent>()) continue;
+        for (engine::Object* d : liveChildren(*p))
+            if (d->getComponent<DiceCells>()) return p;
+    }
+    return nullptr;
+}
+
+DiceCellsParent* BoardView::pieceComponent() const {
+    engine::Object* p = piece();
+    return p ? p->getComponent<DiceCellsParent>() : nullptr;
+}
+
+std::vector<DiceCells*> BoardView::pieceDice() const {
+    std::vector<DiceCells*> out;
+    if (engine::Object* p = piece())
+        for (engine::Object* d : liveChildren(*p))
+            if (auto* dc = d->getComponent<DiceCells>()) out.push_back(dc);
+    return out;
+}
+
+engine::Vec3 BoardView::pieceTouchPoint() const {
+    engine::Object* p = piece();
+    if (!p) return {};
+    if (auto* area = p->getComponent<engine::Collider>()) {
+        engine::Vec3 centre;
+        float hw = 0, hh = 0;
+        area->worldBounds(centre, hw, hh);
+        return {centre.x, centre.y, 0};
+    }
+    const engine::Vec3 at = p->position();
+    return {at.x, at.y, 0};
+}
+
+engine::Vec3 BoardView::dieOffset(size_t i) const {
+    engine::Object* p = piece();
+    const auto dice = pieceDice();
+    if (!p || i >= dice.size()) return {};
+    return p->transformPoint(dice[i]->StartLerpPos) - p->position();
+}
+
+engine::Vec3 BoardView::fingerFor(int k) const {
+    engine::Object* c = cellObject(k);
+    DiceCellsParent* pc = pieceComponent();
+    if (!c || !pc) return {};
+    const engine::Vec3 target = c->position() - dieOffset(0);
+    return {target.x, target.y - pc->OffsetY, 0};
+}
+
+int BoardView::cellAt(const engine::Vec3& p) const {
+    if (cells_.size() < 2) return cells_.empty() ? -1 : 0;
+    // Cells of one board are laid out on a regular grid: neighbours in a row are one spacing apart.
+    const engine::Object* a = cellObject(0);
+    const engine::Object* b = cellObject(1);
+    if (!a || !b) return -1;
+    const engine::Vec3 d = b->position() - a->position();
+    const float half = 0.5f * std::sqrt(d.x * d.x + d.y * d.y);
+    int best = -1;
+    float bestDist = std::numeric_limits<float>::max();
+    for (int k = 0; k < int(cells_.size()); ++k) {
+        const engine::Object* c = cellObject(k);
+        if (!c) continue;
+        const engine::Vec3 q = c->position();
+        const float dist = std::hypot(q.x - p.x, q.y - p.y);
+        if (dist < bestDist) {
+            bestDist = dist;
+            best = k;
+        }
+    }
+    return bestDist < half ? best : -1;
+}
+
+engine::Object* touchTargetAt(engine::World& w, const engine::Vec3& p) {
+    // Mirrors the engine's picking: the topmost widget that takes touches, else the nearest touch area.
+    engine::Widget* top = nullptr;
+    for (engine::Widget* wd : w.widgets()) {
+        if (wd->destroying() || !alive(&wd->gameObject()) || !wd->isActiveAndEnabled() || !wd->takesTouches() ||
+            !wd->contains(p))
+            continue;
+        if (!top || wd->layer >= top->layer) top = wd;
+    }
+    if (top) return &top->gameObject();
+    engine::Collider* hit = nullptr;
+    float hitZ = 0;
+    for (engine::Collider* c : w.colliders()) {
+        if (c->destroying() || !alive(&c->gameObject()) || !c->isActiveAndEnabled() || !c->touchable ||
+            !c->containsPoint(p))
+            continue;
+        const float z = c->gameObject().position().z;
+        if (!hit || z <= hitZ) {
+            hit = c;
+            hitZ = z;
+        }
+    }
+    return hit ? &hit->gameObject() : nullptr;
+}
+
+}  // namespace app

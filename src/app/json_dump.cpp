@@ -1,0 +1,173 @@
+#include "app/json_dump.h"
+
+#include <cmath>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/board_view.h"
+#include "board/dice_cells.h"
+#include "board/dice_cells_parent.h"
+#include "board/grid_cells.h"
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "game/game_manager.h"
+#include "screens/ui_controller.h"
+
+namespace app {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+/// Game seconds, rounded to the microsecond: sums of 1/60 s steps otherwise print as 0.30000000000000004.
+double seconds(double t) { return std::round(t * 1e6) / 1e6; }
+
+ordered_json storeEntries(engine::World& w) {
+    ordered_json out = ordered_json::object();
+    for (const auto& [key, value] : w.store().entries()) {
+        if (const int* i = std::get_if<int>(&value)) out[key] = *i;
+        else out[key] = std::get<std::string>(value);
+    }
+    return out;
+}
+
+ordered_json textOf(const engine::Handle<engine::Text>& t) {
+    return t ? ordered_json(t->text) : ordered_json(nullptr);
+}
+
+bool shown(const engine::Object* o) { return o && !o->destroying() && o->activeInHierarchy(); }
+
+/// Child i of a button (its badges) is shown.
+bool badgeShown(const engine::Handle<engine::Object>& button, size_t i) {
+    const engine::Object* b = button.get();
+    return b && shown(b->child(i));
+}
+
+ordered_json boardOf(const BoardView& board) {
+    if (!board.hasBoard()) return nullptr;
+    ordered_json cells = ordered_json::array();
+    for (int k = 0; k < board.cellCount(); ++k) {
+        const engine::Object* o = board.cellObject(k);
+        const GridCells* c = board.cell(k);
+        if (!o || !c) {
+            cells.push_back(nullptr);
+            continue;
+        }
+        const DiceCells* die = board.dieOn(k);
+        const auto* area = o->getComponent<engine::Collider>();
+        cells.push_back(ordered_json{
+            {"name", o->name()},
+            {"state", int(c->CheckTo_ChildFound)},
+            {"die", die ? ordered_json(die->DiceNumber) : ordered_json(nullptr)},
+            {"children", liveChildren(*o).size()},
+            {"highlight", c->highlightShown()},
+            {"area", area && area->enabled()},
+        });
+    }
+    return ordered_json{{"rows", board.rows()}, {"cols", board.columns()}, {"cells", std::move(cells)}};
+}
+
+ordered_json pieceOf(const BoardView& board) {
+    const engine::Object* p = board.piece();
+    if (!p) return nullptr;
+    ordered_json values = ordered_json::array();
+    for (const DiceCells* d : board.pieceDice()) values.push_back(d->DiceNumber);
+    const engine::Vec3 at = p->localPosition();
+    return ordered_json{{"values", std::move(values)},
+                        {"rotation", p->localEuler().z},
+                        {"local", ordered_json::array({at.x, at.y})}};
+}
+
+}  // namespace
+
+std::string soundOperationOf(engine::World& world, const std::string& clip) {
+    // The screen controller plays each effect from a clip field of its own, one field per operation, so a
+    // clip names its operation. The fields are read from the live controller (a scene may change them); a
+    // scene without one has the clip identifiers of the sound bank.
+    struct Row {
+        const char* op;
+        const char* bankClip;
+        std::string UI_Controller::*field;
+    };
+    static const Row rows[] = {
+        {"ClickSoundFun", "click", &UI_Controller::ClickSound},
+        {"DiceDragSoundfun", "dragback", &UI_Controller::DiceDragSound},
+        {"DicePlacedInGridSoundfun", "placed", &UI_Controller::DicePlacedSound},
+        {"DiceSwipeSoundFun", "swipe", &UI_Controller::DiceSwipeSound},
+        {"DiceMergedSoundFun", "merge", &UI_Controller::DiceMergedSound},
+        {"NewDiceSpawnsoundFun", "newdie", &UI_Controller::NewDiceSpawnsound},
+        {"DiceDestoryInGridSoundfun", "destroy", &UI_Controller::Dicedesotrysound},
+    };
+    const UI_Controller* ui = world.findComponent<UI_Controller>();
+    for (const auto& r : rows)
+        if ((ui ? ui->*r.field : std::string(r.bankClip)) == clip) return r.op;
+    return clip;
+}
+
+ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
+    ordered_json d;
+    const auto& t = w.time();
+    d["time"] = seconds(t.time);
+    d["frame"] = t.frame;
+    d["scene"] = w.activeScene().empty() ? ordered_json(nullptr) : ordered_json(w.activeScene());
+    const BoardView board(w);
+    const GameManager* gm = board.manager();
+    d["mode"] = GameManager::currentMode_ID;
+    d["board"] = boardOf(board);
+    d["piece"] = pieceOf(board);
+    d["score"] = gm ? ordered_json(gm->NewSCore) : ordered_json(nullptr);
+    d["best"] = gm ? ordered_json(gm->BestScore) : ordered_json(nullptr);
+    if (gm) {
+        const engine::Object* undoBtn = gm->UndoBtn.get();
+        const auto* undoButton = undoBtn ? undoBtn->getComponent<engine::Button>() : nullptr;
+        d["texts"] = ordered_json{
+            {"score", textOf(gm->NewScoreText_TopField)},  {"best", textOf(gm->BestScoreTex_TopField)},
+            {"undo", textOf(gm->UndoUseCounterText)},      {"powerUp", textOf(gm->powerUpCounterText)},
+            {"gameOverScore", textOf(gm->NewScoreText_goverDb)}, {"gameOverBest", textOf(gm->BestScoreText_goverDb)},
+        };
+        d["undo"] = ordered_json{
+            {"charges", gm->UndoCounter},
+            {"watchAd", gm->watchAd_undo},
+            {"badge", badgeShown(gm->UndoBtn, 1)},
+            {"enabled", undoButton && undoButton->interactable},
+            {"records", gm->DiceNoLenght.size()},
+        };
+        d["powerUp"] = ordered_json{
+            {"charges", gm->powerUpCounter},
+            {"watchAd", gm->watchAd_powerUp},
+            {"badge", badgeShown(gm->powerUpBtn, 1)},
+        };
+    } else {
+        d["texts"] = nullptr;
+        d["undo"] = nullptr;
+        d["powerUp"] = nullptr;
+    }
+    // The pause dialog belongs to the screen controller; the difficulty dialog is the object that carries the
+    // main menu's difficulty component.
+    const UI_Controller* ui = w.findComponent<UI_Controller>();
+    const engine::Component* difficulty = w.findComponent("TestLeaderBoard");
+    d["dialogs"] = ordered_json{
+        {"gameOver", gm && shown(gm->GameOverDB.get())},
+        {"pause", (ui && shown(ui->pauseDb.get())) || (gm && shown(gm->PauseDB.get()))},
+        {"powerUp", gm && shown(gm->powerUpDialogue.get())},
+        {"difficulty", difficulty && shown(&difficulty->gameObject())},
+    };
+    d["store"] = storeEntries(w);
+
+    ordered_json sounds = ordered_json::array();
+    const auto& plays = w.recordedAudio().plays;
+    if (cursor.sounds > plays.size()) cursor.sounds = 0;  // someone cleared the recording
+    for (size_t i = cursor.sounds; i < plays.size(); ++i) sounds.push_back(soundOperationOf(w, plays[i].clip));
+    cursor.sounds = plays.size();
+    d["sounds"] = std::move(sounds);
+
+    ordered_json log = ordered_json::array();
+    for (auto& line : w.log().take()) log.push_back(std::move(line));
+    d["log"] = std::move(log);
+    return d;
+}
+
+}  // namespace app

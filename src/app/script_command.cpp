@@ -1,0 +1,63 @@
+// `dicefuse script`: the script driver on the headless runtime.
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "app/commands.h"
+#include "app/script_driver.h"
+#include "backend/headless/headless_runtime.h"
+
+namespace app {
+
+int scriptCommand(const std::vector<std::string>& args, const SceneRegistrar& registerScenes, std::istream& in,
+                  std::ostream& out, std::ostream& err) {
+    std::string storePath, file;
+    uint64_t seed = 1;
+    std::optional<std::string> seedText;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--store" || a == "--seed") {
+            if (i + 1 >= args.size()) {
+                err << "error: " << a << " needs a value\n";
+                return 2;
+            }
+            (a == "--store" ? storePath : seedText.emplace()) = args[++i];
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            err << "error: unknown option " << a << "\n"
+                << "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n";
+            return 2;
+        } else if (!file.empty()) {
+            err << "error: only one script file may be given\n";
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+
+    std::ifstream fileIn;
+    std::istream* source = &in;
+    if (!file.empty() && file != "-") {
+        fileIn.open(file);
+        if (!fileIn) {
+            err << "error: cannot read " << file << "\n";
+            return 2;
+        }
+        source = &fileIn;
+    }
+
+    engine::HeadlessRuntime rt(storePath, seed);
+    if (registerScenes) registerScenes(rt.world());
+    ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
+    if (seedText) {
+        // The same as a `seed` command before the first line.
+        try {
+            driver.execute("seed " + *seedText);
+        } catch (const ScriptError& e) {
+            err << "error: --seed: " << e.what() << "\n";
+            return 2;
+        }
+    }
+    return driver.run(*source, err);
+}
+
+}  // namespace app
