@@ -42,6 +42,19 @@ void GameManager::bindMethods(engine::MethodTable& t) {
     t.add("InvokeToGameOverDB", &GameManager::InvokeToGameOverDB);
     t.add("GetSaveGameValueData", &GameManager::GetSaveGameValueData);
     t.add("DeleteGridTilePrefKey", &GameManager::DeleteGridTilePrefKey);
+    // Saved game, undo and power-up.
+    t.add("SaveGamePlayValue", &GameManager::SaveGamePlayValue);
+    t.add("GotoHomeBtn", &GameManager::GotoHomeBtn);
+    t.add("UnodButtonFun", &GameManager::UnodButtonFun);
+    t.add("CompleteUnod", &GameManager::CompleteUnod);
+    t.add("CloseTextwithDelay_Undo", &GameManager::CloseTextwithDelay_Undo);
+    t.add("OpenPowerUpDialogue_Btn", &GameManager::OpenPowerUpDialogue_Btn);
+    t.add("PowerButton", &GameManager::PowerButton);
+    t.add("OpenPowerUpDB", &GameManager::OpenPowerUpDB);
+    t.add("ClosePowerDB", &GameManager::ClosePowerDB);
+    t.add("ClosePowerDialogue", &GameManager::ClosePowerDialogue);
+    t.add("CompleteReward", &GameManager::CompleteReward);
+    t.add("CloseTextwithDelay_PowerUp", &GameManager::CloseTextwithDelay_PowerUp);
 }
 
 GameManager::GameManager() : UndoCounter(2), powerUpCounter(2) {}
@@ -472,10 +485,6 @@ void GameManager::InvokeToGameOverDB() {
 }
 
 // ---------------------------------------------------------------- saved game (board side)
-
-void GameManager::GetSaveGameValueData() {
-    // The saved-game restore comes with its own work; a board scene starts empty until then.
-}
 
 void GameManager::GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDiceNo, Object* MergedCallGridCell) {
     const int v = CurrentMerdgedDiceNo;

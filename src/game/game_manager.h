@@ -3,8 +3,8 @@
 // next-piece generation, the hand-over from a drop to the merge tests, the dice a merge makes, score and best
 // score, and game over. Dice and pieces find it by that object name, other components through `instance`.
 //
-// The undo, power-up and saved-game operations that are not needed by the board itself are added by their
-// own work; their fields are declared here already, and the counters are loaded at creation.
+// The saved-game, undo and power-up operations are defined in game_manager_save.cpp, game_manager_undo.cpp
+// and game_manager_powerup.cpp; the counters they use are loaded at creation here.
 #include <string>
 #include <vector>
 
@@ -132,13 +132,46 @@ public:
     engine::Routine MoveAllDrigDiceToTopPos();
     void InvokeToGameOverDB();
 
-    // --- saved game: the parts the board needs now ---
-    /// Restores the saved board at creation. Filled in by the saved-game work; for now no board is restored.
+    // --- saved game (game_manager_save.cpp, except the two the board needs itself) ---
+    /// Writes the dice on the board and the score of the current mode to the store, and flushes it.
+    void SaveGamePlayValue();
+    /// Restores the saved board and score at creation, deleting every board entry it reads.
     void GetSaveGameValueData();
     /// Puts a die of value v into a cell the way a restore does: no sound, no merge test, no points.
     void GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
     /// Deletes the saved-board entries of the current mode (the saved score is left alone).
     void DeleteGridTilePrefKey();
+    /// The board's home button: click, save, main menu.
+    void GotoHomeBtn();
+    /// Going to the background and coming back both save; so does quitting.
+    void onAppPause(bool paused) override;
+    void onAppQuit() override;
+
+    // --- undo (game_manager_undo.cpp) ---
+    void UnodButtonFun();
+    /// Takes back one drop given its values and cell names, if its dice still stand unchanged.
+    void ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vector<int>& Pr_DiceNumberslist,
+                                                         const std::vector<std::string>& Pr_GridetileNameArr);
+    /// Some cell of that name has a die of that value standing on it.
+    bool GridCell_TileValueReset(const std::string& stTileName, int DiceNo) const;
+    /// Removes such dice (no sound, no effect, no points) and frees their cells.
+    void DestoryGridTileChild(const std::string& stTileName, int DiceNo);
+    /// A watched undo video: one charge.
+    void CompleteUnod();
+    void CloseTextwithDelay_Undo();
+
+    // --- power-up die (game_manager_powerup.cpp) ---
+    void OpenPowerUpDialogue_Btn();
+    /// A value button of the power-up dialog.
+    void PowerButton(int DiceNumber);
+    void OpenPowerUpDB();
+    /// Replaces the next piece by a piece of these values (undo uses it too).
+    void SpawnSinglePowersUpDice(const std::vector<int>& Pr_DiceNumberslist);
+    void ClosePowerDB();
+    void ClosePowerDialogue();
+    /// A watched power-up video: one charge (in memory only until it is used).
+    void CompleteReward();
+    void CloseTextwithDelay_PowerUp();
 
     /// Store keys.
     static std::string bestScoreKey(int mode);  ///< empty for a mode without a best score
@@ -148,6 +181,8 @@ public:
     }
 
 private:
+    /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.
+    void requestRewardedVideo(int purpose);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
     GridCells* cellAt(size_t i) const;
 };

@@ -1,0 +1,114 @@
+// The power-up die: the player swaps the offered piece for a single die of a chosen value. The power-up
+// button opens a dialog with one button per value; a choice closes the dialog (0 s), replaces the piece
+// (0.7 s) and hides the dialog (1.2 s); the die shows its value 0.1 s after it is made.
+//
+// Charges live under "PowerUpCounter". With none left the button asks for a rewarded video instead. A video
+// gives one charge in memory only: the store is written again when that charge is used, so a charge won and
+// not used is gone when the board scene is created again.
+#include "engine/animator.h"
+#include "engine/object.h"
+#include "game/game_manager.h"
+#include "game/game_records.h"
+#include "screens/app_controller.h"
+#include "screens/ui_controller.h"
+
+using engine::Object;
+
+namespace {
+
+void showBadge(const engine::Handle<Object>& button, bool on) {
+    if (Object* b = button.get())
+        if (Object* badge = b->child(1)) badge->setActive(on);
+}
+
+void fireClose(const engine::Handle<Object>& dialog) {
+    if (Object* d = dialog.get())
+        if (auto* anim = d->getComponent<engine::Animator>()) anim->setTrigger("Close");
+}
+
+}  // namespace
+
+void GameManager::OpenPowerUpDialogue_Btn() {
+    // While a dialog is up, or still closing, the board's controls do not act (the piece does not either).
+    if (AppController::isDialogue) return;
+    if (watchAd_powerUp) {
+        requestRewardedVideo(0);
+        return;
+    }
+    if (powerUpCounter > 0) {
+        if (auto* ui = uiControllerScr.get()) ui->ReportEvent("PowerUp_Dialogue Opened");
+        if (Object* d = powerUpDialogue.get()) d->setActive(true);
+        return;
+    }
+    watchAd_powerUp = true;
+    showBadge(powerUpBtn, true);
+}
+
+void GameManager::PowerButton(int DiceNumber) {
+    if (DiceNumber < 1 || DiceNumber > kHighestDieValue) {
+        world().log().error("power-up: no die of value " + std::to_string(DiceNumber) + "; nothing taken");
+        return;
+    }
+    // One choice per opening: a second tap while the dialog shrinks would take a second charge for the same
+    // swap.
+    if (isInvoking("OpenPowerUpDB")) return;
+    if (powerUpCounter > 0) {
+        diceNum = DiceNumber;
+        fireClose(powerUpDialogue);
+        invoke("OpenPowerUpDB", 0.7);
+        powerUpCounter = powerUpCounter - 1;
+        world().store().setInt("PowerUpCounter", powerUpCounter);
+        if (auto* t = powerUpCounterText.get()) t->text = std::to_string(powerUpCounter);
+        if (powerUpCounter > 0) return;
+    }
+    watchAd_powerUp = true;
+    showBadge(powerUpBtn, true);
+}
+
+void GameManager::OpenPowerUpDB() {
+    SpawnSinglePowersUpDice({diceNum});
+    invoke("ClosePowerDB", 0.5);
+}
+
+void GameManager::SpawnSinglePowersUpDice(const std::vector<int>& Pr_DiceNumberslist) {
+    // Every child of the holder is a piece on offer; all of them go (two replacements within one frame
+    // would otherwise leave the first one's piece behind, as destruction waits for the end of the frame).
+    if (Object* holder = TilePlaceHolder.get())
+        for (Object* piece : holder->children())
+            if (!piece->destroying()) world().destroy(piece);
+    SpawnDiceNumberlist = Pr_DiceNumberslist;
+    DiceInit_ToSpawnFun();
+}
+
+void GameManager::ClosePowerDB() {
+    if (Object* d = powerUpDialogue.get()) d->setActive(false);
+}
+
+void GameManager::ClosePowerDialogue() {
+    fireClose(powerUpDialogue);
+    invoke("ClosePowerDB", 1.0);
+}
+
+void GameManager::CompleteReward() {
+    powerUpCounter = 1;
+    watchAd_powerUp = false;
+    if (auto* t = powerUpCounterText.get()) t->text = "1";
+    showBadge(powerUpBtn, false);
+}
+
+void GameManager::CloseTextwithDelay_PowerUp() {
+    if (Object* b = powerUpBtn.get())
+        if (Object* badge = b->child(2)) badge->setActive(false);
+}
+
+void GameManager::requestRewardedVideo(int purpose) {
+    // The ad facade registers its one live instance with the screen controller; interstitial requests go
+    // the same way. Without one (the advertising is not in this build, or it is gone) nothing can be shown.
+    engine::Component* facade = UI_Controller::adFacade.get();
+    const char* what = purpose == 1 ? "undo" : "power-up";
+    if (!facade || facade->destroying()) {
+        world().log().info(std::string("rewarded video requested for ") + what + ": no ad facade, nothing shown");
+        return;
+    }
+    facade->callMethod("ShowRewardedVideAdGeneric", purpose);
+}

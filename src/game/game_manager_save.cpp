@@ -1,0 +1,105 @@
+// The saved game: the dice on the board and the score of the mode outlive the board scene in the store.
+//
+// Keys: "GridTile" + mode + cell index -> "<cell name>,<value>" for every cell with a die standing on it,
+// and mode + "NewScore" -> the score (0 for an empty board, so a board that was cleared away never comes
+// back with its old score). The mode is always one digit, so the composed keys cannot collide.
+//
+// Saving deletes the mode's entries and writes them anew, so saving twice in a row leaves the store as
+// saving once. The store is flushed right away: a save made as the app goes to the background must be on
+// disk before the system may kill the process. Restoring reads and deletes every entry at creation; it
+// checks all of them before it puts a single die down, and an entry it cannot trust is dropped with a log
+// line rather than turned into a die.
+#include <vector>
+
+#include "board/dice_cells.h"
+#include "board/grid_cells.h"
+#include "engine/object.h"
+#include "game/game_manager.h"
+#include "game/game_records.h"
+#include "screens/ui_controller.h"
+
+using engine::Handle;
+using engine::Object;
+
+namespace {
+
+/// The die that will still stand on a cell once whatever is under way there has finished: the newest live
+/// die among its children (while a collapse runs, the merged die stands beside the die that is leaving),
+/// unless it is already flying off the board. Null for a cell marked free.
+DiceCells* dieToSave(const Object& cellObj, const GridCells& cell) {
+    if (!cell.occupied()) return nullptr;
+    for (size_t i = cellObj.childCount(); i-- > 0;) {
+        auto* d = cellObj.child(i)->getComponent<DiceCells>();
+        if (!d) continue;  // destroyed this frame, or not a die
+        return d->IsFound_MoveToTopCorner ? nullptr : d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void GameManager::SaveGamePlayValue() {
+    auto& store = world().store();
+    DeleteGridTilePrefKey();
+    if (GridAll_CellsObjList.empty()) {
+        store.flush();
+        return;
+    }
+    int written = 0;
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
+        Object* cellObj = GridAll_CellsObjList[i].get();
+        GridCells* cell = cellObj ? cellObj->getComponent<GridCells>() : nullptr;
+        if (!cell) continue;
+        DiceCells* d = dieToSave(*cellObj, *cell);
+        // The final die (and anything else out of range) is never saved: a restore could not rebuild it.
+        if (!d || d->DiceNumber < 1 || d->DiceNumber > kHighestDieValue) continue;
+        store.setString(savedCellKey(ModeId, int(i)), formatSavedCell(cellObj->name(), d->DiceNumber));
+        ++written;
+    }
+    // Keyed by the board's own mode: the screens may already have chosen the next mode while this board is
+    // still loaded, and its score must not land on that mode's saved game.
+    store.setInt(savedScoreKey(ModeId), written == 0 ? 0 : NewSCore);
+    store.flush();
+}
+
+void GameManager::GetSaveGameValueData() {
+    if (GridAll_CellsObjList.empty()) return;
+    auto& store = world().store();
+    NewSCore = store.getInt(savedScoreKey(ModeId), 0);
+    if (auto* t = NewScoreText_TopField.get()) t->text = std::to_string(NewSCore);
+
+    struct Restore {
+        Handle<Object> cell;
+        int value;
+    };
+    std::vector<Restore> restores;
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
+        const std::string key = savedCellKey(ModeId, int(i));
+        if (!store.hasKey(key)) continue;
+        Object* cellObj = GridAll_CellsObjList[i].get();
+        // An entry stored as a number reads as empty text, and is as unusable as any other damaged text.
+        const std::string text = store.getString(key);
+        const std::optional<SavedCellEntry> entry = parseSavedCell(text);
+        if (!entry) {
+            world().log().warning("saved board: " + key + " holds \"" + text +
+                                  "\", not a cell name and a die value from 1 to 7; skipped and deleted");
+        } else if (!cellObj || entry->cellName != cellObj->name()) {
+            world().log().warning("saved board: " + key + " names cell \"" + entry->cellName + "\", not \"" +
+                                  (cellObj ? cellObj->name() : std::string()) + "\"; skipped and deleted");
+        } else {
+            restores.push_back({cellObj, entry->value});
+        }
+        store.deleteKey(key);
+    }
+    for (const Restore& r : restores) GridDiceInit_AfterSaveOnApplicationQuite(r.value, r.cell.get());
+}
+
+void GameManager::GotoHomeBtn() {
+    if (auto* ui = uiControllerScr.get()) ui->ClickSoundFun();
+    SaveGamePlayValue();
+    world().loadScene("MainMenue");
+}
+
+void GameManager::onAppPause(bool /*paused*/) { SaveGamePlayValue(); }
+
+void GameManager::onAppQuit() { SaveGamePlayValue(); }

@@ -1,0 +1,53 @@
+#include "game/game_records.h"
+
+#include <charconv>
+
+std::string formatSavedCell(const std::string& cellName, int value) { return cellName + "," + std::to_string(value); }
+
+std::optional<int> parseDecimal(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    int v = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last) return std::nullopt;
+    return v;
+}
+
+std::optional<SavedCellEntry> parseSavedCell(const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0) return std::nullopt;
+    const std::string name = text.substr(0, comma);
+    const std::string number = text.substr(comma + 1);
+    // Only digits: from_chars would take a minus sign, and a second comma means the text is not ours.
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::optional<int> value = parseDecimal(number);
+    if (!value || *value < 1 || *value > kHighestDieValue) return std::nullopt;
+    return SavedCellEntry{name, *value};
+}
+
+std::vector<std::string> splitAtCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        if (comma == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::optional<std::vector<int>> parseUndoValues(const std::string& text) {
+    std::vector<int> values;
+    for (const std::string& part : splitAtCommas(text)) {
+        if (part.empty()) continue;
+        const std::optional<int> v = parseDecimal(part);
+        if (!v) return std::nullopt;
+        values.push_back(*v);
+    }
+    return values;
+}
