@@ -9,6 +9,7 @@
 #include "engine/widgets.h"
 #include "game/game_manager.h"
 #include "scenes/pause_dialog.h"
+#include "scenes/powerup_dialog.h"
 #include "scenes/templates.h"
 #include "screens/ui_controller.h"
 
@@ -286,6 +287,8 @@ void buildGamePlayScene(World& w) {
 
     // Pause dialog and button, game-over buttons, music and screen fitting (the screens' part of the scene).
     addPauseMenu(w, ui, &gm);
+    // The power-up dialog's content and the undo and power-up buttons' actions.
+    addPowerUpDialogue(w, gm);
 }
 
 }  // namespace scenes
