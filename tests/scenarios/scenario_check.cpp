@@ -1,0 +1,343 @@
+// Runs one scenario through the real `dicefuse script` executable and checks the facts it states.
+//
+//   scenario_check DICEFUSE SCENARIO
+//
+// A scenario is a script with its expectations written as comments, which the driver skips:
+//
+//   #run                       starts the next run of `dicefuse script`; every run of one scenario shares
+//                              one --store file, so a later run sees what an earlier one saved
+//   #args ARG...               extra command-line arguments for the current run
+//   #expect POINTER OP VALUE   a fact about the latest dump of the current run. POINTER is a JSON pointer
+//                              into the dump; a "*" step means every element of an array (the fact must
+//                              hold for each, and there must be at least one). OP is one of == != < <= > >=
+//                              contains (an array holds VALUE, or a string holds the text VALUE) and
+//                              length (an array or object has VALUE entries). VALUE is JSON.
+//   #expect POINTER absent     the dump has nothing at POINTER (a store key that was deleted)
+//   #echo TEXT                 the run printed this line (echo output); a run prints exactly the echo lines
+//                              listed, in their order
+//   #status N                  the run's exit status (0 when not given)
+//   #stderr TEXT               the run's standard error contains TEXT (nothing at all when not given)
+//
+// Every run is written to a file of its own padded with blank lines, so the driver's "error: line N"
+// numbers are line numbers of the scenario file. Exit status: 0 when every fact holds, 1 otherwise.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Expect {
+    int line;
+    size_t dump;  // index of the dump it refers to (dumps before it, minus one)
+    std::string pointer, op, value;
+};
+
+struct Run {
+    int firstLine = 1;
+    std::vector<std::string> script;  // padded: index = scenario line - 1
+    std::vector<std::string> args;
+    std::vector<Expect> expects;
+    std::vector<std::pair<int, std::string>> echoes;
+    int status = 0;
+    std::vector<std::string> stderrParts;
+    size_t dumps = 0;
+    bool hasCommands = false;
+};
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
+    return s.substr(a, b - a);
+}
+
+bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+/// Every value the pointer reaches; "*" fans out over an array.
+void resolve(const json& at, const std::vector<std::string>& steps, size_t i, std::vector<const json*>& out,
+             bool& missing) {
+    if (i == steps.size()) {
+        out.push_back(&at);
+        return;
+    }
+    const std::string& s = steps[i];
+    if (s == "*") {
+        if (!at.is_array()) {
+            missing = true;
+            return;
+        }
+        for (const auto& e : at) resolve(e, steps, i + 1, out, missing);
+        return;
+    }
+    if (at.is_object()) {
+        auto it = at.find(s);
+        if (it == at.end()) {
+            missing = true;
+            return;
+        }
+        resolve(*it, steps, i + 1, out, missing);
+    } else if (at.is_array()) {
+        char* end = nullptr;
+        const long n = std::strtol(s.c_str(), &end, 10);
+        if (s.empty() || *end || n < 0 || size_t(n) >= at.size()) {
+            missing = true;
+            return;
+        }
+        resolve(at[size_t(n)], steps, i + 1, out, missing);
+    } else {
+        missing = true;
+    }
+}
+
+bool holds(const json& got, const std::string& op, const json& want, std::string& why) {
+    auto number = [&](const json& j) { return j.is_number(); };
+    if (op == "==") return got == want;
+    if (op == "!=") return got != want;
+    if (op == "<" || op == "<=" || op == ">" || op == ">=") {
+        if (!number(got) || !number(want)) {
+            why = "not a number";
+            return false;
+        }
+        const double a = got.get<double>(), b = want.get<double>();
+        return op == "<" ? a < b : op == "<=" ? a <= b : op == ">" ? a > b : a >= b;
+    }
+    if (op == "contains") {
+        if (got.is_array()) {
+            for (const auto& e : got)
+                if (e == want) return true;
+            return false;
+        }
+        if (got.is_string() && want.is_string())
+            return got.get<std::string>().find(want.get<std::string>()) != std::string::npos;
+        why = "neither an array nor a string";
+        return false;
+    }
+    if (op == "length") {
+        if (!got.is_array() && !got.is_object()) {
+            why = "neither an array nor an object";
+            return false;
+        }
+        return want.is_number_integer() && got.size() == want.get<size_t>();
+    }
+    why = "unknown operator " + op;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: scenario_check DICEFUSE SCENARIO\n";
+        return 2;
+    }
+    const std::string bin = argv[1];
+    const fs::path scenario = argv[2];
+    std::ifstream in(scenario);
+    if (!in) {
+        std::cerr << "cannot read " << scenario << "\n";
+        return 2;
+    }
+
+    std::vector<Run> runs(1);
+    int n = 0;
+    bool bad = false;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        const std::string t = trim(line);
+        Run* r = &runs.back();
+        r->script.push_back(line);
+        if (t == "#run") {
+            // A "#run" before any command only names the first run.
+            if (r->hasCommands) {
+                runs.emplace_back();
+                runs.back().firstLine = n;
+                runs.back().script.assign(size_t(n), "");
+            }
+            continue;
+        }
+        if (!t.empty() && t[0] != '#') r->hasCommands = true;
+        if (t == "dump") ++r->dumps;
+        if (startsWith(t, "#args ")) {
+            std::istringstream words(t.substr(6));
+            for (std::string w; words >> w;) r->args.push_back(w);
+        } else if (startsWith(t, "#status ")) {
+            r->status = std::atoi(t.substr(8).c_str());
+        } else if (startsWith(t, "#stderr ")) {
+            r->stderrParts.push_back(t.substr(8));
+        } else if (startsWith(t, "#echo ")) {
+            r->echoes.push_back({n, t.substr(6)});
+        } else if (startsWith(t, "#expect ")) {
+            std::istringstream words(t.substr(8));
+            Expect e;
+            e.line = n;
+            words >> e.pointer >> e.op;
+            std::getline(words, e.value);
+            e.value = trim(e.value);
+            const bool absent = e.op == "absent";
+            if (r->dumps == 0 || e.pointer.empty() || e.op.empty() || (absent != e.value.empty()) ||
+                (!absent && !json::accept(e.value))) {
+                std::cerr << scenario.string() << ":" << n << ": bad expectation (needs a dump before it, "
+                          << "a pointer, an operator and a JSON value)\n";
+                bad = true;
+                continue;
+            }
+            e.dump = r->dumps - 1;
+            r->expects.push_back(e);
+        }
+    }
+    if (bad) return 1;
+
+    const fs::path dir = fs::temp_directory_path() / ("dicefuse-scenario-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string store = (dir / "store.sqlite").string();
+    int failures = 0, facts = 0;
+    for (size_t ri = 0; ri < runs.size(); ++ri) {
+        const Run& r = runs[ri];
+        const fs::path script = dir / ("run" + std::to_string(ri + 1) + ".txt");
+        {
+            std::ofstream s(script);
+            for (const auto& l : r.script) s << l << '\n';
+        }
+        const fs::path outPath = dir / "out.txt", errPath = dir / "err.txt";
+        std::string cmd = quote(bin) + " script --store " + quote(store);
+        for (const auto& a : r.args) cmd += " " + quote(a);
+        cmd += " " + quote(script.string()) + " >" + quote(outPath.string()) + " 2>" + quote(errPath.string());
+        const int raw = std::system(cmd.c_str());
+        const int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string out = readFile(outPath), err = readFile(errPath);
+        const std::string where = scenario.string() + " (run " + std::to_string(ri + 1) + ", from line " +
+                                  std::to_string(r.firstLine) + ")";
+
+        std::vector<json> dumps;
+        std::vector<std::string> echoed;
+        std::istringstream lines(out);
+        for (std::string l; std::getline(lines, l);) {
+            if (!l.empty() && l[0] == '{') {
+                try {
+                    dumps.push_back(json::parse(l));
+                } catch (const std::exception& e) {
+                    std::cerr << where << ": a dump is not JSON: " << e.what() << "\n" << l << "\n";
+                    ++failures;
+                }
+            } else {
+                echoed.push_back(l);
+            }
+        }
+
+        ++facts;
+        if (status != r.status) {
+            std::cerr << where << ": exit status " << status << ", expected " << r.status << "\n" << err;
+            ++failures;
+        }
+        if (r.stderrParts.empty() && !err.empty()) {
+            std::cerr << where << ": unexpected standard error:\n" << err;
+            ++failures;
+        }
+        for (const auto& part : r.stderrParts) {
+            ++facts;
+            if (err.find(part) == std::string::npos) {
+                std::cerr << where << ": standard error lacks \"" << part << "\":\n" << err;
+                ++failures;
+            }
+        }
+        if (echoed.size() > r.echoes.size()) {
+            std::cerr << where << ": " << echoed.size() - r.echoes.size() << " echo line(s) more than expected, from \""
+                      << echoed[r.echoes.size()] << "\"\n";
+            ++failures;
+        }
+        for (size_t i = 0; i < r.echoes.size(); ++i) {
+            ++facts;
+            if (i >= echoed.size() || echoed[i] != r.echoes[i].second) {
+                std::cerr << scenario.string() << ":" << r.echoes[i].first << ": expected echo \""
+                          << r.echoes[i].second << "\", got \"" << (i < echoed.size() ? echoed[i] : "(nothing)")
+                          << "\"\n";
+                ++failures;
+            }
+        }
+        for (const auto& e : r.expects) {
+            ++facts;
+            const std::string at = scenario.string() + ":" + std::to_string(e.line) + ": ";
+            if (e.dump >= dumps.size()) {
+                std::cerr << at << "dump " << e.dump + 1 << " of the run was never printed\n";
+                ++failures;
+                continue;
+            }
+            std::vector<std::string> steps;
+            if (e.pointer != "/" && !e.pointer.empty()) {
+                if (e.pointer[0] != '/') {
+                    std::cerr << at << "a pointer starts with /\n";
+                    ++failures;
+                    continue;
+                }
+                std::string step;
+                for (size_t i = 1; i <= e.pointer.size(); ++i) {
+                    if (i == e.pointer.size() || e.pointer[i] == '/') {
+                        steps.push_back(step);
+                        step.clear();
+                    } else {
+                        step += e.pointer[i];
+                    }
+                }
+            }
+            std::vector<const json*> got;
+            bool missing = false;
+            resolve(dumps[e.dump], steps, 0, got, missing);
+            if (e.op == "absent") {
+                if (!missing && !got.empty()) {
+                    std::cerr << at << "expected nothing at " << e.pointer << ", got " << got[0]->dump() << "\n";
+                    ++failures;
+                }
+                continue;
+            }
+            if (missing || got.empty()) {
+                std::cerr << at << e.pointer << " is not in the dump\n";
+                ++failures;
+                continue;
+            }
+            const json want = json::parse(e.value);
+            for (const json* g : got) {
+                std::string why;
+                if (!holds(*g, e.op, want, why)) {
+                    std::cerr << at << "expected " << e.pointer << " " << e.op << " " << e.value << ", got "
+                              << g->dump() << (why.empty() ? "" : " (" + why + ")") << "\n";
+                    ++failures;
+                    break;
+                }
+            }
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (failures) {
+        std::cerr << failures << " of " << facts << " facts failed\n";
+        return 1;
+    }
+    std::cout << scenario.filename().string() << ": " << runs.size() << " run(s), " << facts << " facts hold\n";
+    return 0;
+}
