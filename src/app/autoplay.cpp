@@ -324,6 +324,7 @@ int autoplayCommand(const std::vector<std::string>& args, const SceneRegistrar& 
         return 2;
     }
 
+    const FreshApplicationStatics statics;
     engine::HeadlessRuntime rt(store, seed);
     engine::World& w = rt.world();
     if (registerScenes) registerScenes(w);
@@ -332,7 +333,6 @@ int autoplayCommand(const std::vector<std::string>& args, const SceneRegistrar& 
         err << "error: the build has no GamePlay scene\n";
         return 1;
     }
-    const int modeBefore = GameManager::currentMode_ID;
     GameManager::currentMode_ID = mode;
     w.loadSceneNow(board);
 
@@ -369,7 +369,6 @@ int autoplayCommand(const std::vector<std::string>& args, const SceneRegistrar& 
                   played, played ? double(scoreSum) / played : 0.0, best, gameTime, playSeconds, wall,
                   wall > 0 ? gameTime / wall : 0.0);
     out << line << std::flush;
-    GameManager::currentMode_ID = modeBefore;
     return status;
 }
 
