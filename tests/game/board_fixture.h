@@ -7,6 +7,7 @@
 // free cell, '1'-'7' for a die, 'F' for the final die.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "board/dice_cells.h"
 #include "board/dice_cells_parent.h"
 #include "board/grid_cells.h"
+#include "board/rotation_script.h"
+#include "engine/collider.h"
+#include "engine/sprite.h"
 #include "engine/object.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
@@ -25,8 +29,12 @@ namespace boardtest {
 
 class BoardFixture {
 public:
-    explicit BoardFixture(int mode = 1, uint64_t seed = 1, const std::string& storePath = "")
+    /// `prepare` runs on the store before the scene loads (stored scores, charges...).
+    explicit BoardFixture(int mode = 1, uint64_t seed = 1,
+                          const std::function<void(engine::KeyValueStore&)>& prepare = {},
+                          const std::string& storePath = "")
         : mode_(mode), rt_(storePath, seed) {
+        if (prepare) prepare(rt_.world().store());
         AppController::isSound = false;
         AppController::isDialogue = false;
         AppController::chartBoostMainMenu = false;
@@ -50,6 +58,15 @@ public:
     void settle() { rt_.advance(1.1); }
     void advance(double seconds) { rt_.advance(seconds); }
     void frames(int n) { rt_.frames(n); }
+
+    /// Steps frames until the condition holds; returns how many frames it took, or -1 after `limit` frames.
+    int framesUntil(const std::function<bool()>& cond, int limit = 600) {
+        for (int i = 1; i <= limit; ++i) {
+            frames(1);
+            if (cond()) return i;
+        }
+        return -1;
+    }
 
     int index(int row, int col) const { return row * size() + col; }
     engine::Object& cellObject(int row, int col) { return *gm().GridAll_CellsObjList.at(size_t(index(row, col))).get(); }

@@ -1,0 +1,119 @@
+// Game over: the fit tests for single dice and pairs, the timing of the test, and the clearing sequence.
+#include <gtest/gtest.h>
+
+#include "engine/animator.h"
+#include "game/board_fixture.h"
+
+using boardtest::BoardFixture;
+
+namespace {
+
+// A 5 x 5 board of 1s and 2s where no three equal dice touch; '.' marks the free cells of each case.
+struct FitCase {
+    const char* what;
+    std::vector<std::string> board;
+    std::vector<int> piece;
+    bool ends;
+};
+
+class FitCases : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitCases, TestedPointEightSecondsAfterThePieceIsMade) {
+    const FitCase& c = GetParam();
+    BoardFixture f(3);
+    f.placeBoard(c.board);
+    f.frames(1);
+    // The first piece is replaced before its own test, which then finds it gone.
+    f.replacePiece(c.piece);
+    f.advance(0.8 - 0.4 + 0.2 + 0.05);
+    EXPECT_EQ(f.plays("destroy") > 0, c.ends) << "the clearing starts 0.2 s after a failed test";
+    f.advance(4);
+    EXPECT_EQ(f.gm().GameOverDB->activeSelf(), c.ends);
+}
+
+const FitCase kFitCases[] = {
+    {"one free cell: a single still fits", {"12121", "21212", "12.21", "21212", "12121"}, {3}, false},
+    {"one free cell: a pair does not", {"12121", "21212", "12.21", "21212", "12121"}, {3, 4}, true},
+    {"isolated free cells end the game for a pair", {"1.1.1", "21212", ".212.", "21.12", ".2121"}, {1, 3}, true},
+    {"two free cells on a row at the right edge are a couple", {"12121", "212..", "12121", "21212", "12121"},
+     {1, 3}, false},
+    {"two free cells in a column are a couple", {"12121", "2121.", "1212.", "21212", "12121"}, {1, 3}, false},
+    {"free cells touching only diagonally do not count", {"12121", "21.12", "1.121", "21212", "12121"}, {1, 3},
+     true},
+    {"a full board ends the game for a single", {"12121", "21212", "12121", "21212", "12121"}, {3}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Board, FitCases, ::testing::ValuesIn(kFitCases));
+
+TEST(GameOver, AFirstPairOnAnEmptyBoardFitsAlthoughTheLinksAreNotWiredYet) {
+    // The first piece's test runs 0.8 s after the board wakes, before the neighbour links are wired (1 s);
+    // its pair test reads the neighbours from the cells' index fields meanwhile.
+    int pairs = 0;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        BoardFixture f(1, seed);
+        f.frames(1);
+        if (f.piece()->childCount() == 2) ++pairs;
+        f.advance(3);
+        EXPECT_FALSE(f.gm().GameOverDB->activeSelf()) << "seed " << seed;
+        EXPECT_EQ(f.plays("destroy"), 0);
+    }
+    EXPECT_GT(pairs, 0) << "some seed must give a first pair for this test to mean anything";
+}
+
+TEST(GameOver, APieceDroppedBeforeItsTestEndsThatTestWithFalse) {
+    // The pair takes the last couple of free cells; the single that follows still fits the last free cell.
+    BoardFixture f(3);
+    f.placeBoard({"12121", "21212", "12..1", "21212", "121.1"});
+    f.settle();
+    f.replacePiece({3, 4});
+    ASSERT_TRUE(f.dropAt(2, 2));  // 0.4 s after the pair was made: well before its test
+    EXPECT_EQ(f.value(2, 3), 4);
+    f.advance(4);
+    EXPECT_FALSE(f.gm().GameOverDB->activeSelf());
+    ASSERT_NE(f.piece(), nullptr);
+    EXPECT_EQ(f.piece()->childCount(), 1u) << "nearly full: the next piece is a single";
+}
+
+TEST(GameOver, TheBoardClearsOneDiePerFiftyMillisecondsThenTheDialogOpens) {
+    BoardFixture f(3);
+    // Saved-board entries written after the scene loaded (as a save on pause would).
+    auto& store = f.world().store();
+    for (int i = 0; i < 25; ++i) store.setString("GridTile3" + std::to_string(i), "Cell,1");
+    store.setString("GridTile112", "Cell_1_5,3");  // another mode's saved board stays
+    f.placeBoard({"12121", "21212", "12.21", "21212", "12121"});
+    f.frames(1);
+    f.replacePiece({1, 2});
+    engine::Handle<engine::Object> pair = f.piece();
+    const double made = f.world().time().time - 0.4;
+    // The test fails at 0.8 s; 0.2 s later every die plays its appear trigger and a burst.
+    ASSERT_GT(f.framesUntil([&] { return f.die(0, 0)->gameObject().getComponent<engine::Animator>()->triggerHistory().size() >= 1; }, 120), 0);
+    EXPECT_NEAR(f.world().time().time - made, 1.0, 2.0 / 60);
+    int bursts = 0;
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c)
+            if (DiceCells* d = f.die(r, c)) bursts += d->gameObject().childCount() >= 1;
+    EXPECT_EQ(bursts, 24);
+    // Then one die per 0.05 s flies off with the removal sound, in cell-list order.
+    std::vector<double> removed;
+    const double start = f.world().time().time;
+    for (int i = 0; i < 120 && removed.size() < 24; ++i) {
+        const int before = f.plays("destroy");
+        f.frames(1);
+        if (f.plays("destroy") > before) removed.push_back(f.world().time().time - start);
+    }
+    ASSERT_EQ(removed.size(), 24u);
+    for (size_t i = 1; i < removed.size(); ++i) EXPECT_NEAR(removed[i] - removed[i - 1], 0.05, 1.0 / 60 + 1e-6);
+    EXPECT_TRUE(f.cell(0, 0).occupied()) << "the cells keep their marks; only their dice leave";
+    EXPECT_FALSE(f.gm().GameOverDB->activeSelf());
+    f.advance(0.9);
+    EXPECT_FALSE(f.gm().GameOverDB->activeSelf());
+    f.advance(0.15);
+    EXPECT_TRUE(f.gm().GameOverDB->activeSelf()) << "the dialog opens 1 s after the last die";
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(f.cellObject(r, c).childCount(), 0u);
+    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey("GridTile3" + std::to_string(i)));
+    EXPECT_TRUE(store.hasKey("GridTile112"));
+    EXPECT_TRUE(pair) << "the piece stays in the holder";
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Score count-up and the best score, through collapses driven by touches and through game over.
+#include <gtest/gtest.h>
+
+#include "game/board_fixture.h"
+
+using boardtest::BoardFixture;
+
+namespace {
+
+TEST(Score, ThreeTwosCountUpSixPointsOnePerThreeHundredthsWithAPulse) {
+    BoardFixture f(3);
+    f.placeBoard({".....", ".....", ".....", ".....", "22..."});
+    f.settle();
+    f.replacePiece({2});
+    ASSERT_TRUE(f.dropAt(0, 2));
+    auto& text = *f.gm().NewScoreText_TopField;
+    ASSERT_GT(f.framesUntil([&] { return f.plays("merge") == 1; }, 40), 0);
+    // The collapse frame: the text pulses to 1.5 and still shows the old score.
+    EXPECT_EQ(text.gameObject().localScale(), engine::Vec3(1.5f, 1.5f, 1.5f));
+    EXPECT_EQ(text.text, "0");
+    std::vector<double> pointTimes;
+    const double t0 = f.world().time().time;
+    int last = 0;
+    for (int i = 0; i < 30; ++i) {
+        f.frames(1);
+        EXPECT_EQ(text.text, std::to_string(f.gm().NewSCore)) << "the text never shows a score the game lacks";
+        if (f.gm().NewSCore != last) {
+            EXPECT_EQ(f.gm().NewSCore, last + 1);
+            pointTimes.push_back(f.world().time().time - t0);
+            last = f.gm().NewSCore;
+            // Each point is shown at scale 1 and the pulse for the next one starts at once.
+            EXPECT_EQ(text.gameObject().localScale().x, last < 6 ? 1.5f : 1.0f);
+        }
+    }
+    ASSERT_EQ(pointTimes.size(), 6u);
+    for (size_t i = 0; i < pointTimes.size(); ++i)
+        EXPECT_GE(pointTimes[i], 0.03 * double(i + 1) - 1e-9) << "point " << i;
+    EXPECT_EQ(f.gm().NewSCore, 6);
+    EXPECT_EQ(f.gm().BestScore, 6);
+    EXPECT_EQ(f.gm().NewScoreText_goverDb->text, "6");
+    EXPECT_EQ(f.gm().BestScoreTex_TopField->text, "0") << "the best text changes only at game over";
+}
+
+TEST(Score, ConcurrentCountUpsAddUp) {
+    BoardFixture f(3);
+    f.settle();
+    f.gm().startRoutine(f.gm().SetNewScore(5));
+    f.gm().startRoutine(f.gm().SetNewScore(3));
+    f.gm().startRoutine(f.gm().SetNewScore(0));
+    f.advance(0.5);
+    EXPECT_EQ(f.gm().NewSCore, 8);
+    EXPECT_EQ(f.gm().NewScoreText_TopField->text, "8");
+}
+
+/// Fills a 5 x 5 board so that a pair fits nowhere and no merge can happen, runs to the game-over dialog.
+void runToGameOver(BoardFixture& f) {
+    f.placeBoard({"12121", "21212", "12.21", "21212", "12121"});
+    f.frames(1);
+    f.replacePiece({1, 2});
+    f.advance(0.8 + 0.2 + 24 * 0.05 + 1.0 + 0.2);
+    ASSERT_TRUE(f.gm().GameOverDB->activeSelf());
+}
+
+TEST(BestScore, GameOverAboveTheStoredBestStoresItAndShowsNoConfetti) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
+        s.setInt("3NewScore", 75);
+        s.setInt("BestScore_hard", 40);
+    });
+    runToGameOver(f);
+    auto& gm = f.gm();
+    EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 75);
+    EXPECT_EQ(gm.BestScoreTex_TopField->text, "75");
+    EXPECT_EQ(gm.BestScoreText_goverDb->text, "75");
+    EXPECT_EQ(gm.NewScoreText_goverDb->text, "75");
+    f.advance(1.5);
+    EXPECT_FALSE(gm.conffeties_GameOver->activeSelf());
+    EXPECT_FALSE(gm.conffeties_GameOver_Common->activeSelf());
+}
+
+TEST(BestScore, GameOverWithoutANewBestShowsTheSecondConfettiOneSecondLater) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt("BestScore_hard", 40); });
+    runToGameOver(f);
+    auto& gm = f.gm();
+    EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 40);
+    EXPECT_EQ(gm.BestScoreText_goverDb->text, "40");
+    EXPECT_EQ(gm.NewScoreText_goverDb->text, "0");
+    EXPECT_FALSE(gm.conffeties_GameOver->activeSelf());
+    EXPECT_FALSE(gm.conffeties_GameOver_Common->activeSelf());
+    f.advance(1.0);
+    EXPECT_TRUE(gm.conffeties_GameOver_Common->activeSelf());
+}
+
+TEST(BestScore, TheLeaderboardFlavourOfTheCheck) {
+    // With the flag set: a new best hides the second confetti and shows the first a second later; no new
+    // best does nothing.
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("BestScore_easy", 10); });
+    f.frames(1);
+    auto& gm = f.gm();
+    gm.conffeties_GameOver_Common->setActive(true);
+    gm.BestScore = 5;
+    gm.CheckBestScore(1, true);
+    EXPECT_TRUE(gm.conffeties_GameOver_Common->activeSelf());
+    EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 10);
+    gm.BestScore = 12;
+    gm.CheckBestScore(1, true);
+    EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 12);
+    EXPECT_FALSE(gm.conffeties_GameOver_Common->activeSelf());
+    EXPECT_FALSE(gm.conffeties_GameOver->activeSelf());
+    f.advance(1.0);
+    EXPECT_TRUE(gm.conffeties_GameOver->activeSelf());
+    gm.CheckBestScore(7, false);  // no key for that mode: nothing
+    EXPECT_FALSE(f.world().store().hasKey("BestScore_7"));
+}
+
+TEST(BestScore, EachModeKeepsItsOwnKey) {
+    BoardFixture f(2, 1, [](engine::KeyValueStore& s) {
+        s.setInt("2NewScore", 33);
+        s.setInt("BestScore_easy", 5);
+        s.setInt("BestScore_hard", 7);
+    });
+    f.gm().CheckBestScore(2, false);
+    EXPECT_EQ(f.world().store().getInt("BestScore_medium", 0), 33);
+    EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 5);
+    EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 7);
+}
+
+}  // namespace
