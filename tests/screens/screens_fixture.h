@@ -4,6 +4,7 @@
 // here they would outlive the test.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,11 +31,15 @@ inline void resetStatics() {
 }
 
 class ScreensTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+public:
+    void SetUp() override { restart(); }
+    /// A fresh application run: new store, statics back to their start values.
+    void restart() {
+        rt.reset();
         resetStatics();
         rt.emplace();
         registerScenes(world());
+        soundsSeen_ = 0;
     }
     void TearDown() override {
         rt.reset();
@@ -91,6 +96,30 @@ protected:
         for (size_t i = soundsSeen_; i < plays.size(); ++i) out.push_back(plays[i].clip);
         soundsSeen_ = plays.size();
         return out;
+    }
+
+    GameManager* gm() { return world().findComponent<GameManager>(); }
+    UI_Controller* ui() { return world().findComponent<UI_Controller>(); }
+    bool logHas(const std::string& text) { return world().log().contains(text); }
+    int logCount(const std::string& text) {
+        int n = 0;
+        for (const auto& l : world().log().lines())
+            if (l.find(text) != std::string::npos) ++n;
+        return n;
+    }
+
+    /// Runs `trigger`, then frames until a scene load happens; returns the game seconds from the end of the
+    /// trigger to that load (0 when the load happened inside the trigger's own frame), or -1 after `limit`.
+    double secondsToLoad(const std::function<void()>& trigger, double limit = 3) {
+        const uint64_t before = world().sceneLoads();
+        trigger();
+        if (world().sceneLoads() != before) return 0;
+        const double t0 = world().time().time;
+        while (world().time().time - t0 < limit) {
+            rt->step();
+            if (world().sceneLoads() != before) return world().time().time - t0;
+        }
+        return -1;
     }
 
     std::optional<engine::HeadlessRuntime> rt;

@@ -1,0 +1,140 @@
+#include "platform/url_opener.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "platform/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A stand-in opener program that writes how many arguments it got and each of them, one per line.
+class FakeOpener {
+public:
+    FakeOpener() {
+        std::string tmpl = (fs::temp_directory_path() / "dicefuse-opener-XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        program_ = dir_ + "/fake-opener";
+        out_ = dir_ + "/args.txt";
+        std::ofstream(program_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" > '" << out_ << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                                << out_ << "'; done\n";
+        fs::permissions(program_, fs::perms::owner_all);
+    }
+    ~FakeOpener() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const std::string& program() const { return program_; }
+    std::string args() const {
+        std::ifstream in(out_);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool ran() const { return fs::exists(out_); }
+
+private:
+    std::string dir_, program_, out_;
+};
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(UrlOpener, TheAddressReachesTheOpenerAsOneArgumentWithoutAShell) {
+    FakeOpener fake;
+    const std::string addresses[] = {
+        "market://details?id=com.dicefuse.game",
+        "https://example.org/privacy policy?a=1&b=2",
+        "x; touch /tmp/dicefuse-pwned; echo $(id) `id` 'q' \"dq\" | cat > /dev/null",
+        "",
+    };
+    for (const std::string& a : addresses) {
+        SCOPED_TRACE(a);
+        const pid_t pid = platform::spawnOpener(fake.program(), a);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(waitFor(pid), 0);
+        EXPECT_EQ(fake.args(), "1\n" + a + "\n");
+    }
+    EXPECT_FALSE(fs::exists("/tmp/dicefuse-pwned"));
+}
+
+TEST(UrlOpener, AnAddressThatLooksLikeAnOptionIsRefused) {
+    FakeOpener fake;
+    std::string why;
+    EXPECT_EQ(platform::spawnOpener(fake.program(), "--help", &why), -1);
+    EXPECT_NE(why.find("-"), std::string::npos);
+    EXPECT_FALSE(fake.ran());
+}
+
+TEST(UrlOpener, SystemOpenerLogsWhatItStartedAndWhatItCouldNot) {
+    FakeOpener fake;
+    engine::Log log;
+    platform::SystemUrlOpener(fake.program()).open("https://example.org/", log);
+    EXPECT_TRUE(log.contains("url opener: " + fake.program() + " \"https://example.org/\""));
+    platform::SystemUrlOpener("dicefuse-no-such-opener-program").open("https://example.org/", log);
+    EXPECT_TRUE(log.contains("could not hand \"https://example.org/\" to dicefuse-no-such-opener-program"));
+    // The reaper thread waits for the child in the background; give the fake a moment to write.
+    for (int i = 0; i < 200 && !fake.ran(); ++i) usleep(10000);
+    EXPECT_EQ(fake.args(), "1\nhttps://example.org/\n");
+}
+
+TEST(UrlOpener, RecordingOpenerKeepsEveryAddressInOrder) {
+    engine::Log log;
+    platform::RecordingUrlOpener r;
+    r.open("a", log);
+    r.open("", log);
+    r.open("a", log);
+    EXPECT_EQ(r.opened, (std::vector<std::string>{"a", "", "a"}));
+    EXPECT_TRUE(log.contains("url opener: \"a\" (recorded)"));
+}
+
+TEST(PlatformServices, TheDefaultSetNeverStartsAProgramAndCanBeSwitched) {
+    platform::setUrlOpener(nullptr);
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener()), nullptr);
+    platform::useDesktopServices();
+    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener()), nullptr);
+    platform::useHeadlessServices({true, false});
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener()), nullptr);
+    auto* gs = dynamic_cast<platform::LocalGameService*>(&platform::gameService());
+    ASSERT_NE(gs, nullptr);
+    EXPECT_TRUE(gs->answers().signedIn);
+    EXPECT_FALSE(gs->answers().signInSucceeds);
+    platform::useHeadlessServices();
+}
+
+TEST(LocalGameService, AnswersFromItsSettingsAndASuccessfulSignInSticks) {
+    engine::Log log;
+    struct Case {
+        bool signedIn, succeeds;
+        bool signedInAfter;
+    };
+    for (const Case c : {Case{false, true, true}, Case{false, false, false}, Case{true, false, true}}) {
+        platform::LocalGameService s({c.signedIn, c.succeeds});
+        EXPECT_EQ(s.isLocalUserSignedIn(log), c.signedIn);
+        int calls = 0;
+        bool flag = !c.succeeds;
+        s.signInLocalUser(log, [&](bool ok) {
+            ++calls;
+            flag = ok;
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(flag, c.succeeds);
+        EXPECT_EQ(s.isLocalUserSignedIn(log), c.signedInAfter);
+        EXPECT_EQ(s.signInRequests(), 1);
+    }
+    EXPECT_TRUE(log.contains("game service: sign-in request declined"));
+    EXPECT_TRUE(log.contains("game service: local user signed in: yes"));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Every scene of the build as scene data: the build order, every button's binding names an operation its
+// target has (with an argument it takes), and every control is on a 9:16 phone's screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "backend/headless/headless_runtime.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "scenes/scenes.h"
+#include "screens/app_controller.h"
+#include "screens/ui_controller.h"
+
+namespace {
+
+TEST(BuildList, ScenesInBuildOrderWithTheLoginScreenAtPositionTwo) {
+    engine::HeadlessRuntime rt;
+    registerScenes(rt.world());
+    const std::vector<std::string> expected = {"00_Splash", "MainMenue", "01_MainMenu", "GamePlay",
+                                               "02_LeaderboardMenu"};
+    ASSERT_EQ(rt.world().sceneCount(), int(expected.size()));
+    for (int i = 0; i < rt.world().sceneCount(); ++i) EXPECT_EQ(rt.world().sceneName(i), expected[size_t(i)]);
+}
+
+TEST(BuildList, EveryButtonIsBoundToAnOperationItsTargetHasAndSitsOnScreen) {
+    engine::HeadlessRuntime rt;
+    engine::World& w = rt.world();
+    registerScenes(w);
+    const float halfHeight = 5, halfWidth = 5.0f * 9 / 16;
+    // Buttons the board leaves for later work (undo, power-up) have no binding yet.
+    const std::set<std::string> unbound = {"UndoBtn", "PowerUpBtn", "Shade"};
+    for (int i = 0; i < w.sceneCount(); ++i) {
+        SCOPED_TRACE(w.sceneName(i));
+        w.loadSceneNow(i);
+        for (engine::Object* o : w.objects()) {
+            auto* b = o->getComponent<engine::Button>();
+            if (!b || o->destroying()) continue;
+            SCOPED_TRACE(o->name());
+            if (!unbound.count(o->name())) {
+                EXPECT_FALSE(b->onClick.empty());
+            }
+            for (const auto& binding : b->onClick) {
+                ASSERT_TRUE(binding.target);
+                const auto* entry = binding.target->methods().find(binding.method);
+                ASSERT_NE(entry, nullptr) << binding.method;
+                EXPECT_TRUE(engine::MethodTable::accepts(entry->kind, binding.arg)) << binding.method;
+            }
+            if (o->name() == "Shade") continue;  // full screen on purpose
+            const engine::Vec3 p = o->position();
+            const engine::Vec3 s = o->lossyScale();
+            EXPECT_LE(std::fabs(p.x) + b->size.x * s.x / 2, halfWidth + 1e-4f);
+            EXPECT_LE(std::fabs(p.y) + b->size.y * s.y / 2, halfHeight + 1e-4f);
+        }
+    }
+    AppController::isDialogue = false;
+}
+
+}  // namespace

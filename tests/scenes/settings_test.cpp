@@ -1,0 +1,95 @@
+#include "scenes/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log.h"
+#include "platform/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFile : public ::testing::Test {
+public:
+    void SetUp() override {
+        scenes::resetSettings();
+        std::string tmpl = (fs::temp_directory_path() / "dicefuse-settings-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        scenes::resetSettings();
+        platform::useHeadlessServices();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string write(const std::string& text) {
+        const std::string p = dir + "/settings.ini";
+        std::ofstream(p) << text;
+        return p;
+    }
+    std::string dir;
+    engine::Log log;
+};
+
+TEST_F(SettingsFile, DefaultsHoldWithoutAFile) {
+    EXPECT_FALSE(scenes::loadSettingsFile(dir + "/absent.ini", log));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(scenes::settings().storeIdentifier, "com.dicefuse.game");
+    EXPECT_EQ(scenes::settings().privacyPolicyUrl, "");
+    EXPECT_FALSE(scenes::settings().gameServiceSignedIn);
+    EXPECT_TRUE(scenes::settings().gameServiceSignInSucceeds);
+}
+
+TEST_F(SettingsFile, AFileOverridesWhatItNamesAndSkipsWhatItCannotRead) {
+    const std::string p = write(
+        "# publisher settings\n"
+        "store_identifier = org.example.dice\n"
+        "privacy_policy_url=https://example.org/privacy?a=1=2\n"
+        "\n"
+        "game_service.signed_in = yes\n"
+        "game_service.sign_in_succeeds = maybe\n"
+        "colour = blue\n"
+        "just words\n");
+    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
+    EXPECT_EQ(scenes::settings().storeIdentifier, "org.example.dice");
+    EXPECT_EQ(scenes::settings().privacyPolicyUrl, "https://example.org/privacy?a=1=2");
+    EXPECT_TRUE(scenes::settings().gameServiceSignedIn);
+    EXPECT_TRUE(scenes::settings().gameServiceSignInSucceeds) << "a bad value leaves the default";
+    EXPECT_TRUE(log.contains(p + ":6: bad value for \"game_service.sign_in_succeeds\""));
+    EXPECT_TRUE(log.contains(p + ":7: unknown key \"colour\""));
+    EXPECT_TRUE(log.contains(p + ":8: not a \"key = value\" line"));
+}
+
+TEST_F(SettingsFile, TheDefaultPathFollowsTheEnvironment) {
+    const char* old = std::getenv("DICEFUSE_SETTINGS");
+    const std::string saved = old ? old : "";
+    setenv("DICEFUSE_SETTINGS", "/somewhere/else.ini", 1);
+    EXPECT_EQ(scenes::defaultSettingsPath(), "/somewhere/else.ini");
+    unsetenv("DICEFUSE_SETTINGS");
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(scenes::defaultSettingsPath(), "/cfg/dicefuse/settings.ini");
+    if (savedXdg.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    if (!saved.empty()) setenv("DICEFUSE_SETTINGS", saved.c_str(), 1);
+}
+
+TEST_F(SettingsFile, ThePlatformStandInsAreInstalledFromTheSettings) {
+    scenes::settings().gameServiceSignedIn = true;
+    scenes::settings().gameServiceSignInSucceeds = false;
+    scenes::installPlatformServices(scenes::Services::Desktop);
+    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener()), nullptr);
+    EXPECT_TRUE(platform::gameService().isLocalUserSignedIn(log));
+    scenes::installPlatformServices(scenes::Services::Headless);
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener()), nullptr);
+}
+
+}  // namespace
