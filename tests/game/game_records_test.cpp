@@ -1,0 +1,56 @@
+// The text formats of saved-board entries and undo records, without a scene.
+#include <gtest/gtest.h>
+
+#include "game/game_records.h"
+
+namespace {
+
+TEST(SavedCellEntry, FormatsNameCommaValueAndReadsItBack) {
+    EXPECT_EQ(formatSavedCell("Cell_2_3", 7), "Cell_2_3,7");
+    const auto e = parseSavedCell(formatSavedCell("Cell_2_3", 7));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->cellName, "Cell_2_3");
+    EXPECT_EQ(e->value, 7);
+}
+
+struct BadEntry {
+    const char* what;
+    const char* text;
+};
+
+class DamagedSavedCell : public ::testing::TestWithParam<BadEntry> {};
+
+TEST_P(DamagedSavedCell, IsRefused) { EXPECT_FALSE(parseSavedCell(GetParam().text).has_value()) << GetParam().what; }
+
+INSTANTIATE_TEST_SUITE_P(Texts, DamagedSavedCell,
+                         ::testing::Values(BadEntry{"empty", ""}, BadEntry{"no comma", "Cell_0_0"},
+                                           BadEntry{"no name", ",3"}, BadEntry{"no value", "Cell_0_0,"},
+                                           BadEntry{"not a number", "Cell_0_0,x"},
+                                           BadEntry{"number then junk", "Cell_0_0,3x"},
+                                           BadEntry{"space before the number", "Cell_0_0, 3"},
+                                           BadEntry{"signed", "Cell_0_0,+3"}, BadEntry{"negative", "Cell_0_0,-3"},
+                                           BadEntry{"zero", "Cell_0_0,0"}, BadEntry{"the final die", "Cell_0_0,8"},
+                                           BadEntry{"far too large", "Cell_0_0,99999999999999999999"},
+                                           BadEntry{"a third part", "Cell_0_0,3,4"}));
+
+TEST(SavedCellEntry, AcceptsEveryDieValue) {
+    for (int v = 1; v <= kHighestDieValue; ++v) {
+        const auto e = parseSavedCell("c," + std::to_string(v));
+        ASSERT_TRUE(e.has_value()) << v;
+        EXPECT_EQ(e->value, v);
+    }
+}
+
+TEST(UndoRecord, ValuesAreTheNonEmptyPartsInOrder) {
+    EXPECT_EQ(parseUndoValues("4,"), (std::vector<int>{4}));
+    EXPECT_EQ(parseUndoValues("2,5,"), (std::vector<int>{2, 5}));
+    EXPECT_EQ(parseUndoValues(""), (std::vector<int>{}));
+    EXPECT_FALSE(parseUndoValues("2,x,").has_value());
+}
+
+TEST(UndoRecord, NamesKeepTheEmptyPartAfterTheClosingComma) {
+    EXPECT_EQ(splitAtCommas("Cell_0_1,Cell_0_2,"), (std::vector<std::string>{"Cell_0_1", "Cell_0_2", ""}));
+    EXPECT_EQ(splitAtCommas("a"), (std::vector<std::string>{"a"}));
+}
+
+}  // namespace
