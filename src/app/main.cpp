@@ -5,6 +5,29 @@
 
 #include "app/commands.h"
 #include "scenes/scenes.h"
+#if DF_HAVE_WINDOW
+#include "app/script_driver.h"
+#include "backend/sdl/window_app.h"
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: dicefuse [--size WxH] [--store PATH] [--seed N] [--script FILE]\n"
+    "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
+    "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
+    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+
+#if DF_HAVE_WINDOW
+/// The window build runs the script driver's commands against its own world and frame.
+int runScriptInWindow(engine::World& world, const std::function<void()>& stepFrame, std::istream& in,
+                      std::ostream& err) {
+    app::ScriptDriver driver(world, stepFrame, std::cout);
+    return driver.run(in, err);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,8 +35,27 @@ int main(int argc, char** argv) {
         return app::scriptCommand({args.begin() + 1, args.end()}, registerScenes, std::cin, std::cout, std::cerr);
     if (!args.empty() && args[0] == "autoplay")
         return app::autoplayCommand({args.begin() + 1, args.end()}, registerScenes, std::cout, std::cerr);
-    std::cerr << "window build not available\n"
-              << "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n"
-              << "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+#if DF_HAVE_WINDOW
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        sdlwin::WindowOptions options;
+        std::string error;
+        if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
+            std::cerr << "dicefuse: " << error << "\n" << kUsage;
+            return 2;
+        }
+        return sdlwin::runWindow(options, registerScenes, runScriptInWindow);
+    }
+#else
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        std::cerr << "this dicefuse was built without the window (SDL2, SDL2_ttf or SDL2_mixer was missing)\n"
+                  << kUsage;
+        return 2;
+    }
+#endif
+    std::cerr << kUsage;
     return 2;
 }

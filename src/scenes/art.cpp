@@ -174,10 +174,33 @@ public:
             out.rgba[i * 4 + 2] = q(p.b * inv);
             out.rgba[i * 4 + 3] = q(p.a);
         }
+        bleed(out);
         return out;
     }
 
 private:
+    /// Fully transparent pixels take the colour of their visible neighbours. They stay invisible, but a
+    /// texture filtered at its edges no longer blends towards black, which would ring every shape in grey.
+    static void bleed(Pixmap& p) {
+        const std::vector<uint8_t> src = p.rgba;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) {
+                const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 4;
+                if (src[i + 3] != 0) continue;
+                int r = 0, g = 0, b = 0, n = 0;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height) continue;
+                        const size_t j = (size_t(ny) * size_t(p.width) + size_t(nx)) * 4;
+                        if (src[j + 3] == 0) continue;
+                        r += src[j], g += src[j + 1], b += src[j + 2], n++;
+                    }
+                if (n == 0) continue;
+                p.rgba[i] = uint8_t(r / n), p.rgba[i + 1] = uint8_t(g / n), p.rgba[i + 2] = uint8_t(b / n);
+            }
+    }
+
     int w_, h_;
     std::vector<Px> px_;
 };
@@ -512,29 +535,37 @@ void drawThemeBackground(Canvas& cv, int index) {
             });
 }
 
+/// The theme's circle picture: a ring ornament that turns slowly behind the board. Its centre stays clear
+/// (the board covers it) and it is drawn in the theme's accent at low strength, so it reads as light in the
+/// background, never as a second board.
 void drawThemeCircle(Canvas& cv, int index) {
     const Theme t = theme(index);
     const float s = cv.s();
     const P c = cv.centre();
-    const float r = s * 0.44f;
-    cv.fill(cv.all(), [&](P p) { return sdCircle(p, c + P{0, s * 0.025f}, r); }, alpha(kBlack, 0.35f), Edge{s * 0.05f});
-    cv.fill(cv.all(), [&](P p) { return sdCircle(p, c, r); }, vgrad(c.y - r, c.y + r, lighten(t.top, 0.1f), t.bottom));
-    Lcg rnd{uint32_t(0x51ed27u * uint32_t(index + 3))};
-    for (int i = 0; i < 5; i++) {
-        const P b{c.x + (rnd.next() - 0.5f) * r * 1.6f, c.y + (rnd.next() - 0.5f) * r * 1.6f};
-        const float br = (0.12f + rnd.next() * 0.2f) * r;
-        cv.fill(around(b, br), [&](P p) { return sdCircle(p, b, br); }, alpha(t.accent, 0.25f), Edge{br * 0.3f});
+    const float R = s * 0.48f;
+    const float line = std::max(1.0f, s * 0.006f);
+    auto ring = [&](float r, float hw, float a) {
+        cv.fill(around(c, r + hw), [&](P p) { return std::fabs(sdCircle(p, c, r)) - hw; }, alpha(t.accent, a));
+    };
+    ring(R, line, 0.45f);
+    ring(R * 0.9f, line * 0.6f, 0.3f);
+    // A band of dashes between the rings and a crown of dots outside them: the turn is visible.
+    const int dashes = 36;
+    for (int i = 0; i < dashes; i++) {
+        const float a0 = 360.0f * float(i) / dashes;
+        cv.fill(around(c, R), [&](P p) { return sdArc(p, c, R * 0.95f, line * 1.6f, a0, a0 + 4.0f); },
+                alpha(t.accent, 0.4f));
     }
-    cv.erase(cv.all(), [&](P p) { return -(sdCircle(p, c, r)); });
-    // A small die face in the theme's accent: the picture says "this is how the board will look".
-    const float hd = r * 0.36f;
-    cv.fill(cv.all(), [&](P p) { return sdRoundBox(p, c, {hd, hd}, hd * 0.4f); }, alpha(kWhite, 0.9f));
-    cv.fill(cv.all(), [&](P p) { return sdRoundBox(p, c, {hd * 0.86f, hd * 0.86f}, hd * 0.34f); }, t.accent);
-    for (auto& u : pipLayout(3)) {
-        const P at = c + P{(u.x - 0.5f) * hd * 1.7f, (u.y - 0.5f) * hd * 1.7f};
-        cv.fill(around(at, hd), [&](P p) { return sdCircle(p, at, hd * 0.17f); }, kWhite);
+    const int dots = 12;
+    for (int i = 0; i < dots; i++) {
+        const float a = 2 * kPi * float(i) / dots;
+        const P at = c + P{std::cos(a), std::sin(a)} * (R * 0.82f);
+        const float r = (i % 3 == 0 ? 0.022f : 0.012f) * s;
+        cv.fill(around(at, r * 4), [&](P p) { return sdCircle(p, at, r); }, alpha(kWhite, 0.55f), Edge{1, r});
     }
-    cv.fill(cv.all(), [&](P p) { return std::fabs(sdCircle(p, c, r)) - std::max(1.0f, s * 0.022f); }, alpha(kWhite, 0.9f));
+    // A soft halo inside the ring.
+    cv.fill(around(c, R), [&](P p) { return std::fabs(sdCircle(p, c, R * 0.86f)) - s * 0.01f; }, alpha(t.accent, 0.12f),
+            Edge{s * 0.08f});
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -613,6 +644,24 @@ const std::map<std::string, Painter>& painters() {
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };
         t["badge.video"] = drawBadgeVideo;
         t["badge.count"] = drawBadgeCount;
+        // Slider and scroll bar parts: a recessed track, a bright fill, a round knob.
+        t["slider.track"] = [](Canvas& cv) {
+            drawRoundRect(cv, 0.5f, rgb(0x0A0E22, 0.55f), rgb(0x1A2046, 0.55f), alpha(kWhite, 0.2f), 0.08f, 0);
+        };
+        t["slider.fill"] = [](Canvas& cv) { drawRoundRect(cv, 0.5f, kButtonTop, kButtonBottom, alpha(kWhite, 0.3f), 0.08f, 0); };
+        t["slider.knob"] = [](Canvas& cv) {
+            const float s = cv.s();
+            const P c = cv.centre();
+            cv.fill(cv.all(), [&](P p) { return sdCircle(p, c + P{0, s * 0.04f}, s * 0.42f); }, alpha(kBlack, 0.35f),
+                    Edge{s * 0.08f});
+            cv.fill(cv.all(), [&](P p) { return sdCircle(p, c, s * 0.42f); }, vgrad(0, s, kWhite, rgb(0xD6DAE8)));
+        };
+        t["scrollbar.track"] = [](Canvas& cv) {
+            drawRoundRect(cv, 0.5f, alpha(kWhite, 0.08f), alpha(kWhite, 0.08f), {0, 0, 0, 0}, 0.0f, 0);
+        };
+        t["scrollbar.thumb"] = [](Canvas& cv) {
+            drawRoundRect(cv, 0.5f, alpha(kWhite, 0.55f), alpha(kWhite, 0.45f), {0, 0, 0, 0}, 0.0f, 0);
+        };
         t["confetti"] = drawConfetti;
         t["spark"] = drawSpark;
         t["logo"] = drawLogo;

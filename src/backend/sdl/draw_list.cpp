@@ -1,0 +1,253 @@
+#include "backend/sdl/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/sprite.h"
+#include "engine/world.h"
+
+namespace sdlwin {
+namespace {
+
+using engine::Object;
+
+struct Entry {
+    int band;   // 0 background widgets, 1 sprites and particles, 2 interface widgets
+    int order;  // sorting order or layer
+    DrawItem item;
+};
+
+struct ScrollClip {
+    const Object* view;
+    const Object* content;
+    ClipRect rect;
+};
+
+class Builder {
+public:
+    explicit Builder(engine::World& w) : w_(w), ppu_(pixelsPerUnit(w)) {}
+
+    std::vector<DrawItem> build() {
+        collectScrollViews();
+        for (Object* o : w_.objects()) {
+            if (o->destroying() || !o->activeInHierarchy()) continue;
+            for (auto& c : o->components()) {
+                if (c->destroying() || !c->enabled()) continue;
+                if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c.get())) sprite(*o, *s);
+                else if (auto* p = dynamic_cast<engine::ParticleEffect*>(c.get())) particles(*o, *p);
+                else if (auto* wd = dynamic_cast<engine::Widget*>(c.get())) widget(*o, *wd);
+            }
+        }
+        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return a.band != b.band ? a.band < b.band : a.order < b.order;
+        });
+        std::vector<DrawItem> out;
+        out.reserve(entries_.size());
+        for (auto& e : entries_) out.push_back(std::move(e.item));
+        return out;
+    }
+
+private:
+    /// The item's rectangle from an object's world transform and a local size.
+    DrawItem placed(const Object& o, engine::Vec2 size) const {
+        DrawItem it;
+        const engine::Vec2 c = w_.camera().worldToScreen(w_.screen(), o.position());
+        const engine::Vec3 s = o.lossyScale();
+        it.cx = c.x, it.cy = c.y;
+        const float w = size.x * s.x * ppu_, h = size.y * s.y * ppu_;
+        it.w = std::fabs(w), it.h = std::fabs(h);
+        it.flipX = w < 0, it.flipY = h < 0;
+        it.angle = -o.euler().z;  // the world turns anticlockwise, the screen's y points down
+        applyClip(o, it);
+        return it;
+    }
+
+    void add(int band, int order, DrawItem it) {
+        if (it.w < 0.01f || it.h < 0.01f) return;
+        if (it.color.a <= 0.002f && it.kind != DrawItem::Kind::Text) return;
+        entries_.push_back({band, order, std::move(it)});
+    }
+
+    void sprite(const Object& o, const engine::SpriteRenderer& s) {
+        if (s.sprite.empty()) return;
+        DrawItem it = placed(o, s.size);
+        it.sprite = s.sprite;
+        it.color = s.color;
+        add(1, s.sortingOrder, std::move(it));
+    }
+
+    void particles(const Object& o, const engine::ParticleEffect& p) {
+        // Particles live in world space; the effect's object only gives their look and their order.
+        const bool confetti = o.name().find("onfetti") != std::string::npos;
+        size_t i = 0;
+        for (const auto& q : p.particles()) {
+            DrawItem it;
+            const engine::Vec2 c = w_.camera().worldToScreen(w_.screen(), q.pos);
+            it.cx = c.x, it.cy = c.y;
+            const float side = q.size * ppu_;
+            it.w = side;
+            it.h = confetti ? side * 0.6f : side;
+            it.sprite = confetti ? "confetti" : "spark";
+            it.color = engine::lerp(p.color, p.endColor, q.life > 0 ? q.age / q.life : 1);
+            if (confetti) it.angle = std::fmod(float(i * 47) + q.age * 420.0f, 360.0f);
+            applyClip(o, it);
+            add(1, p.sortingOrder, std::move(it));
+            i++;
+        }
+    }
+
+    void widget(const Object& o, const engine::Widget& wd) {
+        const int band = wd.layer < 0 ? 0 : 2;
+        if (auto* t = dynamic_cast<const engine::Text*>(&wd)) {
+            if (t->text.empty()) return;
+            DrawItem it = placed(o, wd.size);
+            it.kind = DrawItem::Kind::Text;
+            it.text = t->text;
+            it.color = t->color;
+            it.align = t->align;
+            it.fontPx = t->fontSize * ppu_ * std::fabs(o.lossyScale().y);
+            if (it.fontPx < 1 || it.color.a <= 0.002f) return;
+            entries_.push_back({band, wd.layer, std::move(it)});
+        } else if (auto* im = dynamic_cast<const engine::Image*>(&wd)) {
+            DrawItem it = placed(o, wd.size);
+            it.kind = im->sprite.empty() ? DrawItem::Kind::Fill : DrawItem::Kind::Sprite;
+            it.sprite = im->sprite;
+            it.color = im->color;
+            add(band, wd.layer, std::move(it));
+        } else if (auto* b = dynamic_cast<const engine::Button*>(&wd)) {
+            button(o, *b, band);
+        } else if (auto* sl = dynamic_cast<const engine::Slider*>(&wd)) {
+            slider(o, *sl, band);
+        } else if (auto* sb = dynamic_cast<const engine::Scrollbar*>(&wd)) {
+            scrollbar(o, *sb, band);
+        }
+    }
+
+    void button(const Object& o, const engine::Button& b, int band) {
+        engine::Color c = b.color;
+        // Held down reads as pressed in; switched off reads as unavailable.
+        const float k = !b.interactable ? 0.55f : b.pressed() ? 0.8f : 1.0f;
+        c.r *= k, c.g *= k, c.b *= k;
+        const std::string sprite = b.sprite.empty() ? "button" : b.sprite;
+        DrawItem it = placed(o, b.size);
+        it.color = c;
+        if (sprite.rfind("icon.", 0) == 0) {
+            // An icon button: the glyph sits on a round button face.
+            DrawItem face = it;
+            face.sprite = "button.round";
+            add(band, b.layer, std::move(face));
+            it.w *= 0.7f, it.h *= 0.7f;
+            it.cy -= it.h * 0.05f;
+            it.color = {k, k, k, b.color.a};
+        }
+        it.sprite = sprite;
+        add(band, b.layer, std::move(it));
+    }
+
+    void slider(const Object& o, const engine::Slider& s, int band) {
+        const float v = std::clamp(s.value, 0.0f, 1.0f);
+        DrawItem track = placed(o, s.size);
+        track.sprite = "slider.track";
+        DrawItem fill = track;
+        fill.sprite = "slider.fill";
+        fill.w = track.w * v;
+        fill.cx = track.cx - track.w * 0.5f + fill.w * 0.5f;
+        DrawItem knob = track;
+        knob.sprite = "slider.knob";
+        knob.w = knob.h = track.h * 1.2f;
+        knob.cx = track.cx - track.w * 0.5f + track.w * v;
+        add(band, s.layer, std::move(track));
+        add(band, s.layer, std::move(fill));
+        add(band, s.layer, std::move(knob));
+    }
+
+    void scrollbar(const Object& o, const engine::Scrollbar& s, int band) {
+        DrawItem track = placed(o, s.size);
+        track.sprite = "scrollbar.track";
+        DrawItem thumb = track;
+        thumb.sprite = "scrollbar.thumb";
+        const bool vertical = track.h >= track.w;
+        const float v = std::clamp(s.value, 0.0f, 1.0f);
+        if (vertical) {
+            thumb.h = track.h * 0.25f;
+            thumb.cy = track.cy - track.h * 0.5f + thumb.h * 0.5f + (1 - v) * (track.h - thumb.h);
+        } else {
+            thumb.w = track.w * 0.25f;
+            thumb.cx = track.cx - track.w * 0.5f + thumb.w * 0.5f + v * (track.w - thumb.w);
+        }
+        add(band, s.layer, std::move(track));
+        add(band, s.layer, std::move(thumb));
+    }
+
+    void collectScrollViews() {
+        for (Object* o : w_.objects()) {
+            if (o->destroying() || !o->activeInHierarchy()) continue;
+            auto* sv = o->getComponent<engine::ScrollView>();
+            if (!sv || !sv->enabled()) continue;
+            const engine::Vec2 c = w_.camera().worldToScreen(w_.screen(), o->position());
+            const engine::Vec3 s = o->lossyScale();
+            const float w = std::fabs(sv->size.x * s.x) * ppu_, h = std::fabs(sv->size.y * s.y) * ppu_;
+            clips_.push_back({o, sv->content.get(), {c.x - w * 0.5f, c.y - h * 0.5f, w, h}});
+        }
+    }
+
+    void applyClip(const Object& o, DrawItem& it) const {
+        for (const auto& c : clips_) {
+            const bool inside = o.isDescendantOf(c.view) ||
+                                (c.content && (&o == c.content || o.isDescendantOf(c.content)));
+            if (!inside) continue;
+            it.clipped = true;
+            it.clip = c.rect;
+            return;
+        }
+    }
+
+    engine::World& w_;
+    float ppu_;
+    std::vector<ScrollClip> clips_;
+    std::vector<Entry> entries_;
+};
+
+void mixIn(uint64_t& h, uint64_t v) {
+    for (int i = 0; i < 8; i++) {
+        h ^= (v >> (8 * i)) & 0xff;
+        h *= 0x100000001b3ull;
+    }
+}
+void mixIn(uint64_t& h, const std::string& s) {
+    for (unsigned char ch : s) {
+        h ^= ch;
+        h *= 0x100000001b3ull;
+    }
+    mixIn(h, s.size());
+}
+uint64_t q(float v, float step) { return uint64_t(int64_t(std::lround(v / step))); }
+
+}  // namespace
+
+float pixelsPerUnit(engine::World& world) {
+    const float size = world.camera().size;
+    return size > 0 ? float(world.screen().height) / (2 * size) : 1.0f;
+}
+
+std::vector<DrawItem> buildDrawList(engine::World& world) { return Builder(world).build(); }
+
+uint64_t fingerprint(const std::vector<DrawItem>& items) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const auto& it : items) {
+        mixIn(h, uint64_t(it.kind));
+        mixIn(h, it.sprite);
+        mixIn(h, it.text);
+        for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mixIn(h, q(c, 1.0f / 512));
+        for (float v : {it.cx, it.cy, it.w, it.h, it.angle, it.fontPx}) mixIn(h, q(v, 0.25f));
+        mixIn(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4);
+        if (it.clipped)
+            for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mixIn(h, q(v, 0.25f));
+    }
+    mixIn(h, items.size());
+    return h;
+}
+
+}  // namespace sdlwin

@@ -1,0 +1,121 @@
+#include "backend/sdl/input.h"
+
+#include "engine/world.h"
+
+namespace sdlwin {
+
+engine::Vec3 InputRouter::toWorld(float px, float py) const {
+    return w_.camera().screenToWorld(w_.screen(), px * ratioX_, py * ratioY_);
+}
+
+engine::Vec3 InputRouter::fingerPoint(const SDL_TouchFingerEvent& f) const {
+    // Finger positions are fractions of the window, so they need no pixel ratio.
+    return w_.camera().screenToWorld(w_.screen(), f.x * float(w_.screen().width), f.y * float(w_.screen().height));
+}
+
+void InputRouter::setPaused(bool paused) {
+    // A finger or button still down when the app goes away would never be lifted: lift it where it is.
+    if (paused && (mouseDown_ || fingerDown_)) {
+        mouseDown_ = fingerDown_ = false;
+        w_.touchUp(w_.pointer());
+    }
+    if (paused == paused_) return;
+    paused_ = paused;
+    w_.notifyPause(paused);
+}
+
+void InputRouter::setMinimised(bool minimised) {
+    if (minimised == minimised_) return;
+    minimised_ = minimised;
+    if (onSoundPause) onSoundPause(minimised);
+}
+
+bool InputRouter::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            quit_ = true;
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setPaused(true);
+            setMinimised(true);
+            return false;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setMinimised(false);
+            setPaused(false);
+            return true;
+
+        case SDL_MOUSEBUTTONDOWN:
+            // Touch screens also report themselves as a mouse; those copies are ignored (fingers count).
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_ || mouseDown_)
+                return false;
+            mouseDown_ = true;
+            w_.touchDown(toWorld(float(e.button.x), float(e.button.y)));
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return false;
+            w_.touchMove(toWorld(float(e.motion.x), float(e.motion.y)));
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return false;
+            mouseDown_ = false;
+            w_.touchUp(toWorld(float(e.button.x), float(e.button.y)));
+            return true;
+
+        case SDL_FINGERDOWN:
+            // One finger plays; others are ignored until it lifts.
+            if (fingerDown_ || mouseDown_) return false;
+            fingerDown_ = true;
+            finger_ = e.tfinger.fingerId;
+            w_.touchDown(fingerPoint(e.tfinger));
+            return true;
+        case SDL_FINGERMOTION:
+            if (!fingerDown_ || e.tfinger.fingerId != finger_) return false;
+            w_.touchMove(fingerPoint(e.tfinger));
+            return true;
+        case SDL_FINGERUP:
+            if (!fingerDown_ || e.tfinger.fingerId != finger_) return false;
+            fingerDown_ = false;
+            w_.touchUp(fingerPoint(e.tfinger));
+            return true;
+
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return false;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                w_.pressBack();
+                return true;
+            }
+            return false;
+
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    setPaused(true);
+                    setMinimised(true);
+                    return false;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    setMinimised(false);
+                    setPaused(false);
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setPaused(true);
+                    return false;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    setPaused(false);
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+}  // namespace sdlwin

@@ -1,0 +1,73 @@
+#pragma once
+// The window build's sound: engine::AudioOut on SDL2_mixer. The effects are synthesised when the mixer
+// opens; the music loop takes longer to synthesise, so it is made on a worker thread and starts as soon
+// as it is ready (a loop asked for before then is remembered, not lost). One-shots share the free mixing
+// channels; every looping source gets a reserved channel of its own, so music never steals an effect's
+// channel or the other way round.
+//
+// Without an audio device the game carries on silently (one log line says so).
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio.h"
+
+namespace engine {
+class Log;
+}
+
+namespace sdlwin {
+
+class MixerAudio : public engine::AudioOut {
+public:
+    explicit MixerAudio(engine::Log& log);
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    /// Opens the device and makes the clips. False when there is no device (then everything is silent).
+    bool open();
+    bool isOpen() const { return open_; }
+    /// Called once a frame: loads the music when the worker has it and starts loops that wait for it.
+    void poll();
+    /// Pauses or resumes every channel (the application went to the background or came back).
+    void pauseAll(bool paused);
+    /// Also record every play here (the script driver's dump lists the sounds a script caused).
+    void tee(engine::RecordingAudio* recorder) { tee_ = recorder; }
+
+    void playOneShot(const std::string& clip, float volume) override;
+    void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
+
+    /// True once the music clip is loaded (tests and the start-up measurement read it).
+    bool musicReady() const { return chunks_.count("music") > 0; }
+
+private:
+    struct Loop {
+        std::string clip;
+        bool playing = false;
+        float volume = 1;
+        int channel = -1;
+    };
+    Mix_Chunk* load(const std::vector<uint8_t>& wav);
+    void apply(uint64_t source, Loop& loop);
+    int freeLoopChannel() const;
+
+    engine::Log& log_;
+    bool open_ = false;
+    int rate_ = 44100;
+    std::map<std::string, Mix_Chunk*> chunks_;
+    std::map<uint64_t, Loop> loops_;
+    std::vector<std::string> warnedUnknown_;
+    engine::RecordingAudio* tee_ = nullptr;
+
+    std::thread worker_;
+    std::atomic<bool> musicMade_{false};
+    std::vector<uint8_t> musicWav_;
+};
+
+}  // namespace sdlwin

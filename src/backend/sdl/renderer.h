@@ -1,0 +1,61 @@
+#pragma once
+// Paints a draw list with SDL_Renderer. Sprites are the procedural art, rasterised at the pixel size they
+// are shown at (sizes snapped to steps of about 9 %, so an animation reuses a few textures and the
+// stretch from texture to screen stays small); texts are rendered by SDL2_ttf. Both are cached and the
+// least recently used are dropped past a memory budget.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "backend/sdl/draw_list.h"
+
+namespace sdlwin {
+
+class Renderer {
+public:
+    /// `font` stays owned by the caller and must outlive the renderer.
+    Renderer(SDL_Renderer* renderer, TTF_Font* font);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Clears to `background` and paints the items in order.
+    void draw(const std::vector<DrawItem>& items, const engine::Color& background);
+
+    /// Texture size used for a sprite shown at `shown` pixels.
+    static int snapSize(float shown);
+
+    size_t cachedBytes() const { return bytes_; }
+    size_t cachedTextures() const { return sprites_.size() + texts_.size(); }
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+        size_t bytes = 0;
+    };
+    using SpriteKey = std::tuple<std::string, int, int>;
+    using TextKey = std::tuple<std::string, int, int, int>;  // text, pixel size, wrap width, alignment
+
+    Cached* sprite(const std::string& id, float w, float h);
+    Cached* text(const DrawItem& it);
+    void drawSprite(const DrawItem& it);
+    void drawFill(const DrawItem& it);
+    void drawText(const DrawItem& it);
+    void evict();
+
+    SDL_Renderer* r_;
+    TTF_Font* font_;
+    std::map<SpriteKey, Cached> sprites_;
+    std::map<TextKey, Cached> texts_;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace sdlwin

@@ -1,0 +1,400 @@
+#include "backend/sdl/window_app.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "backend/sdl/draw_list.h"
+#include "backend/sdl/fonts.h"
+#include "backend/sdl/input.h"
+#include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/png.h"
+#include "backend/sdl/renderer.h"
+#include "engine/frame_time.h"
+#include "engine/world.h"
+
+namespace sdlwin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point kProcessStart = Clock::now();  // as early as static start-up allows
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kMaxDelta = 0.1;
+constexpr int kStillFramesBeforeRest = 30;
+constexpr int kRestWaitMs = 100;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+bool timingsWanted() {
+    const char* v = std::getenv("DF_TIMINGS");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+long peakResidentKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+long long unixNanos() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+/// A temporary folder for a screenshot run's store, removed afterwards.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dicefuse-shot-XXXXXX").string();
+        if (char* d = mkdtemp(tmpl.data())) path = d;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+class WindowGame {
+public:
+    WindowGame(const WindowOptions& o, const SceneSetup& scenes, const ScriptRunner& runner)
+        : opt_(o), scenes_(scenes), runner_(runner), shot_(!o.screenshot.empty()), timings_(timingsWanted()) {}
+
+    ~WindowGame() {
+        // The world goes first: its audio sources still talk to the mixer while they are destroyed.
+        input_.reset();
+        world_.reset();
+        audio_.reset();
+        renderer_.reset();
+        if (font_) TTF_CloseFont(font_);
+        if (TTF_WasInit()) TTF_Quit();
+        if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+        if (timings_) std::cerr << "timing: peak resident memory " << peakResidentKb() << " kB\n";
+    }
+
+    int run() {
+        if (int rc = init(); rc != 0) return rc;
+        return shot_ ? screenshot() : play();
+    }
+
+private:
+    int init() {
+        std::vector<std::string> tried;
+        const std::string fontPath = findFont(tried);
+        if (fontPath.empty()) {
+            std::cerr << missingFontMessage(tried) << "\n";
+            return 1;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // Touches arrive as finger events; mouse events made up from them would count every touch twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        // The software renderer paints the window's own surface; without this SDL would put an OpenGL
+        // texture behind that surface, loading a GL stack the software path does not need.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::cerr << "dicefuse: cannot start the video system: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        flags |= shot_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        window_ = SDL_CreateWindow("dicefuse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height,
+                                   flags);
+        if (!window_) {
+            std::cerr << "dicefuse: cannot open a window: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        SDL_SetWindowMinimumSize(window_, 180, 320);
+        // Hardware when there is one, software otherwise. SDL_RENDER_DRIVER in the environment pins one.
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_) {
+            std::cerr << "dicefuse: cannot create a renderer: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(sdlRenderer_, &info);
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        if (TTF_Init() != 0) {
+            std::cerr << "dicefuse: cannot start the font system: " << TTF_GetError() << "\n";
+            return 1;
+        }
+        font_ = TTF_OpenFont(fontPath.c_str(), 32);
+        if (!font_) {
+            std::cerr << "dicefuse: cannot open the font " << fontPath << ": " << TTF_GetError() << "\n";
+            return 1;
+        }
+        renderer_ = std::make_unique<Renderer>(sdlRenderer_, font_);
+
+        world_ = std::make_unique<engine::World>();
+        engine::World& w = *world_;
+        w.log().setEcho(true);
+        w.log().info(std::string("window: ") + info.name + " renderer" + (vsync_ ? " with vsync" : ""));
+        audio_ = std::make_unique<MixerAudio>(w.log());
+        audio_->open();
+        if (shot_) audio_->tee(&w.recordedAudio());
+        w.setAudio(audio_.get());
+
+        std::string store = opt_.store;
+        if (store.empty()) {
+            if (shot_) {
+                temp_ = std::make_unique<TempDir>();
+                store = temp_->path + "/store.sqlite";
+            } else {
+                store = engine::KeyValueStore::defaultPath();
+            }
+        }
+        w.store().open(store);
+        uint64_t seed = opt_.seed;
+        if (seed == 0) seed = shot_ ? 1 : uint64_t(std::time(nullptr)) ^ uint64_t(SDL_GetPerformanceCounter());
+        w.random().seed(seed);
+        input_ = std::make_unique<InputRouter>(w);
+        input_->onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
+        updateScreen();
+        if (scenes_) scenes_(w);
+        return 0;
+    }
+
+    /// The screen the game sees is the renderer's output in pixels (more than the window's points on a
+    /// high-density display).
+    void updateScreen() {
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        world_->screen().width = std::max(pw, 1);
+        world_->screen().height = std::max(ph, 1);
+        if (input_) input_->setPixelRatio(ww > 0 ? float(pw) / float(ww) : 1, wh > 0 ? float(ph) / float(wh) : 1);
+    }
+
+    void draw(const std::vector<DrawItem>& items) {
+        renderer_->draw(items, world_->camera().background);
+    }
+
+    void present() {
+        SDL_RenderPresent(sdlRenderer_);
+        if (!firstFrameShown_) {
+            firstFrameShown_ = true;
+            if (timings_)
+                std::cerr << "timing: first frame " << secondsSince(kProcessStart) * 1000 << " ms after start, at unix-ns "
+                          << unixNanos() << "\n";
+        }
+    }
+
+    int play() {
+        engine::World& w = *world_;
+        if (!opt_.script.empty()) {
+            // A script first, shown as it runs at the fixed step; then the player takes over.
+            if (int rc = runScript(true); rc != 0) return rc;
+        } else {
+            w.loadSceneNow(0);
+        }
+        Clock::time_point last = Clock::now(), deadline = last;
+        uint64_t lastPrint = 0;
+        int still = 0;
+        bool forceDraw = true;
+        InputRouter& in = *input_;
+        while (!in.quitAsked() && !w.quitRequested()) {
+            SDL_Event e;
+            if (in.minimised()) {
+                // Nothing to show and nobody looking: sleep until the window comes back.
+                if (SDL_WaitEvent(&e)) forceDraw |= in.handle(e);
+                last = deadline = Clock::now();
+                continue;
+            }
+            bool input = false;
+            while (SDL_PollEvent(&e)) input |= in.handle(e);
+            if (in.quitAsked()) break;
+            updateScreen();
+            const Clock::time_point now = Clock::now();
+            const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxDelta);
+            last = now;
+            w.step(dt);
+            audio_->poll();
+            if (w.quitRequested()) break;
+            const auto items = buildDrawList(w);
+            const uint64_t print = fingerprint(items);
+            if (print != lastPrint || input || forceDraw) {
+                still = 0;
+                draw(items);
+                present();
+                lastPrint = print;
+                forceDraw = false;
+            } else {
+                still++;
+            }
+            if (still > kStillFramesBeforeRest) {
+                // Nothing moves: rest in the event queue instead of spinning, wake on input.
+                if (SDL_WaitEventTimeout(&e, kRestWaitMs)) forceDraw |= in.handle(e);
+                deadline = Clock::now();
+                continue;
+            }
+            // 60 frames a second. With vsync the present above has already waited for the display.
+            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+            const Clock::time_point after = Clock::now();
+            if (deadline < after - std::chrono::milliseconds(50)) deadline = after;  // fell behind: do not race
+            if (deadline > after) {
+                const double wait = std::chrono::duration<double>(deadline - after).count();
+                SDL_Delay(Uint32(wait * 1000));
+            }
+        }
+        w.notifyQuit();  // the game saves; a second call after the game's own quit does nothing
+        return 0;
+    }
+
+    /// One fixed frame for scripts. Input from the desktop is dropped: the script is the only player.
+    void fixedStep(bool show) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        updateScreen();
+        world_->step(engine::kFixedStep);
+        audio_->poll();
+        if (show) {
+            draw(buildDrawList(*world_));
+            present();
+            SDL_Delay(Uint32(kFrame * 1000));
+        }
+    }
+
+    int runScript(bool show) {
+        std::ifstream in(opt_.script);
+        if (!in) {
+            std::cerr << "dicefuse: cannot read the script " << opt_.script << "\n";
+            return 2;
+        }
+        if (!runner_) {
+            std::cerr << "dicefuse: this build cannot run scripts\n";
+            return 2;
+        }
+        return runner_(*world_, [this, show] { fixedStep(show); }, in, std::cerr);
+    }
+
+    int screenshot() {
+        engine::World& w = *world_;
+        if (!opt_.script.empty()) {
+            if (int rc = runScript(false); rc != 0) return rc;
+        } else {
+            w.loadSceneNow(0);
+        }
+        const int frames = int(std::ceil(std::max(0.0, opt_.after) / engine::kFixedStep - 1e-6));
+        for (int i = 0; i < frames && !w.quitRequested(); i++) fixedStep(false);
+        draw(buildDrawList(w));
+        Image img;
+        SDL_GetRendererOutputSize(sdlRenderer_, &img.width, &img.height);
+        img.rgba.resize(size_t(img.width) * size_t(img.height) * 4);
+        if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0) {
+            std::cerr << "dicefuse: cannot read the window's pixels: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        present();
+        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window is opaque
+        std::string why;
+        if (!writePng(opt_.screenshot, img, why)) {
+            std::cerr << "dicefuse: " << why << "\n";
+            return 1;
+        }
+        w.notifyQuit();
+        return 0;
+    }
+
+    WindowOptions opt_;
+    SceneSetup scenes_;
+    ScriptRunner runner_;
+    bool shot_;
+    bool timings_;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    TTF_Font* font_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<TempDir> temp_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<InputRouter> input_;
+
+    bool vsync_ = false;
+    bool firstFrameShown_ = false;
+};
+
+bool number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && end != text && *end == '\0' && std::isfinite(out);
+}
+
+}  // namespace
+
+bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& error) {
+    for (int i = 0; i < argc; i++) {
+        const std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = a + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--screenshot") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.screenshot = v;
+        } else if (a == "--after") {
+            const char* v = value("a number of seconds");
+            double d = 0;
+            if (!v) return false;
+            if (!number(v, d) || d < 0 || d > 3600) return error = "--after needs seconds from 0 to 3600", false;
+            o.after = d;
+        } else if (a == "--script") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.script = v;
+        } else if (a == "--store") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.store = v;
+        } else if (a == "--seed") {
+            const char* v = value("a number");
+            double d = 0;
+            if (!v) return false;
+            if (!number(v, d) || d < 1 || d != std::floor(d) || d > 9e15) return error = "--seed needs a whole number from 1", false;
+            o.seed = uint64_t(d);
+        } else if (a == "--size") {
+            const char* v = value("WIDTHxHEIGHT");
+            if (!v) return false;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 90 || h < 160 || w > 8192 ||
+                h > 8192)
+                return error = "--size needs WIDTHxHEIGHT, for example 540x960", false;
+            o.width = w, o.height = h;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (o.screenshot.empty() && o.after > 0) return error = "--after goes with --screenshot", false;
+    return true;
+}
+
+int runWindow(const WindowOptions& options, const SceneSetup& registerScenes, const ScriptRunner& runScript) {
+    WindowGame game(options, registerScenes, runScript);
+    return game.run();
+}
+
+}  // namespace sdlwin

@@ -1,0 +1,55 @@
+#pragma once
+// The window game: an SDL2 window, the renderer, input, sound and the main loop around one engine World.
+//
+// The loop: events → one World step with the measured frame time (clamped to 0.1 s) → draw. Frames are
+// paced to 60 a second (vsync where the driver has it, a timed wait otherwise); when nothing on screen
+// has changed for half a second and no input came, the loop stops drawing and sleeps in the event queue,
+// still stepping the world ten times a second so delayed calls and routines keep their time.
+//
+// Input becomes the engine's: mouse and touch as touch down / move / up at world coordinates through the
+// camera; Escape and the phone's back key as the back key; minimising or losing focus pauses the
+// application and restoring resumes it; closing the window quits (the game saves) and ends the loop, as
+// does the game asking to quit.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace sdlwin {
+
+struct WindowOptions {
+    int width = 540;   ///< window size in screen points (portrait)
+    int height = 960;
+    /// Save a PNG of the window to this file after the script and `after` seconds, then exit.
+    std::string screenshot;
+    double after = 0;
+    /// Commands run before the screenshot (or, without one, before play). The script starts the game
+    /// itself (`start`), so it can prepare the store first.
+    std::string script;
+    /// Store file. Empty: the player's own store for play, a fresh temporary one for a screenshot.
+    std::string store;
+    /// Seed of the world's random source; 0 picks one from the clock (play) or 1 (screenshot).
+    uint64_t seed = 0;
+};
+
+/// Runs the script in `in` against the world; `stepFrame` runs one fixed 1/60 s frame of the window game.
+/// Returns the exit status (0 when every command ran), writing errors to `err`. The script driver plugs
+/// in here.
+using ScriptRunner = std::function<int(engine::World& world, const std::function<void()>& stepFrame,
+                                       std::istream& in, std::ostream& err)>;
+/// Registers the scenes of the build on a new world.
+using SceneSetup = std::function<void(engine::World&)>;
+
+/// Opens the window and plays, or makes the screenshot. Returns the process exit status.
+/// With DF_TIMINGS=1 in the environment, start-up and memory figures are written to standard error.
+int runWindow(const WindowOptions& options, const SceneSetup& registerScenes, const ScriptRunner& runScript);
+
+/// Parses the window options from the command line (after the program name). Returns false with a
+/// message in `error` on a bad option.
+bool parseWindowOptions(int argc, char** argv, WindowOptions& out, std::string& error);
+
+}  // namespace sdlwin
