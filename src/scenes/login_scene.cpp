@@ -21,9 +21,11 @@ void buildLogin(engine::World& w) {
 
     auto& guest = ui::button(w, "GuestButton", &canvas, "button", {0, -1.4f, 0}, {3.4f, 0.9f}, 0, "Play as Guest", 0.4f);
     guest.bind(controller, "PlayAsGuest");
-    auto& board = ui::button(w, "LeaderboardButton", &canvas, "button", {0, -2.6f, 0}, {3.4f, 0.9f}, 0, "Leaderboard", 0.4f);
+    auto& board = ui::button(w, "LeaderboardButton", &canvas, "button", {0, -2.6f, 0}, {3.4f, 0.9f}, 0, "Leaderboard", 0.36f);
     board.bind(controller, "SeeLeaderboard");
+    // Icon on the left, the label moved right to make room for it.
     ui::image(w, "LeaderboardIcon", &board.gameObject(), "icon.leaderboard", {-1.3f, 0, 0}, {0.55f, 0.55f}, 2);
+    board.gameObject().findChild("Label")->setLocalPosition({0.22f, 0, 0});
 }
 
 }  // namespace scenes

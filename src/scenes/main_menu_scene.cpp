@@ -69,13 +69,13 @@ void buildMainMenu(engine::World& w) {
         float y;
     };
     const Choice choices[] = {{"EasyButton", "Easy  7 x 7", 1, 1.0f},
-                              {"MediumButton", "Medium  6 x 6", 2, -0.2f},
-                              {"HardButton", "Hard  5 x 5", 3, -1.4f}};
+                              {"MediumButton", "Medium  6 x 6", 2, -0.15f},
+                              {"HardButton", "Hard  5 x 5", 3, -1.3f}};
     for (const Choice& c : choices) {
         auto& b = ui::button(w, c.name, &difficulty, "button", {0, c.y, 0}, {3.4f, 0.9f}, top + 1, c.label, 0.4f);
         b.bind(ui, "GamePlay", c.mode);
     }
-    auto& back = ui::iconButton(w, "BackButton", &difficulty, "icon.back", {0, -2.4f, 0}, 0.8f, top + 1);
+    auto& back = ui::iconButton(w, "BackButton", &difficulty, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
     back.bind(chooser, "DifficultyCloseLoadMenuBack");
     difficulty.setActive(false);
     ui.difficultyDbAnimator = difficulty.getComponent<engine::Animator>();

@@ -33,9 +33,9 @@ void fillPauseDialog(engine::World& w, engine::Object& pause, UI_Controller& ui)
     auto* panel = pause.getComponent<engine::Image>();
     if (!panel) panel = &pause.addComponent<engine::Image>();
     panel->sprite = "panel";
-    panel->size = {4.6f, 5.4f};
+    panel->size = {4.6f, 5.6f};
     panel->layer = top;
-    ui::text(w, "Title", &pause, "Paused", {0, 2.0f, 0}, 0.5f, top + 1);
+    ui::text(w, "Title", &pause, "Paused", {0, 2.1f, 0}, 0.5f, top + 1);
     struct Row {
         const char* name;
         const char* icon;
@@ -43,16 +43,16 @@ void fillPauseDialog(engine::World& w, engine::Object& pause, UI_Controller& ui)
         const char* operation;
         float y;
     };
-    const Row rows[] = {{"ResumeButton", "icon.play", "Resume", "PauseDb_Close", 0.9f},
-                        {"RestartButton", "icon.replay", "Restart", "PauseDB_Replay", -0.3f},
-                        {"HomeButton", "icon.home", "Home", "PauseDB_Home", -1.5f}};
+    const Row rows[] = {{"ResumeButton", "icon.play", "Resume", "PauseDb_Close", 1.0f},
+                        {"RestartButton", "icon.replay", "Restart", "PauseDB_Replay", -0.15f},
+                        {"HomeButton", "icon.home", "Home", "PauseDB_Home", -1.3f}};
     for (const Row& r : rows) {
         auto& b = ui::button(w, r.name, &pause, "button", {0, r.y, 0}, {3.4f, 0.9f}, top + 1, r.label, 0.4f);
         ui::image(w, "Icon", &b.gameObject(), r.icon, {-1.25f, 0, 0}, {0.55f, 0.55f}, top + 2);
         // The dialog's buttons hand the dialog itself over: its animator plays their "Close".
         b.bind(ui, r.operation, self);
     }
-    ui::soundSwitch(w, &pause, {0, -2.45f, 0}, top + 1);
+    ui::soundSwitch(w, &pause, {0, -2.25f, 0}, top + 1);
 }
 
 }  // namespace
