@@ -138,7 +138,7 @@ TEST(PowerUp, TheCloseButtonTakesNoChargeAndLeavesThePiece) {
     EXPECT_EQ(dialog(f).localScale().x, 1.0f);
 }
 
-TEST(PowerUp, AVideoRewardGivesACharceInMemoryOnly) {
+TEST(PowerUp, AVideoRewardGivesAChargeInMemoryOnly) {
     BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("PowerUpCounter", 0); });
     f.settle();
     EXPECT_TRUE(powerBadge(f));
