@@ -9,6 +9,7 @@
 #include "app/board_view.h"
 #include "app/commands.h"
 #include "app/gestures.h"
+#include "app/json_dump.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "board/dice_cells.h"
@@ -132,8 +133,11 @@ bool AutoplayBot::boardQuiet() const {
     for (int k = 0; k < b.cellCount(); ++k) {
         const GridCells* c = b.cell(k);
         if (!c) continue;
-        const size_t n = liveChildren(c->gameObject()).size();
-        if (n > 1 || c->occupied() != (n == 1)) return false;
+        const auto kids = liveChildren(c->gameObject());
+        if (kids.size() > 1 || c->occupied() != (kids.size() == 1)) return false;
+        // A final die is about to blast three rows and three columns: the player waits for it. (Dice dropped
+        // into the blast before their merge test are lost without a test, and then no next piece comes.)
+        if (!kids.empty() && kids[0]->getComponent<RotationScript>()) return false;
     }
     return true;
 }
@@ -257,7 +261,8 @@ GameReport AutoplayBot::playGame() {
 }
 
 void AutoplayBot::replay() {
-    const GameManager* before = liveGameManager(w_);
+    // By handle, not by address: the new controller may well be built where the old one was.
+    const engine::Handle<GameManager> before = liveGameManager(w_);
     const uint64_t loads = w_.sceneLoads();
     // The game-over dialog's restart button, tapped where a finger would; a dialog without a wired button
     // still gets its restart operation, by name.
@@ -284,8 +289,9 @@ void AutoplayBot::replay() {
     }
     const double t0 = w_.time().time;
     while (true) {
-        const GameManager* gm = liveGameManager(w_);
-        if (w_.sceneLoads() > loads && gm && gm != before && BoardView(w_).hasBoard()) break;
+        GameManager* gm = liveGameManager(w_);
+        if (w_.sceneLoads() > loads && gm && !(engine::Handle<GameManager>(gm) == before) && BoardView(w_).hasBoard())
+            break;
         if (w_.quitRequested()) throw AutoplayError("the game quit");
         if (w_.time().time - t0 > kMaxReplaySeconds) throw AutoplayError("restart did not load a new board");
         step();
@@ -357,6 +363,10 @@ int autoplayCommand(const std::vector<std::string>& args, const SceneRegistrar& 
             if (g < games) bot.replay();
         } catch (const AutoplayError& e) {
             err << "error: game " << g << ": " << e.what() << "\n";
+            // What the board looked like when the bot gave up, for whoever has to find out why.
+            DumpCursor cursor;
+            err << "state: " << dumpState(w, cursor).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                << "\n";
             status = 1;
             break;
         }
