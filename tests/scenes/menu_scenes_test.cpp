@@ -28,8 +28,8 @@ TEST(BuildList, EveryButtonIsBoundToAnOperationItsTargetHasAndSitsOnScreen) {
     engine::World& w = rt.world();
     registerScenes(w);
     const float halfHeight = 5, halfWidth = 5.0f * 9 / 16;
-    // Buttons the board leaves for later work (undo, power-up) have no binding yet.
-    const std::set<std::string> unbound = {"UndoBtn", "PowerUpBtn", "Shade"};
+    // A dialog's shade is a button with no action on purpose: it only swallows touches.
+    const std::set<std::string> unbound = {"Shade"};
     for (int i = 0; i < w.sceneCount(); ++i) {
         SCOPED_TRACE(w.sceneName(i));
         w.loadSceneNow(i);
