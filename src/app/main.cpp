@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "engine/log.h"
 #include "scenes/scenes.h"
+#include "scenes/settings.h"
 #if DF_HAVE_WINDOW
 #include "app/script_driver.h"
 #include "backend/sdl/window_app.h"
@@ -47,6 +49,13 @@ int main(int argc, char** argv) {
             std::cerr << "dicefuse: " << error << "\n" << kUsage;
             return 2;
         }
+        // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
+        // recording one, so no browser opens on a build machine.
+        engine::Log settingsLog;
+        settingsLog.setEcho(true);
+        scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
+        scenes::installPlatformServices(options.screenshot.empty() ? scenes::Services::Desktop
+                                                                   : scenes::Services::Headless);
         return sdlwin::runWindow(options, registerScenes, runScriptInWindow);
     }
 #else
