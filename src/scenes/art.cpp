@@ -165,7 +165,7 @@ public:
         out.width = w_;
         out.height = h_;
         out.rgba.resize(px_.size() * 4);
-        auto q = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        auto q = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         for (size_t i = 0; i < px_.size(); i++) {
             const Px& p = px_[i];
             const float inv = p.a > 1e-6f ? 1.0f / p.a : 0;
@@ -553,7 +553,9 @@ void drawThemeCircle(Canvas& cv, int index) {
     const int dashes = 36;
     for (int i = 0; i < dashes; i++) {
         const float a0 = 360.0f * float(i) / dashes;
-        cv.fill(around(c, R), [&](P p) { return sdArc(p, c, R * 0.95f, line * 1.6f, a0, a0 + 4.0f); },
+        const float mid = (a0 + 2.0f) * kPi / 180.0f;
+        const P at = c + P{std::cos(mid), -std::sin(mid)} * (R * 0.95f);
+        cv.fill(around(at, R * 0.06f + line * 2), [&](P p) { return sdArc(p, c, R * 0.95f, line * 1.6f, a0, a0 + 4.0f); },
                 alpha(t.accent, 0.4f));
     }
     const int dots = 12;

@@ -13,6 +13,8 @@ namespace {
 constexpr size_t kBudget = 24u << 20;
 constexpr uint64_t kKeepFrames = 120;
 constexpr int kMaxTexture = 1024;
+constexpr double kMaxArea = 512.0 * 512.0;
+constexpr int kSettleFrames = 4;
 
 Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -36,17 +38,45 @@ int Renderer::snapSize(float shown) {
     return std::min(int(std::lround(std::pow(2.0, steps))), kMaxTexture);
 }
 
-Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
-    int tw = snapSize(w), th = snapSize(h);
-    // Keep the aspect when the budget clips one side.
-    if (tw == kMaxTexture || th == kMaxTexture) {
-        const float k = std::min(float(kMaxTexture) / std::max(w, 1.0f), float(kMaxTexture) / std::max(h, 1.0f));
-        if (k < 1) tw = std::max(1, int(w * k)), th = std::max(1, int(h * k));
+
+std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) {
+    w = std::max(w, 1.0f), h = std::max(h, 1.0f);
+    // Backgrounds are soft gradients and blurred lights: two thirds of the resolution look the same.
+    double k = id.rfind("theme.bg.", 0) == 0 ? 0.66 : 1.0;
+    if (double(w) * double(h) * k * k > kMaxArea) k = std::sqrt(kMaxArea / (double(w) * double(h)));
+    if (double(std::max(w, h)) * k > kMaxTexture) k = kMaxTexture / double(std::max(w, h));
+    return {snapSize(float(w * k)), snapSize(float(h * k))};
+}
+
+Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th) {
+    Cached* best = nullptr;
+    double bestScore = 0;
+    for (auto it = sprites_.lower_bound(SpriteKey{id, 0, 0}); it != sprites_.end() && std::get<0>(it->first) == id;
+         ++it) {
+        const double rw = double(it->second.w) / tw, rh = double(it->second.h) / th;
+        if (rw < 0.6 || rw > 1.7 || rh < 0.6 || rh > 1.7 || std::fabs(rw / rh - 1) > 0.1) continue;
+        const double score = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
+        if (!best || score < bestScore) best = &it->second, bestScore = score;
     }
+    return best;
+}
+
+Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
+    const auto [tw, th] = textureSize(id, w, h);
     auto key = SpriteKey{id, tw, th};
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
+        Wanted& want = wanted_[key];
+        want.streak = want.last + 1 == frame_ ? want.streak + 1 : 1;
+        want.last = frame_;
+        if (want.streak < kSettleFrames)
+            if (Cached* near = nearestSprite(id, tw, th)) {
+                near->used = frame_;
+                return near;
+            }
+        wanted_.erase(key);
         const scenes::art::Pixmap px = scenes::art::draw(id, tw, th);
+        rasterised_++;
         SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
         if (!t) return nullptr;
         SDL_UpdateTexture(t, nullptr, px.rgba.data(), px.width * 4);
@@ -176,6 +206,8 @@ void Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg)
 }
 
 void Renderer::evict() {
+    for (auto it = wanted_.begin(); it != wanted_.end();)
+        it = frame_ - it->second.last > kKeepFrames ? wanted_.erase(it) : std::next(it);
     if (bytes_ <= kBudget) return;
     auto drop = [&](auto& cache) {
         for (auto it = cache.begin(); it != cache.end() && bytes_ > kBudget;) {

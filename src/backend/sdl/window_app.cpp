@@ -55,6 +55,19 @@ long long unixNanos() {
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+/// Whether a graphics processor is there to render with. Linux shows one as a DRM render node; elsewhere
+/// we cannot tell cheaply and let SDL pick.
+bool haveGpu() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 /// A temporary folder for a screenshot run's store, removed afterwards.
 struct TempDir {
     std::string path;
@@ -93,7 +106,13 @@ public:
     }
 
 private:
+    /// Start-up phases, for DF_TIMINGS=1.
+    void mark(const char* what) {
+        if (timings_) std::cerr << "timing: " << what << " at " << secondsSince(kProcessStart) * 1000 << " ms\n";
+    }
+
     int init() {
+        mark("init");
         std::vector<std::string> tried;
         const std::string fontPath = findFont(tried);
         if (fontPath.empty()) {
@@ -112,6 +131,7 @@ private:
             std::cerr << "dicefuse: cannot start the video system: " << SDL_GetError() << "\n";
             return 1;
         }
+        mark("video system");
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= shot_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
         window_ = SDL_CreateWindow("dicefuse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height,
@@ -121,13 +141,20 @@ private:
             return 1;
         }
         SDL_SetWindowMinimumSize(window_, 180, 320);
+        mark("window");
         // Hardware when there is one, software otherwise. SDL_RENDER_DRIVER in the environment pins one.
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // Without a GPU, "OpenGL" is Mesa drawing on the CPU: it starts in 150 ms instead of 20 and holds
+        // 80 MB more, to draw what SDL's own software renderer draws as fast. So skip it.
+        if (std::getenv("SDL_RENDER_DRIVER") == nullptr && !haveGpu())
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_)
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!sdlRenderer_) {
             std::cerr << "dicefuse: cannot create a renderer: " << SDL_GetError() << "\n";
             return 1;
         }
+        mark("renderer");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(sdlRenderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -141,6 +168,7 @@ private:
             return 1;
         }
         renderer_ = std::make_unique<Renderer>(sdlRenderer_, font_);
+        mark("font");
 
         world_ = std::make_unique<engine::World>();
         engine::World& w = *world_;
@@ -148,6 +176,7 @@ private:
         w.log().info(std::string("window: ") + info.name + " renderer" + (vsync_ ? " with vsync" : ""));
         audio_ = std::make_unique<MixerAudio>(w.log());
         audio_->open();
+        mark("sound");
         if (shot_) audio_->tee(&w.recordedAudio());
         w.setAudio(audio_.get());
 
@@ -168,6 +197,7 @@ private:
         input_->onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
         updateScreen();
         if (scenes_) scenes_(w);
+        mark("world");
         return 0;
     }
 
@@ -203,6 +233,7 @@ private:
             if (int rc = runScript(true); rc != 0) return rc;
         } else {
             w.loadSceneNow(0);
+            mark("first scene");
         }
         Clock::time_point last = Clock::now(), deadline = last;
         uint64_t lastPrint = 0;
@@ -231,7 +262,9 @@ private:
             const uint64_t print = fingerprint(items);
             if (print != lastPrint || input || forceDraw) {
                 still = 0;
+                if (!firstFrameShown_) mark("first step");
                 draw(items);
+                if (!firstFrameShown_) mark("first drawing");
                 present();
                 lastPrint = print;
                 forceDraw = false;

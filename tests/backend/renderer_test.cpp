@@ -1,0 +1,175 @@
+#if DF_HAVE_WINDOW
+#include "backend/sdl/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "backend/sdl/fonts.h"
+#include "scenes/art.h"
+
+namespace {
+
+using sdlwin::DrawItem;
+
+// Paints into a plain surface with SDL's software renderer: no window, no video driver, stable pixels.
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(surface, nullptr);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+        ASSERT_EQ(TTF_Init(), 0);
+        std::vector<std::string> tried;
+        const std::string path = sdlwin::findFont(tried);
+        ASSERT_FALSE(path.empty()) << sdlwin::missingFontMessage(tried);
+        font = TTF_OpenFont(path.c_str(), 20);
+        ASSERT_NE(font, nullptr);
+        renderer = std::make_unique<sdlwin::Renderer>(sdl, font);
+    }
+    void TearDown() override {
+        renderer.reset();
+        if (font) TTF_CloseFont(font);
+        TTF_Quit();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    engine::Color at(int x, int y) const {
+        const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+    }
+    static float dist(const engine::Color& a, const engine::Color& b) {
+        return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    }
+    static DrawItem item(DrawItem::Kind kind, float cx, float cy, float w, float h) {
+        DrawItem it;
+        it.kind = kind;
+        it.cx = cx, it.cy = cy, it.w = w, it.h = h;
+        return it;
+    }
+    int countNear(const engine::Color& c, float tol, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++) n += dist(at(x, y), c) < tol;
+        return n;
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    TTF_Font* font = nullptr;
+    std::unique_ptr<sdlwin::Renderer> renderer;
+    const engine::Color grey{0.2f, 0.2f, 0.2f, 1};
+};
+
+TEST_F(RendererTest, ClearsToTheCameraBackgroundAndFillsRectangles) {
+    DrawItem fill = item(DrawItem::Kind::Fill, 50, 50, 40, 20);
+    fill.color = {1, 0, 0, 1};
+    DrawItem half = item(DrawItem::Kind::Fill, 150, 150, 20, 20);
+    half.color = {1, 1, 1, 0.5f};
+    renderer->draw({fill, half}, grey);
+    EXPECT_LT(dist(at(5, 5), grey), 0.01f);
+    EXPECT_LT(dist(at(50, 50), {1, 0, 0, 1}), 0.01f);
+    EXPECT_LT(dist(at(32, 42), {1, 0, 0, 1}), 0.01f);
+    EXPECT_LT(dist(at(50, 62), grey), 0.01f) << "the fill ends at its height";
+    EXPECT_LT(dist(at(150, 150), {0.6f, 0.6f, 0.6f, 1}), 0.02f) << "half transparent white over grey";
+}
+
+TEST_F(RendererTest, RotatedFillsTurnClockwise) {
+    DrawItem bar = item(DrawItem::Kind::Fill, 100, 100, 120, 10);
+    bar.color = {0, 1, 0, 1};
+    bar.angle = 90;
+    renderer->draw({bar}, grey);
+    EXPECT_LT(dist(at(100, 50), {0, 1, 0, 1}), 0.01f);
+    EXPECT_LT(dist(at(50, 100), grey), 0.01f);
+}
+
+TEST_F(RendererTest, SpritesShowTheirArtTintedAndInOrder) {
+    DrawItem die = item(DrawItem::Kind::Sprite, 60, 60, 100, 100);
+    die.sprite = "die.4";
+    renderer->draw({die}, grey);
+    // Between the pips the face shows the value's colour.
+    EXPECT_LT(dist(at(60, 37), scenes::art::dieFaceColor(4)), 0.3f);
+
+    DrawItem tinted = die;
+    tinted.sprite = "confetti";
+    tinted.color = {0, 0, 1, 1};
+    DrawItem over = die;
+    over.sprite = "confetti";
+    over.cx = over.cy = 140;
+    over.color = {1, 0, 0, 1};
+    renderer->draw({tinted, over}, grey);
+    EXPECT_LT(dist(at(60, 60), {0, 0, 0.93f, 1}), 0.1f) << "white art takes the tint";
+    EXPECT_LT(dist(at(120, 120), {0.93f, 0, 0, 1}), 0.1f) << "the later item is on top";
+}
+
+TEST_F(RendererTest, ClipRectanglesCutWhatLiesOutside) {
+    DrawItem fill = item(DrawItem::Kind::Fill, 100, 100, 200, 200);
+    fill.color = {1, 1, 0, 1};
+    fill.clipped = true;
+    fill.clip = {50, 50, 20, 20};
+    DrawItem after = item(DrawItem::Kind::Fill, 10, 190, 10, 10);
+    after.color = {0, 0, 1, 1};
+    renderer->draw({fill, after}, grey);
+    EXPECT_LT(dist(at(60, 60), {1, 1, 0, 1}), 0.01f);
+    EXPECT_LT(dist(at(80, 80), grey), 0.01f);
+    EXPECT_LT(dist(at(10, 190), {0, 0, 1, 1}), 0.01f) << "the clip ends with its item";
+}
+
+TEST_F(RendererTest, TextIsDrawnInItsColourAndAlignment) {
+    DrawItem left = item(DrawItem::Kind::Text, 100, 40, 180, 40);
+    left.text = "HELLO";
+    left.fontPx = 30;
+    left.color = {1, 1, 0, 1};
+    left.align = engine::Text::Align::Left;
+    DrawItem right = left;
+    right.cy = 140;
+    right.align = engine::Text::Align::Right;
+    right.color = {0, 1, 1, 1};
+    renderer->draw({left, right}, grey);
+    const engine::Color yellow{1, 1, 0, 1}, cyan{0, 1, 1, 1};
+    EXPECT_GT(countNear(yellow, 0.1f, 10, 20, 100, 60), 100) << "left aligned text starts at the left edge";
+    EXPECT_EQ(countNear(yellow, 0.1f, 150, 20, 200, 60), 0);
+    EXPECT_GT(countNear(cyan, 0.1f, 100, 120, 190, 160), 100);
+    EXPECT_EQ(countNear(cyan, 0.1f, 0, 120, 50, 160), 0) << "right aligned text ends at the right edge";
+}
+
+TEST_F(RendererTest, LongTextWrapsInsideItsWidth) {
+    DrawItem t = item(DrawItem::Kind::Text, 100, 100, 120, 160);
+    t.text = "Merge the dice and chase the seven";
+    t.fontPx = 20;
+    renderer->draw({t}, grey);
+    const engine::Color white{1, 1, 1, 1};
+    EXPECT_EQ(countNear(white, 0.2f, 0, 0, 38, 200), 0) << "nothing left of the widget";
+    EXPECT_EQ(countNear(white, 0.2f, 162, 0, 200, 200), 0) << "nothing right of the widget";
+    int rowsWithInk = 0;
+    for (int y = 0; y < 200; y++) rowsWithInk += countNear(white, 0.2f, 40, y, 160, y + 1) > 0;
+    EXPECT_GT(rowsWithInk, 45) << "several lines";
+}
+
+TEST_F(RendererTest, TexturesAreSnappedCappedAndReusedWhileASizeAnimates) {
+    EXPECT_EQ(sdlwin::Renderer::snapSize(10), 10);
+    EXPECT_EQ(sdlwin::Renderer::snapSize(64), 64);
+    EXPECT_NEAR(sdlwin::Renderer::snapSize(100), 100, 5);
+    EXPECT_EQ(sdlwin::Renderer::snapSize(99), sdlwin::Renderer::snapSize(101));
+    const auto big = sdlwin::Renderer::textureSize("panel", 800, 1300);
+    EXPECT_LE(double(big.first) * big.second, 512.0 * 512.0 * 1.2);
+    EXPECT_NEAR(double(big.first) / big.second, 800.0 / 1300.0, 0.03);
+
+    DrawItem d = item(DrawItem::Kind::Sprite, 100, 100, 80, 80);
+    d.sprite = "die.2";
+    renderer->draw({d}, grey);
+    EXPECT_EQ(renderer->rasterised(), 1u);
+    // Growing a little every frame: the texture it has is stretched, no new ones are made.
+    for (int i = 1; i <= 6; i++) {
+        d.w = d.h = 80 + i * 6.0f;
+        renderer->draw({d}, grey);
+    }
+    EXPECT_EQ(renderer->rasterised(), 1u);
+    // Once the size holds still, it gets its own texture.
+    for (int i = 0; i < 5; i++) renderer->draw({d}, grey);
+    EXPECT_EQ(renderer->rasterised(), 2u);
+}
+
+}  // namespace
+#endif
