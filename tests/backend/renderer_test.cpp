@@ -147,6 +147,19 @@ TEST_F(RendererTest, LongTextWrapsInsideItsWidth) {
     EXPECT_GT(rowsWithInk, 45) << "several lines";
 }
 
+TEST_F(RendererTest, AOneLineLabelKeepsItsLineWhenTooLong) {
+    DrawItem t = item(DrawItem::Kind::Text, 100, 100, 120, 30);
+    t.text = "Merge the dice and chase the seven";
+    t.fontPx = 20;
+    renderer->draw({t}, grey);
+    const engine::Color white{1, 1, 1, 1};
+    int rowsWithInk = 0;
+    for (int y = 0; y < 200; y++) rowsWithInk += countNear(white, 0.2f, 0, y, 200, y + 1) > 0;
+    EXPECT_LE(rowsWithInk, 26) << "one line";
+    EXPECT_GT(countNear(white, 0.2f, 0, 80, 38, 120), 0) << "centred, it runs past the widget's sides";
+    EXPECT_GT(countNear(white, 0.2f, 162, 80, 200, 120), 0);
+}
+
 TEST_F(RendererTest, TexturesAreSnappedCappedAndReusedWhileASizeAnimates) {
     EXPECT_EQ(sdlwin::Renderer::snapSize(10), 10);
     EXPECT_EQ(sdlwin::Renderer::snapSize(64), 64);

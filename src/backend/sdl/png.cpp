@@ -33,15 +33,30 @@ int paeth(int a, int b, int c) {
 }  // namespace
 
 std::vector<uint8_t> encodePng(const Image& img) {
-    // Each row filtered with "up" (good for UI pictures with large flat areas), then deflated.
+    // Each row takes the filter whose output is smallest in absolute terms (the usual heuristic: it
+    // leaves deflate the most repetition), then everything is deflated.
     const size_t stride = size_t(img.width) * 4;
     std::vector<uint8_t> raw;
     raw.reserve((stride + 1) * size_t(img.height));
+    const std::vector<uint8_t> zeros(stride, 0);
+    std::vector<uint8_t> best(stride), trial(stride);
     for (int y = 0; y < img.height; y++) {
         const uint8_t* row = img.rgba.data() + stride * size_t(y);
-        const uint8_t* prev = y > 0 ? row - stride : nullptr;
-        raw.push_back(2);
-        for (size_t i = 0; i < stride; i++) raw.push_back(uint8_t(row[i] - (prev ? prev[i] : 0)));
+        const uint8_t* prev = y > 0 ? row - stride : zeros.data();
+        long bestCost = -1;
+        uint8_t bestFilter = 0;
+        for (uint8_t f = 0; f <= 4; f++) {
+            long cost = 0;
+            for (size_t i = 0; i < stride; i++) {
+                const int a = i >= 4 ? row[i - 4] : 0, b = prev[i], c = i >= 4 ? prev[i - 4] : 0;
+                const int pred = f == 0 ? 0 : f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : paeth(a, b, c);
+                trial[i] = uint8_t(row[i] - pred);
+                cost += std::abs(int(int8_t(trial[i])));
+            }
+            if (bestCost < 0 || cost < bestCost) bestCost = cost, bestFilter = f, best.swap(trial);
+        }
+        raw.push_back(bestFilter);
+        raw.insert(raw.end(), best.begin(), best.end());
     }
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<uint8_t> z(size);
@@ -52,7 +67,7 @@ std::vector<uint8_t> encodePng(const Image& img) {
     std::vector<uint8_t> ihdr;
     put32(ihdr, uint32_t(img.width));
     put32(ihdr, uint32_t(img.height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
+    for (uint8_t b : {8, 6, 0, 0, 0}) ihdr.push_back(b);  // 8 bits, RGBA, deflate, adaptive filters, no interlace
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});

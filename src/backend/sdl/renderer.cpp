@@ -97,8 +97,10 @@ Renderer::Cached* Renderer::text(const DrawItem& it) {
     int natural = 0, lineH = 0;
     TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
     const bool multiline = it.text.find('\n') != std::string::npos;
-    // Wrap only what does not fit on one line of the widget.
-    const int wrap = (multiline || natural > int(it.w) + 1) && it.w >= px ? int(it.w) : 0;
+    // Wrap what does not fit on one line, when the widget has room for more lines; a label one line tall
+    // keeps its line and runs past its sides instead of spilling over what is above and below it.
+    const bool roomForLines = it.h >= 1.8f * float(TTF_FontLineSkip(font_));
+    const int wrap = (multiline || natural > int(it.w) + 1) && roomForLines && it.w >= px ? int(it.w) : 0;
     auto key = TextKey{it.text, px, wrap, int(it.align)};
     auto found = texts_.find(key);
     if (found == texts_.end()) {
