@@ -275,27 +275,40 @@ bool GameManager::PlaceDiceCall_DiceMergedDice_Fun(int DiceNo) {
         DiceCells* d = placed[i].get();
         return d ? cellOf(&d->gameObject()) : nullptr;
     };
+    // Every cell test asks for the next piece 0.3 s later, and the drop emptied the holder. A dropped die can
+    // be gone before its hand-over (a final blast, or another collapse, swept it off in those 0.3 s): what
+    // still stands is tested all the same, and when nothing could be tested the controller asks for the piece
+    // itself, or no piece and no game-over test would ever come again.
+    bool tested = false;
+    auto test = [&](GridCells* c) {
+        tested = true;
+        return c->CheckToDiceMerged();
+    };
     if (DiceNo == 1) {
         // Entry 1 on its own (an animation event may ask for it): test that cell once, then forget the drop,
         // so the chain step of a collapse at entry 0 does not test it a second time.
-        if (GridCells* c = cellOfEntry(1)) c->CheckToDiceMerged();
+        if (GridCells* c = cellOfEntry(1)) test(c);
         placed.clear();
-        return false;
-    }
-    if (placed.size() == 1) {
-        if (GridCells* c = cellOfEntry(size_t(DiceNo))) c->CheckToDiceMerged();
+    } else if (placed.size() == 1) {
+        if (GridCells* c = cellOfEntry(size_t(DiceNo))) test(c);
+        placed.clear();
+    } else if (placed.size() >= 2) {
+        GridCells* first = cellOfEntry(size_t(DiceNo));
+        // After a collapse the second die waits: the collapse's chain step tests it once the new die stands.
+        if (first && test(first)) return false;
+        // The first die did not collapse, or is gone: the second is tested now, and the drop is done with.
+        if (GridCells* second = cellOfEntry(1)) test(second);
         placed.clear();
     }
-    if (placed.size() >= 2) {
-        if (GridCells* first = cellOfEntry(size_t(DiceNo))) {
-            const bool collapsed = first->CheckToDiceMerged();
-            // After a collapse the second die waits: the collapse's chain step tests it once the new die stands.
-            if (collapsed) return false;
-            if (GridCells* second = cellOfEntry(1)) second->CheckToDiceMerged();
-            placed.clear();
-        }
-    }
+    if (!tested) startRoutine(requestPieceAfterUntestedDrop());
     return false;
+}
+
+engine::Routine GameManager::requestPieceAfterUntestedDrop() {
+    co_await engine::Wait{0.3};
+    // The same check as a cell's after its test: only an empty holder gets a piece.
+    Object* holder = TilePlaceHolder.get();
+    if (holder && holder->childCount() == 0) DiceInitializeFun();
 }
 
 void GameManager::InvokeToMergedSecondDice() { PlaceDiceCall_DiceMergedDice_Fun(1); }

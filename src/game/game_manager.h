@@ -185,4 +185,6 @@ private:
     void requestRewardedVideo(int purpose);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
     GridCells* cellAt(size_t i) const;
+    /// A drop none of whose dice could be tested at its hand-over: 0.3 s later, a piece if the holder is empty.
+    engine::Routine requestPieceAfterUntestedDrop();
 };
