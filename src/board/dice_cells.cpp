@@ -229,6 +229,10 @@ void DiceCells::SpawnBlastParticles() { spawnEffect(blastParticles, false, false
 
 // ---------------------------------------------------------------- helpers
 
+bool DiceCells::standsOnCell() const {
+    return !inCollapse && !IsFound_MoveToTopCorner && !destroying() && cellOf(&gameObject()) != nullptr;
+}
+
 void DiceCells::setSprite(const std::string& sprite) {
     if (auto* s = gameObject().getComponent<engine::SpriteRenderer>()) s->sprite = sprite;
 }

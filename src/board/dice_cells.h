@@ -38,6 +38,9 @@ public:
     std::string st;
     bool IsMePlaceOnParentPos = false;  ///< settling into its cell
     float timeToPlaceSelf = 0;
+    /// Taken by a collapse: it glides into the collapse cell and leaves the board, whether or not it is still
+    /// its old cell's child. Set by the collapse, never cleared (the die does not come back).
+    bool inCollapse = false;
 
     void awake() override;
     void start() override;
@@ -70,6 +73,9 @@ public:
     bool CheckParentAllChild_ISTrigerOn() const;
 
     // helpers for the piece, the cells and the controller
+    /// The die is a cell's child and stays there: no collapse has taken it, it is not flying off and not
+    /// being destroyed.
+    bool standsOnCell() const;
     void setSprite(const std::string& sprite);
     void setSortingOrder(int order);
     void setAnimatorEnabled(bool on);

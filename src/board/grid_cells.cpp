@@ -181,6 +181,7 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
             DiceCells* g = h.get();
             if (!g) continue;
             g->MoveToMergedPos(here);
+            g->inCollapse = true;
             // Freed at once so that no later search collects a collapsing die (this cell is occupied again by
             // its new die in the same step).
             if (GridCells* c = cellOf(&g->gameObject())) c->markFree();
@@ -220,15 +221,22 @@ engine::Routine GridCells::MoveMergedDiceToTopPos() {
         }
     }
     if (Object* nd = AfterMergedNewDice.get()) {
-        if (GridCells* c = cellOf(nd)) c->markOccupied();
+        // The cell is marked for its new die only while that die stays there. A neighbouring collapse may have
+        // taken it meanwhile (and marked the cell free): it is still the cell's child until that collapse
+        // sends it off, and marking the cell now would leave it occupied with no die once it has gone.
+        auto* d = nd->getComponent<DiceCells>();
+        if (d && d->standsOnCell()) cellOf(nd)->markOccupied();
+        // The chain step runs in any case: it also tests the second die of a pair.
         startRoutine(AfterMerged_NewSpawnDiceCallMergedFun(nd));
     }
 }
 
 engine::Routine GridCells::AfterMerged_NewSpawnDiceCallMergedFun(Handle<Object> pr_TempDicTile) {
     co_await engine::Wait{0.2};
-    // The new die may have been swept away meanwhile (a blast, another collapse): then there is no cell to test.
-    if (GridCells* c = cellOf(pr_TempDicTile.get())) c->CheckToDiceMerged();
+    // The new die may have been swept away meanwhile (a blast, another collapse): then there is nothing of it
+    // to test, even while a collapse that took it still holds it on its cell.
+    if (Object* nd = pr_TempDicTile.get())
+        if (auto* d = nd->getComponent<DiceCells>(); d && d->standsOnCell()) cellOf(nd)->CheckToDiceMerged();
     GameManager* gm = gameManagerScript.get();
     if (!gm) co_return;
     auto& placed = gm->CurrentPlaceDiceInGridCellList;

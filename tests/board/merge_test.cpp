@@ -289,6 +289,54 @@ TEST(PairOrder, SecondDieSwallowedByTheFirstGroupIsSkipped) {
     EXPECT_TRUE(f.gm().CurrentPlaceDiceInGridCellList.size() == 1u);
 }
 
+// ---------------------------------------------------------------- collapses side by side
+
+TEST(CollapsesSideBySide, ANewDieTakenByANeighbouringCollapseLeavesItsCellFree) {
+    // The dropped 1 on (2,2) collapses with the 1s above it into a 2, whose chain step collapses the four 2s
+    // below it into a 3 on (2,2); that collapse needs 0.52 s to send its four dice off. Meanwhile the next
+    // piece, a 3, lands on (2,1) between the 3 on (2,0) and the new 3, and its own collapse takes the new 3
+    // away while the first collapse is still sending its dice off. When that one ends, (2,2) holds nothing
+    // that stays: it must be free, or the board shows a cell that can never be played again.
+    BoardFixture f(3);
+    f.placeBoard({"..1..", "..1..", "3....", ".22..", "..2.."});
+    f.settle();
+    f.replacePiece({1});
+    ASSERT_TRUE(f.dropAt(2, 2));
+    const double t0 = f.world().time().time;
+    // The next piece is replaced at once by a 3, the way undo replaces it, and dropped as soon as it stands.
+    ASSERT_GT(f.framesUntil([&] { return f.piece() && f.piece()->childCount() > 0; }, 60), 0);
+    f.world().destroy(f.piece());
+    f.frames(1);
+    f.gm().SpawnDiceNumberlist = {3};
+    f.gm().DiceInit_ToSpawnFun();
+    f.advance(0.15);
+    ASSERT_EQ(f.pieceValues(), std::vector<int>{3});
+    ASSERT_EQ(f.plays("merge"), 1);
+    ASSERT_TRUE(f.dropAt(2, 1));
+    // The chain step's collapse of the 2s at 0.89 s; the drop's hand-over comes while it is running.
+    ASSERT_EQ(f.plays("merge"), 2);
+    const double dropped = f.world().time().time - t0;
+    EXPECT_GT(dropped + 0.3, 0.89 + 0.13) << "the new 3 stands first on its cell when the drop is tested";
+    EXPECT_LT(dropped + 0.3, 0.89 + 4 * 0.13) << "the first collapse is still sending its dice off";
+    // The die that collapsed into (2,2) may still be its first child; the new 3 is the last one.
+    engine::Object& twoTwo = f.cellObject(2, 2);
+    ASSERT_GE(twoTwo.childCount(), 1u);
+    engine::Handle<engine::Object> newThree = twoTwo.child(twoTwo.childCount() - 1);
+    ASSERT_EQ(newThree->getComponent<DiceCells>()->DiceNumber, 3);
+    f.advance(0.3);
+    EXPECT_EQ(f.plays("merge"), 3) << "the drop's collapse took the new 3";
+    f.advance(2);
+    EXPECT_FALSE(newThree);
+    EXPECT_EQ(f.picture(), (std::vector<std::string>{".....", ".....", ".4...", ".....", "....."}));
+    EXPECT_EQ(f.marks(), (std::vector<std::string>{".....", ".....", ".X...", ".....", "....."}));
+    EXPECT_EQ(f.gm().NewSCore, 6 + 8 + 6);
+    expectInvariants(f);
+    // The cell takes a die again.
+    f.replacePiece({1});
+    f.dropAndWait(2, 2);
+    EXPECT_EQ(f.value(2, 2), 1);
+}
+
 // ---------------------------------------------------------------- the final die
 
 struct BlastCase {
