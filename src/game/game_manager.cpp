@@ -408,7 +408,11 @@ void GameManager::ActiveCommonConffetti() { setActive(conffeties_GameOver_Common
 
 engine::Routine GameManager::LateToCheckGameOver(Handle<Object> P_TempDicTile) {
     co_await engine::Wait{0.8};
-    if (CheckGameOverFun(P_TempDicTile.get())) invoke("ActieGridDice_Animation", 0.2);
+    if (gameEnding) co_return;  // one sequence per game
+    if (CheckGameOverFun(P_TempDicTile.get())) {
+        gameEnding = true;
+        invoke("ActieGridDice_Animation", 0.2);
+    }
 }
 
 bool GameManager::CheckGameOverFun(Object* Pr_DiceSpanw) const {

@@ -84,6 +84,9 @@ public:
     int diceNum = 0;
     engine::Handle<engine::Object> noAdsText;
     engine::Handle<engine::Object> powerUpDialogue;
+    /// Set when a piece's fit test fails: the board is clearing and the game-over dialog will follow. From
+    /// then on undo and the power-up do nothing, and no second game-over sequence starts.
+    bool gameEnding = false;
 
     void awake() override;
     void start() override;

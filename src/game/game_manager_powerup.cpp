@@ -31,6 +31,7 @@ void fireClose(const engine::Handle<Object>& dialog) {
 void GameManager::OpenPowerUpDialogue_Btn() {
     // While a dialog is up, or still closing, the board's controls do not act (the piece does not either).
     if (AppController::isDialogue) return;
+    if (gameEnding) return;  // nothing to swap on a board that is being cleared
     if (watchAd_powerUp) {
         requestRewardedVideo(0);
         return;
@@ -52,6 +53,12 @@ void GameManager::PowerButton(int DiceNumber) {
     // One choice per opening: a second tap while the dialog shrinks would take a second charge for the same
     // swap.
     if (isInvoking("OpenPowerUpDB")) return;
+    // The dialog was open when the game's last fit test failed: there is nothing left to swap, so the choice
+    // only closes the dialog, as its close button would, and takes no charge.
+    if (gameEnding) {
+        if (!isInvoking("ClosePowerDB")) ClosePowerDialogue();
+        return;
+    }
     if (powerUpCounter > 0) {
         diceNum = DiceNumber;
         fireClose(powerUpDialogue);
@@ -66,7 +73,19 @@ void GameManager::PowerButton(int DiceNumber) {
 }
 
 void GameManager::OpenPowerUpDB() {
-    SpawnSinglePowersUpDice({diceNum});
+    if (gameEnding) {
+        // Chosen just before the game's last fit test failed: no swap comes, so the charge it took comes back
+        // (stored as a use would store it), and the badge goes with it.
+        powerUpCounter = powerUpCounter + 1;
+        world().store().setInt("PowerUpCounter", powerUpCounter);
+        if (auto* t = powerUpCounterText.get()) t->text = std::to_string(powerUpCounter);
+        if (powerUpCounter > 0) {
+            watchAd_powerUp = false;
+            showBadge(powerUpBtn, false);
+        }
+    } else {
+        SpawnSinglePowersUpDice({diceNum});
+    }
     invoke("ClosePowerDB", 0.5);
 }
 

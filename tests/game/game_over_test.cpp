@@ -3,6 +3,7 @@
 
 #include "engine/animator.h"
 #include "game/board_fixture.h"
+#include "scenes/powerup_dialog.h"
 
 using boardtest::BoardFixture;
 
@@ -114,6 +115,118 @@ TEST(GameOver, TheBoardClearsOneDiePerFiftyMillisecondsThenTheDialogOpens) {
     for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey("GridTile3" + std::to_string(i)));
     EXPECT_TRUE(store.hasKey("GridTile112"));
     EXPECT_TRUE(pair) << "the piece stays in the holder";
+}
+
+// ---------------------------------------------------------------- the game is ending
+
+// The last free cell, the top-right one (last in list order, so its die is the last to fly off), takes a 3
+// that completes nothing. The next piece comes 0.6 s after the drop and fits nowhere: its test fails at
+// 1.4 s, the clearing starts at 1.6 s, the 3 flies off at 2.85 s and the dialog opens at 3.85 s.
+struct EndingPress {
+    const char* what;
+    double at;     // seconds after the drop
+    bool undo;     // the undo button, else the power-up button
+};
+
+void PrintTo(const EndingPress& p, std::ostream* os) { *os << p.what; }
+
+class PressWhileTheGameEnds : public ::testing::TestWithParam<EndingPress> {};
+
+TEST_P(PressWhileTheGameEnds, UndoAndThePowerUpDoNothing) {
+    const EndingPress& p = GetParam();
+    BoardFixture f(3);
+    f.placeBoard({"1212.", "21212", "12121", "21212", "12121"});
+    f.settle();
+    f.replacePiece({3});
+    ASSERT_TRUE(f.dropAt(4, 4));
+    const double dropped = f.world().time().time;
+    f.advance(p.at - 1.0 / 60);
+    ASSERT_EQ(f.value(4, 4), 3);
+    ASSERT_FALSE(f.die(4, 4)->IsFound_MoveToTopCorner) << "the dropped die has not started flying";
+    engine::Handle<engine::Object> offered = f.piece();
+    ASSERT_TRUE(offered);
+    const std::vector<int> values = f.pieceValues();
+
+    f.rt().tap(p.undo ? f.gm().UndoBtn->position() : f.gm().powerUpBtn->position());
+    f.frames(1);
+    EXPECT_FALSE(f.gm().powerUpDialogue->activeSelf()) << "the power-up dialog does not open";
+    f.frames(1);
+    EXPECT_EQ(f.value(4, 4), 3) << "the die stays for the clearing";
+    EXPECT_TRUE(f.cell(4, 4).occupied());
+
+    ASSERT_GT(f.framesUntil([&] { return f.gm().GameOverDB->activeSelf(); }, 600), 0);
+    EXPECT_NEAR(f.world().time().time - dropped, 3.85, 0.05);
+    EXPECT_TRUE(offered == f.piece()) << "the piece on offer stays in the holder";
+    EXPECT_EQ(f.pieceValues(), values);
+    EXPECT_EQ(f.gm().TilePlaceHolder->childCount(), 1u);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(f.cellObject(r, c).childCount(), 0u) << r << "," << c;
+    EXPECT_EQ(f.plays("destroy"), 25) << "every die flew off once";
+    EXPECT_EQ(f.gm().UndoCounter, 2);
+    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 2);
+    EXPECT_EQ(f.gm().DiceNoLenght.size(), 1u) << "the record is not used up either";
+    EXPECT_EQ(f.gm().powerUpCounter, 2);
+    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
+}
+
+const EndingPress kEndingPresses[] = {
+    {"undo after the failed test, before the clearing", 1.5, true},
+    {"undo while the board clears", 2.2, true},
+    {"power-up after the failed test, before the clearing", 1.5, false},
+    {"power-up while the board clears", 2.2, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Board, PressWhileTheGameEnds, ::testing::ValuesIn(kEndingPresses));
+
+TEST(GameOver, APowerUpChosenJustBeforeTheFailedTestSwapsNothingAndGivesItsChargeBack) {
+    // The choice at 1.0 s takes a charge and would swap the piece at 1.7 s, while the game is ending.
+    BoardFixture f(3);
+    f.placeBoard({"1212.", "21212", "12121", "21212", "12121"});
+    f.settle();
+    f.replacePiece({3});
+    ASSERT_TRUE(f.dropAt(4, 4));
+    f.advance(0.9);
+    f.rt().tap(f.gm().powerUpBtn->position());
+    f.frames(1);
+    ASSERT_TRUE(f.gm().powerUpDialogue->activeSelf());
+    engine::Handle<engine::Object> offered = f.piece();
+    f.rt().tap(scenes::powerUpButtonPosition(5));
+    f.frames(1);
+    ASSERT_EQ(f.gm().powerUpCounter, 1) << "the choice took its charge";
+
+    ASSERT_GT(f.framesUntil([&] { return f.gm().GameOverDB->activeSelf(); }, 600), 0);
+    EXPECT_TRUE(offered == f.piece()) << "no swap while the game ends";
+    EXPECT_EQ(f.gm().TilePlaceHolder->childCount(), 1u);
+    EXPECT_EQ(f.gm().powerUpCounter, 2);
+    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
+    EXPECT_EQ(f.gm().powerUpCounterText->text, "2");
+    EXPECT_FALSE(f.gm().powerUpDialogue->activeSelf()) << "the dialog is hidden as after a swap";
+    EXPECT_EQ(f.plays("destroy"), 25) << "one clearing: the board was sent off once";
+    f.advance(3);
+    EXPECT_EQ(f.plays("destroy"), 25);
+}
+
+TEST(GameOver, AValueChosenInADialogOpenedBeforeTheFailedTestOnlyClosesTheDialog) {
+    BoardFixture f(3);
+    f.placeBoard({"1212.", "21212", "12121", "21212", "12121"});
+    f.settle();
+    f.replacePiece({3});
+    ASSERT_TRUE(f.dropAt(4, 4));
+    f.advance(1.0);
+    f.rt().tap(f.gm().powerUpBtn->position());
+    f.frames(1);
+    ASSERT_TRUE(f.gm().powerUpDialogue->activeSelf());
+    engine::Handle<engine::Object> offered = f.piece();
+    f.advance(1.0);  // 2.0 s: the board is clearing
+    ASSERT_GT(f.plays("destroy"), 0);
+    f.rt().tap(scenes::powerUpButtonPosition(5));
+    f.frames(1);
+    EXPECT_EQ(f.gm().powerUpCounter, 2) << "no charge for a swap that cannot come";
+    f.advance(1.1);
+    EXPECT_FALSE(f.gm().powerUpDialogue->activeSelf()) << "the choice closed the dialog";
+    ASSERT_GT(f.framesUntil([&] { return f.gm().GameOverDB->activeSelf(); }, 600), 0);
+    EXPECT_TRUE(offered == f.piece());
+    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
 }
 
 }  // namespace
