@@ -91,10 +91,13 @@ std::vector<P> starPoints(P c, float outer, float inner, int points, float deg =
     return v;
 }
 
-// ---- canvas: premultiplied float RGBA, composited "over" ----
+// ---- canvas: premultiplied RGBA in 16 bits a channel (smooth gradients, half the memory of floats),
+//      composited "over" ----
 struct Px {
-    float r = 0, g = 0, b = 0, a = 0;
+    uint16_t r = 0, g = 0, b = 0, a = 0;
 };
+constexpr float kOne = 65535.0f;
+inline uint16_t u16(float v) { return uint16_t(std::clamp(v, 0.0f, kOne) + 0.5f); }
 struct Box {
     float x0, y0, x1, y1;
 };
@@ -134,10 +137,11 @@ public:
                 const Color c = paint(p);
                 const float a = c.a * cov;
                 Px& d = px_[size_t(y) * size_t(w_) + size_t(x)];
-                d.r = c.r * a + d.r * (1 - a);
-                d.g = c.g * a + d.g * (1 - a);
-                d.b = c.b * a + d.b * (1 - a);
-                d.a = a + d.a * (1 - a);
+                const float k = 1 - a, s = a * kOne;
+                d.r = u16(c.r * s + float(d.r) * k);
+                d.g = u16(c.g * s + float(d.g) * k);
+                d.b = u16(c.b * s + float(d.b) * k);
+                d.a = u16(s + float(d.a) * k);
             }
     }
     template <class Sdf>
@@ -156,7 +160,8 @@ public:
                 if (cov <= 0) continue;
                 Px& d = px_[size_t(y) * size_t(w_) + size_t(x)];
                 const float k = 1 - cov;
-                d.r *= k, d.g *= k, d.b *= k, d.a *= k;
+                d.r = u16(float(d.r) * k), d.g = u16(float(d.g) * k), d.b = u16(float(d.b) * k);
+                d.a = u16(float(d.a) * k);
             }
     }
 
@@ -168,11 +173,11 @@ public:
         auto q = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         for (size_t i = 0; i < px_.size(); i++) {
             const Px& p = px_[i];
-            const float inv = p.a > 1e-6f ? 1.0f / p.a : 0;
-            out.rgba[i * 4 + 0] = q(p.r * inv);
-            out.rgba[i * 4 + 1] = q(p.g * inv);
-            out.rgba[i * 4 + 2] = q(p.b * inv);
-            out.rgba[i * 4 + 3] = q(p.a);
+            const float inv = p.a > 0 ? 1.0f / float(p.a) : 0;
+            out.rgba[i * 4 + 0] = q(float(p.r) * inv);
+            out.rgba[i * 4 + 1] = q(float(p.g) * inv);
+            out.rgba[i * 4 + 2] = q(float(p.b) * inv);
+            out.rgba[i * 4 + 3] = q(float(p.a) / kOne);
         }
         bleed(out);
         return out;
@@ -182,7 +187,8 @@ private:
     /// Fully transparent pixels take the colour of their visible neighbours. They stay invisible, but a
     /// texture filtered at its edges no longer blends towards black, which would ring every shape in grey.
     static void bleed(Pixmap& p) {
-        const std::vector<uint8_t> src = p.rgba;
+        // In place: only fully transparent pixels are written, and they are never read as a source.
+        const std::vector<uint8_t>& src = p.rgba;
         for (int y = 0; y < p.height; y++)
             for (int x = 0; x < p.width; x++) {
                 const size_t i = (size_t(y) * size_t(p.width) + size_t(x)) * 4;
@@ -688,9 +694,56 @@ const std::vector<std::string>& spriteIds() {
 
 bool isKnown(const std::string& id) { return painters().count(id) > 0; }
 
+namespace {
+
+/// Bilinear enlargement of an opaque picture.
+Pixmap enlarge(const Pixmap& src, int width, int height) {
+    Pixmap out;
+    out.width = width, out.height = height;
+    out.rgba.resize(size_t(width) * size_t(height) * 4);
+    struct Tap {
+        size_t a, b;  // byte offsets of the two source columns
+        int t;        // weight of b, 0 … 256
+    };
+    auto taps = [](int n, int from) {
+        std::vector<Tap> v(static_cast<size_t>(n));
+        const float k = float(from) / float(n);
+        for (int i = 0; i < n; i++) {
+            const float f = std::clamp((float(i) + 0.5f) * k - 0.5f, 0.0f, float(from - 1));
+            const int i0 = int(f), i1 = std::min(i0 + 1, from - 1);
+            v[size_t(i)] = {size_t(i0), size_t(i1), int((f - float(i0)) * 256 + 0.5f)};
+        }
+        return v;
+    };
+    const std::vector<Tap> xs = taps(width, src.width), ys = taps(height, src.height);
+    const size_t stride = size_t(src.width) * 4;
+    for (int y = 0; y < height; y++) {
+        const Tap& ty = ys[size_t(y)];
+        const uint8_t* r0 = src.rgba.data() + ty.a * stride;
+        const uint8_t* r1 = src.rgba.data() + ty.b * stride;
+        uint8_t* o = out.rgba.data() + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; x++) {
+            const Tap& tx = xs[size_t(x)];
+            const uint8_t *p00 = r0 + tx.a * 4, *p01 = r0 + tx.b * 4, *p10 = r1 + tx.a * 4, *p11 = r1 + tx.b * 4;
+            for (int k = 0; k < 4; k++) {
+                const int top = p00[k] * (256 - tx.t) + p01[k] * tx.t;
+                const int bottom = p10[k] * (256 - tx.t) + p11[k] * tx.t;
+                o[x * 4 + k] = uint8_t((top * (256 - ty.t) + bottom * ty.t + (1 << 15)) >> 16);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 Pixmap draw(const std::string& id, int width, int height) {
     width = std::clamp(width, 1, 4096);
     height = std::clamp(height, 1, 4096);
+    // A background is soft light and gradients, shown full screen: drawn at half size and enlarged it
+    // looks the same and is ready four times sooner (it is on the first frame).
+    if (id.rfind("theme.bg.", 0) == 0 && isKnown(id) && width * height > 160 * 1024)
+        return enlarge(draw(id, (width + 1) / 2, (height + 1) / 2), width, height);
     Canvas cv(width, height);
     auto it = painters().find(id);
     if (it != painters().end())

@@ -33,6 +33,7 @@ protected:
 };
 
 TEST_F(MixerAudioTest, EffectsPlayOnTheSharedChannels) {
+    audio->finishLoading();
     audio->playOneShot("merge", 0.5f);
     audio->playOneShot("click", 1.0f);
     EXPECT_GE(Mix_Playing(-1), 2);
@@ -40,6 +41,7 @@ TEST_F(MixerAudioTest, EffectsPlayOnTheSharedChannels) {
 }
 
 TEST_F(MixerAudioTest, UnknownClipsAreLoggedOnceAndStaySilent) {
+    audio->finishLoading();
     audio->playOneShot("boing", 1);
     audio->playOneShot("boing", 1);
     int warnings = 0;
@@ -86,6 +88,7 @@ TEST_F(MixerAudioTest, PlaysCanBeRecordedForTheScriptDump) {
 }
 
 TEST_F(MixerAudioTest, PausingHoldsEveryChannel) {
+    audio->finishLoading();
     audio->playOneShot("destroy", 1);
     audio->pauseAll(true);
     EXPECT_GE(Mix_Paused(-1), 1);

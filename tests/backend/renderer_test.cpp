@@ -160,14 +160,13 @@ TEST_F(RendererTest, AOneLineLabelKeepsItsLineWhenTooLong) {
     EXPECT_GT(countNear(white, 0.2f, 162, 80, 200, 120), 0);
 }
 
-TEST_F(RendererTest, TexturesAreSnappedCappedAndReusedWhileASizeAnimates) {
-    EXPECT_EQ(sdlwin::Renderer::snapSize(10), 10);
-    EXPECT_EQ(sdlwin::Renderer::snapSize(64), 64);
-    EXPECT_NEAR(sdlwin::Renderer::snapSize(100), 100, 5);
-    EXPECT_EQ(sdlwin::Renderer::snapSize(99), sdlwin::Renderer::snapSize(101));
+TEST_F(RendererTest, TexturesTakeTheShownSizeWithinCapsAndAreReusedWhileASizeAnimates) {
+    EXPECT_EQ(sdlwin::Renderer::textureSize("die.3", 67.4f, 67.6f), (std::pair<int, int>{67, 68}));
     const auto big = sdlwin::Renderer::textureSize("panel", 800, 1300);
-    EXPECT_LE(double(big.first) * big.second, 512.0 * 512.0 * 1.2);
-    EXPECT_NEAR(double(big.first) / big.second, 800.0 / 1300.0, 0.03);
+    EXPECT_LE(double(big.first) * big.second, 512.0 * 512.0 * 1.01);
+    EXPECT_NEAR(double(big.first) / big.second, 800.0 / 1300.0, 0.01);
+    EXPECT_EQ(sdlwin::Renderer::textureSize("theme.bg.2", 576, 1027), (std::pair<int, int>{576, 1027}))
+        << "a background is copied as it is";
 
     DrawItem d = item(DrawItem::Kind::Sprite, 100, 100, 80, 80);
     d.sprite = "die.2";
@@ -182,6 +181,70 @@ TEST_F(RendererTest, TexturesAreSnappedCappedAndReusedWhileASizeAnimates) {
     // Once the size holds still, it gets its own texture.
     for (int i = 0; i < 5; i++) renderer->draw({d}, grey);
     EXPECT_EQ(renderer->rasterised(), 2u);
+}
+
+// Painting only what changed must leave exactly the picture a full repaint makes, frame after frame.
+TEST_F(RendererTest, RepaintingOnlyWhatChangedGivesTheFullPicture) {
+    SDL_Surface* fullSurface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(fullSurface);
+    auto full = std::make_unique<sdlwin::Renderer>(fullSdl, font);
+
+    DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
+    back.sprite = "theme.bg.1";
+    DrawItem die = item(DrawItem::Kind::Sprite, 40, 40, 50, 50);
+    die.sprite = "die.5";
+    DrawItem ring = item(DrawItem::Kind::Sprite, 120, 120, 90, 90);
+    ring.sprite = "theme.circle.2";
+    DrawItem label = item(DrawItem::Kind::Text, 100, 180, 60, 24);
+    label.text = "0";
+    label.fontPx = 20;
+    DrawItem shade = item(DrawItem::Kind::Fill, 150, 50, 40, 40);
+    shade.color = {0, 0, 0, 0.5f};
+    DrawItem inList = item(DrawItem::Kind::Sprite, 60, 140, 40, 40);
+    inList.sprite = "die.2";
+    inList.clipped = true;
+    inList.clip = {40, 120, 40, 30};
+
+    long smallest = 200 * 200;
+    for (int frame = 0; frame < 24; frame++) {
+        std::vector<DrawItem> items{back, ring, die, label, inList};
+        if (frame % 6 < 3) items.push_back(shade);           // comes and goes
+        if (frame >= 12) std::swap(items[1], items[2]);      // the die goes under the ring
+        if (frame == 20) items.erase(items.begin() + 3);     // the label goes
+        renderer->draw(items, grey, true);
+        full->draw(items, grey, false);
+        long damaged = 0;
+        for (const auto& r : renderer->lastDamage()) damaged += long(r.w) * r.h;
+        if (frame > 0) smallest = std::min(smallest, damaged);
+        int different = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 200; x++) {
+                const uint8_t* a = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+                const uint8_t* b = static_cast<const uint8_t*>(fullSurface->pixels) + y * fullSurface->pitch + x * 4;
+                for (int k = 0; k < 3; k++) different += std::abs(int(a[k]) - int(b[k])) > 1;
+            }
+        ASSERT_EQ(different, 0) << "frame " << frame;
+        // Next frame: things move, turn and change.
+        die.cx += 3;
+        die.cy += frame % 2 ? 1 : 2;
+        ring.angle += 7;
+        label.text = std::to_string(frame * 7);
+        inList.cy -= 2;
+    }
+    EXPECT_LT(smallest, 200 * 200 / 2) << "a frame where little moved repaints little";
+
+    // Nothing changed: nothing is painted.
+    std::vector<DrawItem> still{back, die};
+    renderer->draw(still, grey, true);
+    EXPECT_FALSE(renderer->draw(still, grey, true));
+    EXPECT_TRUE(renderer->lastDamage().empty());
+    // A full repaint when asked, or when the background colour changes.
+    EXPECT_TRUE(renderer->draw(still, grey, false));
+    EXPECT_TRUE(renderer->draw(still, {0, 0, 1, 1}, true));
+
+    full.reset();
+    SDL_DestroyRenderer(fullSdl);
+    SDL_FreeSurface(fullSurface);
 }
 
 }  // namespace

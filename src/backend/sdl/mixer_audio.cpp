@@ -47,14 +47,16 @@ bool MixerAudio::open() {
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kLoopChannels);
     open_ = true;
-    for (const auto& id : scenes::sound::clipIds()) {
-        if (id == "music") continue;
-        if (Mix_Chunk* c = load(scenes::sound::encodeWav(scenes::sound::synthesize(id, rate_)))) chunks_[id] = c;
-    }
-    // The music is seconds of audio: make it off the main thread so the first frame is not kept waiting.
+    // Effects first: they are short and the first taps want them; the music takes longest.
     worker_ = std::thread([this] {
-        musicWav_ = scenes::sound::encodeWav(scenes::sound::synthesize("music", rate_));
-        musicMade_.store(true, std::memory_order_release);
+        std::vector<std::string> ids = scenes::sound::clipIds();
+        std::stable_partition(ids.begin(), ids.end(), [](const std::string& id) { return id != "music"; });
+        for (const auto& id : ids) {
+            auto wav = scenes::sound::encodeWav(scenes::sound::synthesize(id, rate_));
+            std::lock_guard<std::mutex> lock(madeLock_);
+            made_.emplace_back(id, std::move(wav));
+        }
+        workerDone_.store(true, std::memory_order_release);
     });
     return true;
 }
@@ -67,13 +69,26 @@ Mix_Chunk* MixerAudio::load(const std::vector<uint8_t>& wav) {
 }
 
 void MixerAudio::poll() {
-    if (!open_ || !musicMade_.load(std::memory_order_acquire) || !worker_.joinable()) return;
-    worker_.join();
-    if (Mix_Chunk* c = load(musicWav_)) chunks_["music"] = c;
-    musicWav_.clear();
-    musicWav_.shrink_to_fit();
-    for (auto& [source, loop] : loops_)
-        if (loop.clip == "music") apply(source, loop);
+    if (!open_) return;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> ready;
+    {
+        std::lock_guard<std::mutex> lock(madeLock_);
+        ready.swap(made_);
+    }
+    for (auto& [id, wav] : ready) {
+        if (Mix_Chunk* c = load(wav)) chunks_[id] = c;
+        for (auto& [source, loop] : loops_)
+            if (loop.clip == id) apply(source, loop);
+    }
+    if (workerDone_.load(std::memory_order_acquire) && worker_.joinable()) {
+        worker_.join();
+        poll();  // what was made between the swap and the end
+    }
+}
+
+void MixerAudio::finishLoading() {
+    if (worker_.joinable()) worker_.join();
+    poll();
 }
 
 void MixerAudio::pauseAll(bool paused) {

@@ -1,7 +1,7 @@
 #pragma once
-// The window build's sound: engine::AudioOut on SDL2_mixer. The effects are synthesised when the mixer
-// opens; the music loop takes longer to synthesise, so it is made on a worker thread and starts as soon
-// as it is ready (a loop asked for before then is remembered, not lost). One-shots share the free mixing
+// The window build's sound: engine::AudioOut on SDL2_mixer. The clips are synthesised on a worker thread
+// so that the first frame does not wait for them (the effects are ready within milliseconds, the music
+// loop a little later); a loop asked for before its clip is ready is remembered and starts when it is. One-shots share the free mixing
 // channels; every looping source gets a reserved channel of its own, so music never steals an effect's
 // channel or the other way round.
 //
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,8 +34,10 @@ public:
     /// Opens the device and makes the clips. False when there is no device (then everything is silent).
     bool open();
     bool isOpen() const { return open_; }
-    /// Called once a frame: loads the music when the worker has it and starts loops that wait for it.
+    /// Called once a frame: loads the clips the worker has made and starts the loops that wait for them.
     void poll();
+    /// Waits for the worker and loads every clip (tests; a screenshot run before it plays anything).
+    void finishLoading();
     /// Pauses or resumes every channel (the application went to the background or came back).
     void pauseAll(bool paused);
     /// Also record every play here (the script driver's dump lists the sounds a script caused).
@@ -66,8 +69,9 @@ private:
     engine::RecordingAudio* tee_ = nullptr;
 
     std::thread worker_;
-    std::atomic<bool> musicMade_{false};
-    std::vector<uint8_t> musicWav_;
+    std::mutex madeLock_;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> made_;  // WAV images waiting to be loaded
+    std::atomic<bool> workerDone_{false};
 };
 
 }  // namespace sdlwin

@@ -10,7 +10,7 @@ namespace {
 
 // Past this many bytes of textures, the ones unused for a while go. Textures of the software renderer
 // live in our own memory, so this bounds the resident size too.
-constexpr size_t kBudget = 24u << 20;
+constexpr size_t kBudget = 16u << 20;
 constexpr uint64_t kKeepFrames = 120;
 constexpr int kMaxTexture = 1024;
 constexpr double kMaxArea = 512.0 * 512.0;
@@ -24,28 +24,27 @@ SDL_RendererFlip flipOf(const DrawItem& it) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, TTF_Font* font) : r_(renderer), font_(font) {}
+Renderer::Renderer(SDL_Renderer* renderer, TTF_Font* font) : r_(renderer), font_(font) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 Renderer::~Renderer() {
     for (auto& [k, c] : sprites_) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
 }
 
-int Renderer::snapSize(float shown) {
-    const int n = int(std::ceil(shown));
-    if (n <= 24) return std::max(n, 1);
-    const double steps = std::round(std::log2(double(shown)) * 8.0) / 8.0;
-    return std::min(int(std::lround(std::pow(2.0, steps))), kMaxTexture);
-}
-
-
 std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) {
     w = std::max(w, 1.0f), h = std::max(h, 1.0f);
-    // Backgrounds are soft gradients and blurred lights: two thirds of the resolution look the same.
-    double k = id.rfind("theme.bg.", 0) == 0 ? 0.66 : 1.0;
-    if (double(w) * double(h) * k * k > kMaxArea) k = std::sqrt(kMaxArea / (double(w) * double(h)));
-    if (double(std::max(w, h)) * k > kMaxTexture) k = kMaxTexture / double(std::max(w, h));
-    return {snapSize(float(w * k)), snapSize(float(h * k))};
+    // Exactly the size shown, so that a software renderer copies instead of stretching, within limits:
+    // a background fills the screen and is allowed more; anything else is capped in area and side, and
+    // big soft pictures (dialog shades, glows) are stretched up a little by the filtering.
+    const bool background = id.rfind("theme.bg.", 0) == 0;
+    const double maxSide = background ? 2.0 * kMaxTexture : kMaxTexture;
+    double k = 1.0;
+    if (!background && double(w) * double(h) > kMaxArea) k = std::sqrt(kMaxArea / (double(w) * double(h)));
+    if (double(std::max(w, h)) * k > maxSide) k = maxSide / double(std::max(w, h));
+    return {std::max(1, int(std::lround(w * k))), std::max(1, int(std::lround(h * k)))};
 }
 
 Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th) {
@@ -67,7 +66,7 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
         Wanted& want = wanted_[key];
-        want.streak = want.last + 1 == frame_ ? want.streak + 1 : 1;
+        if (want.last != frame_) want.streak = want.last + 1 == frame_ ? want.streak + 1 : 1;
         want.last = frame_;
         if (want.streak < kSettleFrames)
             if (Cached* near = nearestSprite(id, tw, th)) {
@@ -83,6 +82,8 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         Cached c{t, px.width, px.height, frame_, px.rgba.size()};
+        c.opaque = true;
+        for (size_t i = 3; i < px.rgba.size() && c.opaque; i += 4) c.opaque = px.rgba[i] == 255;
         bytes_ += c.bytes;
         it = sprites_.emplace(key, c).first;
     }
@@ -93,17 +94,19 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
 Renderer::Cached* Renderer::text(const DrawItem& it) {
     if (!font_) return nullptr;
     const int px = std::max(1, int(std::lround(it.fontPx)));
-    TTF_SetFontSize(font_, px);
-    int natural = 0, lineH = 0;
-    TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
-    const bool multiline = it.text.find('\n') != std::string::npos;
-    // Wrap what does not fit on one line, when the widget has room for more lines; a label one line tall
-    // keeps its line and runs past its sides instead of spilling over what is above and below it.
-    const bool roomForLines = it.h >= 1.8f * float(TTF_FontLineSkip(font_));
-    const int wrap = (multiline || natural > int(it.w) + 1) && roomForLines && it.w >= px ? int(it.w) : 0;
-    auto key = TextKey{it.text, px, wrap, int(it.align)};
+    // Looked up before touching the font: changing its size drops FreeType's glyph cache, which would
+    // make every frame lay out every text again.
+    auto key = TextKey{it.text, px, int(it.w), int(it.h), int(it.align)};
     auto found = texts_.find(key);
     if (found == texts_.end()) {
+        TTF_SetFontSize(font_, px);
+        int natural = 0, lineH = 0;
+        TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
+        const bool multiline = it.text.find('\n') != std::string::npos;
+        // Wrap what does not fit on one line, when the widget has room for more lines; a label one line
+        // tall keeps its line and runs past its sides instead of spilling over what is above and below it.
+        const bool roomForLines = it.h >= 1.8f * float(TTF_FontLineSkip(font_));
+        const int wrap = (multiline || natural > int(it.w) + 1) && roomForLines && it.w >= px ? int(it.w) : 0;
         const SDL_Color white{255, 255, 255, 255};
         SDL_Surface* s = nullptr;
         if (wrap > 0 || multiline) {
@@ -128,16 +131,25 @@ Renderer::Cached* Renderer::text(const DrawItem& it) {
     return &found->second;
 }
 
-void Renderer::drawSprite(const DrawItem& it) {
-    Cached* c = sprite(it.sprite, it.w, it.h);
+void Renderer::drawSprite(const DrawItem& it, Cached* c) {
     if (!c) return;
     SDL_SetTextureColorMod(c->texture, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(c->texture, byte(it.color.a));
-    const SDL_FRect dst{it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h};
-    if (it.angle == 0 && !it.flipX && !it.flipY)
+    SDL_SetTextureBlendMode(c->texture, c->opaque && it.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_FRect dst{it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h};
+    if (software_) {
+        // Whole pixels: a texture the size of its rectangle is then copied, not stretched.
+        dst = {std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
+    }
+    if (it.angle == 0 && !it.flipX && !it.flipY) {
         SDL_RenderCopyF(r_, c->texture, nullptr, &dst);
-    else
-        SDL_RenderCopyExF(r_, c->texture, nullptr, &dst, double(it.angle), nullptr, flipOf(it));
+        return;
+    }
+    // SDL's software renderer turns a texture with smoothing at four times the cost of without; the
+    // texture is drawn at about its own size, where the difference is a faint edge.
+    if (software_ && it.angle != 0) SDL_SetTextureScaleMode(c->texture, SDL_ScaleModeNearest);
+    SDL_RenderCopyExF(r_, c->texture, nullptr, &dst, double(it.angle), nullptr, flipOf(it));
+    if (software_ && it.angle != 0) SDL_SetTextureScaleMode(c->texture, SDL_ScaleModeLinear);
 }
 
 void Renderer::drawFill(const DrawItem& it) {
@@ -162,17 +174,20 @@ void Renderer::drawFill(const DrawItem& it) {
     SDL_RenderGeometry(r_, nullptr, v, 4, idx, 6);
 }
 
-void Renderer::drawText(const DrawItem& it) {
-    Cached* c = text(it);
+SDL_FRect Renderer::textRect(const DrawItem& it, const Cached& c) const {
+    // Horizontal alignment inside the widget's rectangle, always centred vertically.
+    const float left = it.cx - it.w * 0.5f;
+    float x = it.cx - float(c.w) * 0.5f;
+    if (it.align == engine::Text::Align::Left) x = left;
+    if (it.align == engine::Text::Align::Right) x = left + it.w - float(c.w);
+    return {std::round(x), std::round(it.cy - float(c.h) * 0.5f), float(c.w), float(c.h)};
+}
+
+void Renderer::drawText(const DrawItem& it, Cached* c) {
     if (!c) return;
     SDL_SetTextureColorMod(c->texture, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(c->texture, byte(it.color.a));
-    // Horizontal alignment inside the widget's rectangle, always centred vertically.
-    const float left = it.cx - it.w * 0.5f;
-    float x = it.cx - float(c->w) * 0.5f;
-    if (it.align == engine::Text::Align::Left) x = left;
-    if (it.align == engine::Text::Align::Right) x = left + it.w - float(c->w);
-    const SDL_FRect dst{std::round(x), std::round(it.cy - float(c->h) * 0.5f), float(c->w), float(c->h)};
+    const SDL_FRect dst = textRect(it, *c);
     if (it.angle == 0) {
         SDL_RenderCopyF(r_, c->texture, nullptr, &dst);
     } else {
@@ -181,30 +196,166 @@ void Renderer::drawText(const DrawItem& it) {
     }
 }
 
-void Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg) {
-    frame_++;
-    SDL_RenderSetClipRect(r_, nullptr);
+namespace {
+
+void mix(uint64_t& h, uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+uint64_t mixString(const std::string& s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char ch : s) h = (h ^ ch) * 0x100000001b3ull;
+    return h;
+}
+uint64_t quantise(float v, float step) { return uint64_t(int64_t(std::lround(v / step))); }
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
+    return r;
+}
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+}
+long area(const SDL_Rect& r) { return long(r.w) * long(r.h); }
+SDL_Rect clipOf(const DrawItem& it) {
+    return {int(std::floor(it.clip.x)), int(std::floor(it.clip.y)), int(std::ceil(it.clip.w)),
+            int(std::ceil(it.clip.h))};
+}
+
+}  // namespace
+
+std::vector<SDL_Rect> Renderer::changedRegions(const std::vector<Shown>& now) const {
+    // What is on screen now and was not last time, and what was and is not: both need painting.
+    auto unmatched = [](const std::vector<Shown>& from, const std::vector<Shown>& against, std::vector<SDL_Rect>& out) {
+        std::map<uint64_t, int> there;
+        for (const auto& s : against) there[s.print]++;
+        for (const auto& s : from) {
+            auto it = there.find(s.print);
+            if (it != there.end() && it->second > 0)
+                it->second--;
+            else if (s.box.w > 0 && s.box.h > 0)
+                out.push_back(s.box);
+        }
+    };
+    std::vector<SDL_Rect> boxes;
+    unmatched(now, last_, boxes);
+    unmatched(last_, now, boxes);
+    // Merge boxes that overlap or would not grow by merging, then the closest pairs until few remain:
+    // each region is one pass over the items, so many small ones cost more than a few larger ones.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; i++)
+            for (size_t j = i + 1; j < boxes.size() && !merged; j++)
+                if (SDL_HasIntersection(&boxes[i], &boxes[j]) ||
+                    area(unite(boxes[i], boxes[j])) <= area(boxes[i]) + area(boxes[j])) {
+                    boxes[i] = unite(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + long(j));
+                    merged = true;
+                }
+    }
+    while (boxes.size() > 6) {
+        size_t bi = 0, bj = 1;
+        long best = -1;
+        for (size_t i = 0; i < boxes.size(); i++)
+            for (size_t j = i + 1; j < boxes.size(); j++) {
+                const long grow = area(unite(boxes[i], boxes[j])) - area(boxes[i]) - area(boxes[j]);
+                if (best < 0 || grow < best) best = grow, bi = i, bj = j;
+            }
+        boxes[bi] = unite(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + long(bj));
+    }
+    return boxes;
+}
+
+void Renderer::paint(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex,
+                     const std::vector<Shown>& shown, const SDL_Rect& region, const engine::Color& bg) {
+    SDL_RenderSetClipRect(r_, &region);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderClear(r_);
-    bool clipping = false;
-    for (const auto& it : items) {
+    SDL_RenderFillRect(r_, &region);
+    bool narrowed = false;
+    for (size_t i = 0; i < items.size(); i++) {
+        const DrawItem& it = items[i];
+        if (!SDL_HasIntersection(&shown[i].box, &region)) continue;
         if (it.clipped) {
-            const SDL_Rect rc{int(std::floor(it.clip.x)), int(std::floor(it.clip.y)), int(std::ceil(it.clip.w)),
-                              int(std::ceil(it.clip.h))};
+            const SDL_Rect rc = intersect(clipOf(it), region);
+            if (rc.w <= 0 || rc.h <= 0) continue;
             SDL_RenderSetClipRect(r_, &rc);
-            clipping = true;
-        } else if (clipping) {
-            SDL_RenderSetClipRect(r_, nullptr);
-            clipping = false;
+            narrowed = true;
+        } else if (narrowed) {
+            SDL_RenderSetClipRect(r_, &region);
+            narrowed = false;
         }
         switch (it.kind) {
-            case DrawItem::Kind::Sprite: drawSprite(it); break;
+            case DrawItem::Kind::Sprite: drawSprite(it, tex[i]); break;
             case DrawItem::Kind::Fill: drawFill(it); break;
-            case DrawItem::Kind::Text: drawText(it); break;
+            case DrawItem::Kind::Text: drawText(it, tex[i]); break;
         }
     }
-    if (clipping) SDL_RenderSetClipRect(r_, nullptr);
+}
+
+bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg, bool partial) {
+    frame_++;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(r_, &ow, &oh);
+    const SDL_Rect screen{0, 0, ow, oh};
+
+    // Textures first (they decide what an item looks like), then what each item covers.
+    std::vector<Cached*> tex(items.size(), nullptr);
+    std::vector<Shown> now(items.size());
+    uint64_t previous = 0;
+    for (size_t i = 0; i < items.size(); i++) {
+        const DrawItem& it = items[i];
+        if (it.kind == DrawItem::Kind::Sprite) tex[i] = sprite(it.sprite, it.w, it.h);
+        if (it.kind == DrawItem::Kind::Text) tex[i] = text(it);
+        uint64_t h = uint64_t(it.kind) + 1;
+        mix(h, mixString(it.sprite));
+        mix(h, mixString(it.text));
+        for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix(h, quantise(c, 1.0f / 1024));
+        for (float v : {it.cx, it.cy, it.w, it.h, it.fontPx}) mix(h, quantise(v, 1.0f / 16));
+        mix(h, quantise(it.angle, 1.0f / 64));
+        mix(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4);
+        if (it.clipped)
+            for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mix(h, quantise(v, 1.0f / 16));
+        mix(h, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
+        const uint64_t own = h;
+        mix(h, previous);
+        previous = own;
+
+        // Turned, the corners swing out to the half diagonal; filtering and rounding add a pixel or two.
+        auto around = [](const SDL_FRect& r, float angle) {
+            if (angle == 0) return r;
+            const float reach = 0.5f * std::sqrt(r.w * r.w + r.h * r.h);
+            const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
+            return SDL_FRect{cx - reach, cy - reach, 2 * reach, 2 * reach};
+        };
+        SDL_FRect r = around({it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h}, it.angle);
+        if (it.kind == DrawItem::Kind::Text && tex[i]) {
+            // A label may run past its widget: what it covers is its texture's rectangle too. A turned
+            // label turns about the widget's centre, so take the reach from there.
+            const SDL_FRect t = textRect(it, *tex[i]);
+            const float fx = std::max(std::fabs(t.x - it.cx), std::fabs(t.x + t.w - it.cx));
+            const float fy = std::max(std::fabs(t.y - it.cy), std::fabs(t.y + t.h - it.cy));
+            const SDL_FRect tb = it.angle == 0 ? t : around({it.cx - fx, it.cy - fy, 2 * fx, 2 * fy}, it.angle);
+            const float x0 = std::min(r.x, tb.x), y0 = std::min(r.y, tb.y);
+            const float x1 = std::max(r.x + r.w, tb.x + tb.w), y1 = std::max(r.y + r.h, tb.y + tb.h);
+            r = {x0, y0, x1 - x0, y1 - y0};
+        }
+        SDL_Rect box{int(std::floor(r.x)) - 2, int(std::floor(r.y)) - 2, int(std::ceil(r.w)) + 5,
+                     int(std::ceil(r.h)) + 5};
+        if (it.clipped) box = intersect(box, clipOf(it));
+        now[i] = {h, intersect(box, screen)};
+    }
+
+    const bool full = !partial || !software_ || !haveLast_ || ow != lastW_ || oh != lastH_ || !(bg == lastBg_);
+    damage_ = full ? std::vector<SDL_Rect>{screen} : changedRegions(now);
+    for (const auto& region : damage_) paint(items, tex, now, region, bg);
+    SDL_RenderSetClipRect(r_, nullptr);
+    last_ = std::move(now);
+    haveLast_ = true;
+    lastW_ = ow, lastH_ = oh, lastBg_ = bg;
     evict();
+    return !damage_.empty();
 }
 
 void Renderer::evict() {

@@ -1,12 +1,13 @@
 #pragma once
 // Paints a draw list with SDL_Renderer. Sprites are the procedural art, rasterised at the pixel size they
-// are shown at (sizes snapped to steps of about 9 %), so they stay crisp at any window size; texts are
-// rendered by SDL2_ttf. Both are cached and the least recently used are dropped past a memory budget.
+// are shown at, so they stay crisp at any window size and a software renderer copies them without
+// stretching; texts are rendered by SDL2_ttf. Both are cached and the least recently used are dropped
+// past a memory budget.
 //
 // Rasterising costs milliseconds for a large sprite, so a sprite whose size keeps changing (a dialog
 // growing, a die bouncing) is drawn by stretching the nearest texture it already has, and gets its own
-// only once its size has held still for a few frames. Textures are capped in area: big soft pictures
-// (backgrounds, shades) are upscaled by the filtering, which the eye does not notice.
+// only once its size has held still for a few frames. Textures other than backgrounds are capped in
+// area: big soft pictures (dialog shades) are stretched up by the filtering, which the eye does not see.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -29,12 +30,14 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Clears to `background` and paints the items in order.
-    void draw(const std::vector<DrawItem>& items, const engine::Color& background);
+    /// Paints the items in order over `background`. With `partial`, on a software renderer (whose picture
+    /// stays in memory between frames), only the parts of the screen where something changed since the
+    /// last call are painted again. Returns false when nothing needed painting.
+    bool draw(const std::vector<DrawItem>& items, const engine::Color& background, bool partial = false);
+    /// Rectangles painted by the last draw (the whole screen after a full one).
+    const std::vector<SDL_Rect>& lastDamage() const { return damage_; }
 
-    /// Texture size used for a sprite shown at `shown` pixels.
-    static int snapSize(float shown);
-    /// Texture width and height for a sprite shown at w × h pixels: snapped, then capped in area.
+    /// Texture width and height for a sprite shown at w × h pixels: the same, capped.
     static std::pair<int, int> textureSize(const std::string& id, float w, float h);
 
     /// Sprites rasterised so far (tests and DF_TIMINGS read it).
@@ -48,20 +51,33 @@ private:
         int w = 0, h = 0;
         uint64_t used = 0;
         size_t bytes = 0;
+        bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
     };
     using SpriteKey = std::tuple<std::string, int, int>;
-    using TextKey = std::tuple<std::string, int, int, int>;  // text, pixel size, wrap width, alignment
+    using TextKey = std::tuple<std::string, int, int, int, int>;  // text, pixel size, box width and height, alignment
+
+    /// What one item put on the screen: a fingerprint (with its texture and its predecessor, so a change
+    /// of drawing order counts too) and the pixels it may cover.
+    struct Shown {
+        uint64_t print;
+        SDL_Rect box;
+    };
 
     Cached* sprite(const std::string& id, float w, float h);
     Cached* nearestSprite(const std::string& id, int tw, int th);
     Cached* text(const DrawItem& it);
-    void drawSprite(const DrawItem& it);
+    SDL_FRect textRect(const DrawItem& it, const Cached& c) const;
+    void drawSprite(const DrawItem& it, Cached* c);
     void drawFill(const DrawItem& it);
-    void drawText(const DrawItem& it);
+    void drawText(const DrawItem& it, Cached* c);
+    void paint(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex, const std::vector<Shown>& shown,
+               const SDL_Rect& region, const engine::Color& bg);
+    std::vector<SDL_Rect> changedRegions(const std::vector<Shown>& now) const;
     void evict();
 
     SDL_Renderer* r_;
     TTF_Font* font_;
+    bool software_ = false;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
     struct Wanted {
@@ -72,6 +88,11 @@ private:
     uint64_t rasterised_ = 0;
     size_t bytes_ = 0;
     uint64_t frame_ = 0;
+    std::vector<Shown> last_;  // what the screen shows now, for partial painting
+    bool haveLast_ = false;
+    int lastW_ = 0, lastH_ = 0;
+    engine::Color lastBg_{};
+    std::vector<SDL_Rect> damage_;
 };
 
 }  // namespace sdlwin

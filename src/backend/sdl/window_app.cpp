@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -212,8 +215,9 @@ private:
         if (input_) input_->setPixelRatio(ww > 0 ? float(pw) / float(ww) : 1, wh > 0 ? float(ph) / float(wh) : 1);
     }
 
-    void draw(const std::vector<DrawItem>& items) {
-        renderer_->draw(items, world_->camera().background);
+    /// Paints the items; `partial` lets the renderer repaint only what changed. False: nothing to show.
+    bool draw(const std::vector<DrawItem>& items, bool partial = false) {
+        return renderer_->draw(items, world_->camera().background, partial);
     }
 
     void present() {
@@ -231,6 +235,7 @@ private:
         if (!opt_.script.empty()) {
             // A script first, shown as it runs at the fixed step; then the player takes over.
             if (int rc = runScript(true); rc != 0) return rc;
+            if (input_->quitAsked() || w.quitRequested()) return 0;
         } else {
             w.loadSceneNow(0);
             mark("first scene");
@@ -238,18 +243,22 @@ private:
         Clock::time_point last = Clock::now(), deadline = last;
         uint64_t lastPrint = 0;
         int still = 0;
-        bool forceDraw = true;
+        bool forceDraw = true;  // the whole window must be painted (first frame, uncovered, resized)
         InputRouter& in = *input_;
+        auto take = [&](const SDL_Event& e) {
+            if (e.type == SDL_WINDOWEVENT || e.type == SDL_APP_DIDENTERFOREGROUND) forceDraw = true;
+            return in.handle(e);
+        };
         while (!in.quitAsked() && !w.quitRequested()) {
             SDL_Event e;
             if (in.minimised()) {
                 // Nothing to show and nobody looking: sleep until the window comes back.
-                if (SDL_WaitEvent(&e)) forceDraw |= in.handle(e);
+                if (SDL_WaitEvent(&e)) take(e);
                 last = deadline = Clock::now();
                 continue;
             }
             bool input = false;
-            while (SDL_PollEvent(&e)) input |= in.handle(e);
+            while (SDL_PollEvent(&e)) input |= take(e);
             if (in.quitAsked()) break;
             updateScreen();
             const Clock::time_point now = Clock::now();
@@ -263,9 +272,10 @@ private:
             if (print != lastPrint || input || forceDraw) {
                 still = 0;
                 if (!firstFrameShown_) mark("first step");
-                draw(items);
-                if (!firstFrameShown_) mark("first drawing");
-                present();
+                if (draw(items, !forceDraw)) {
+                    if (!firstFrameShown_) mark("first drawing");
+                    present();
+                }
                 lastPrint = print;
                 forceDraw = false;
             } else {
@@ -273,7 +283,7 @@ private:
             }
             if (still > kStillFramesBeforeRest) {
                 // Nothing moves: rest in the event queue instead of spinning, wake on input.
-                if (SDL_WaitEventTimeout(&e, kRestWaitMs)) forceDraw |= in.handle(e);
+                if (SDL_WaitEventTimeout(&e, kRestWaitMs)) take(e);
                 deadline = Clock::now();
                 continue;
             }
@@ -293,8 +303,12 @@ private:
     /// One fixed frame for scripts. Input from the desktop is dropped: the script is the only player.
     void fixedStep(bool show) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) {
+                // Closing the window ends the script too: the game saves and the driver stops.
+                input_->handle(e);
+                world_->notifyQuit();
+            }
         updateScreen();
         world_->step(engine::kFixedStep);
         audio_->poll();
@@ -426,6 +440,12 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
 }
 
 int runWindow(const WindowOptions& options, const SceneSetup& registerScenes, const ScriptRunner& runScript) {
+#ifdef __GLIBC__
+    // Pictures are rasterised in buffers of megabytes that live for a moment. glibc would raise its mmap
+    // threshold after the first one is freed and serve the rest from the heap, which then stays as big
+    // as its worst moment; a fixed threshold hands such buffers back to the system when they go.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     WindowGame game(options, registerScenes, runScript);
     return game.run();
 }
