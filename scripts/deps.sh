@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
 if [ "${1:-test}" = play ] || [ "${DF_WITH_WINDOW:-1}" = 1 ]; then
-  want+=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
+  want+=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev zlib1g-dev fonts-dejavu-core)
 fi
 missing=()
 for p in "${want[@]}"; do
