@@ -1,0 +1,134 @@
+// The window build's costs, on SDL's software renderer (what a machine without a GPU draws with; the
+// offscreen video driver needs no display):
+//  - BM_WindowStartToScreenshot: a whole `dicefuse --screenshot` run in-process, from SDL start-up through
+//    the first scene and its first frame to the PNG file, then shut-down (which waits for the music loop
+//    still being made on its worker thread). So it bounds the start-up to first frame from above;
+//    "peak_rss_kB" is the process's peak so far.
+//    The cold start of the real binary, exec and dynamic linking included, is measured by
+//    bench/window_start.sh.
+//  - BM_BoardFrame: one frame of a board in mid-game (7 x 7, dice and glowing sevens): the draw list, and
+//    painting it whole (arg 0) or only where it changed (arg 1, what the window does every frame).
+//  - BM_Rasterise: the procedural art of the largest and most common sprites at their shown size.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/commands.h"
+#include "app/script_driver.h"
+#include "backend/headless/headless_runtime.h"
+#include "backend/sdl/draw_list.h"
+#include "backend/sdl/fonts.h"
+#include "backend/sdl/renderer.h"
+#include "backend/sdl/window_app.h"
+#include "scenes/art.h"
+#include "scenes/scenes.h"
+#include "scenes/settings.h"
+
+namespace {
+
+long peakRssKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+void drivers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+}
+
+void BM_WindowStartToScreenshot(benchmark::State& state) {
+    drivers();
+    scenes::installPlatformServices(scenes::Services::Headless);
+    const auto png = std::filesystem::temp_directory_path() / ("dicefuse-bench-" + std::to_string(getpid()) + ".png");
+    for (auto _ : state) {
+        const app::FreshApplicationStatics statics;
+        sdlwin::WindowOptions o;
+        o.screenshot = png.string();
+        if (sdlwin::runWindow(o, registerScenes, {}) != 0) state.SkipWithError("the screenshot run failed");
+    }
+    std::filesystem::remove(png);
+    state.counters["peak_rss_kB"] = double(peakRssKb());
+}
+BENCHMARK(BM_WindowStartToScreenshot)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+const char* kMidGame = R"(seed 5
+start
+advance 1
+mode 1
+load GamePlay
+advance 1
+place 0 1
+place 1 1
+place 7 2
+place 8 2
+place 14 3
+place 15 3
+place 20 5
+place 27 6
+place 30 7
+place 44 7
+place 5 4
+place 11 4
+piece 1
+drop 2
+advance 3
+)";
+
+void BM_BoardFrame(benchmark::State& state) {
+    const bool partial = state.range(0) != 0;
+    const app::FreshApplicationStatics statics;
+    scenes::installPlatformServices(scenes::Services::Headless);
+    engine::HeadlessRuntime rt("", 5);
+    registerScenes(rt.world());
+    rt.world().screen().width = 540;
+    rt.world().screen().height = 960;
+    std::ostringstream out, err;
+    app::ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
+    std::istringstream script(kMidGame);
+    if (driver.run(script, err) != 0) {
+        state.SkipWithError(err.str().c_str());
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    TTF_Init();
+    std::vector<std::string> tried;
+    TTF_Font* font = TTF_OpenFont(sdlwin::findFont(tried).c_str(), 32);
+    {
+        sdlwin::Renderer renderer(sdl, font);
+        renderer.draw(sdlwin::buildDrawList(rt.world()), rt.world().camera().background);
+        for (auto _ : state) {
+            rt.step();  // the sevens' glow moves on
+            const auto items = sdlwin::buildDrawList(rt.world());
+            renderer.draw(items, rt.world().camera().background, partial);
+        }
+    }
+    TTF_CloseFont(font);
+    TTF_Quit();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_BoardFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Rasterise(benchmark::State& state) {
+    struct Case {
+        const char* id;
+        int w, h;
+    };
+    static const Case cases[] = {{"theme.bg.0", 576, 1027}, {"theme.circle.0", 528, 528}, {"panel", 442, 538},
+                                 {"die.4", 67, 67},          {"cell", 74, 74}};
+    const Case& c = cases[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(scenes::art::draw(c.id, c.w, c.h));
+    state.SetLabel(c.id);
+}
+BENCHMARK(BM_Rasterise)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
