@@ -759,8 +759,8 @@ Color dieFaceColor(int value) {
     switch (value) {
         case 1: return rgb(0x1E7FD8);  // blue
         case 2: return rgb(0x2E8B3A);  // green
-        case 3: return rgb(0xF6B31E);  // amber (dark pips)
-        case 4: return rgb(0xE8620C);  // orange
+        case 3: return rgb(0xF4C20D);  // yellow (dark pips)
+        case 4: return rgb(0xE8590C);  // orange
         case 5: return rgb(0xD3245C);  // crimson
         case 6: return rgb(0x7E35B5);  // purple
         case 7: return rgb(0x1C1446);  // deep indigo with gold stars

@@ -152,10 +152,16 @@ int main(int argc, char** argv) {
 
     // Every cell shows as a lighter tile than the board's frame between the tiles.
     int cellsSeen = 0;
+    float least = 1;
+    const int side = int(std::lround(std::sqrt(double(cells.size()))));
     for (const auto& c : cells) {
         const float inset = c.spacing * 0.36f;  // inside the tile, clear of a die
         const Rgb tile = mean(img, c.cx - inset, c.cy, 2);
-        const Rgb gap = mean(img, c.cx - c.spacing * 0.5f, c.cy - inset, 1);
+        // The frame between this tile and its neighbour towards the board's middle (the board's own rim
+        // is lighter than the frame inside it).
+        const float towardsMiddle = c.index % side < side / 2 ? 0.5f : -0.5f;
+        const Rgb gap = mean(img, c.cx + c.spacing * towardsMiddle, c.cy - inset, 1);
+        least = std::min(least, brightness(tile) - brightness(gap));
         if (brightness(tile) > brightness(gap) + 0.03f)
             cellsSeen++;
         else
@@ -163,12 +169,14 @@ int main(int argc, char** argv) {
                       << ", frame " << brightness(gap) << "\n";
     }
     check(cellsSeen == int(cells.size()),
-          "every cell shows as a tile (" + std::to_string(cellsSeen) + " of " + std::to_string(cells.size()) + ")");
+          "every cell shows as a tile (" + std::to_string(cellsSeen) + " of " + std::to_string(cells.size()) +
+              ", least lighter than the frame by " + std::to_string(least) + ")");
 
-    // The die's face, between its pips, has its value's colour; free cells show no die.
+    // The die's face, between its pips (below the middle, clear of the gloss on its upper half), has its
+    // value's colour; free cells show no die.
     for (const auto& c : cells) {
-        const float side = c.die ? c.diePixels : c.spacing * 0.7f;
-        const Rgb face = mean(img, c.cx, c.cy - side * 0.14f, 2);
+        const float dieSide = c.die ? c.diePixels : c.spacing * 0.7f;
+        const Rgb face = mean(img, c.cx, c.cy + dieSide * 0.13f, 2);
         float d = 0;
         const int v = nearestDie(face, d);
         if (c.die) {
