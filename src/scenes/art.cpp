@@ -300,7 +300,7 @@ void drawCell(Canvas& cv) {
     const P half{cv.w() * 0.5f - s * 0.05f, cv.h() * 0.5f - s * 0.05f};
     auto box = [&](float inset) { return [=](P p) { return sdRoundBox(p, c, {half.x - inset, half.y - inset}, s * 0.16f); }; };
     cv.fill(cv.all(), box(0), alpha(kBlack, 0.22f));
-    cv.fill(cv.all(), box(s * 0.03f), vgrad(0, float(cv.h()), alpha(kWhite, 0.16f), alpha(kWhite, 0.07f)));
+    cv.fill(cv.all(), box(s * 0.03f), vgrad(0, float(cv.h()), alpha(kWhite, 0.21f), alpha(kWhite, 0.11f)));
     cv.fill(cv.all(), [&](P p) { return std::fabs(box(s * 0.03f)(p)) - s * 0.012f; }, alpha(kWhite, 0.16f));
 }
 
