@@ -137,7 +137,7 @@ private:
         mark("video system");
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         flags |= shot_ ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-        window_ = SDL_CreateWindow("dicefuse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height,
+        window_ = SDL_CreateWindow("Dice Fuse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height,
                                    flags);
         if (!window_) {
             std::cerr << "dicefuse: cannot open a window: " << SDL_GetError() << "\n";
