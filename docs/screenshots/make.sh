@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the screenshots in this folder from their scripts, through the window build's --screenshot with
+# Remakes the screenshots docs/NAME.png from the scripts NAME.script in this folder, through the window build's --screenshot with
 # SDL's offscreen video driver and software renderer (no display needed, stable pixels).
 # usage: docs/screenshots/make.sh [DICEFUSE]     (default: build-play/dicefuse)
 set -euo pipefail
@@ -8,8 +8,8 @@ bin=${1:-$here/../../build-play/dicefuse}
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 for script in "$here"/*.script; do
   name=$(basename "$script" .script)
-  "$bin" --screenshot "$here/$name.png" --after 0.5 --script "$script" >/dev/null 2>"$here/.$name.log" ||
+  "$bin" --screenshot "$here/../$name.png" --after 0.5 --script "$script" >/dev/null 2>"$here/.$name.log" ||
     { cat "$here/.$name.log"; exit 1; }
   rm -f "$here/.$name.log"
-  echo "$here/$name.png"
+  echo "docs/$name.png"
 done
