@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the screenshots docs/NAME.png from the scripts NAME.script in this folder, through the window build's --screenshot with
-# SDL's offscreen video driver and software renderer (no display needed, stable pixels).
+# Remakes the screenshots docs/NAME.png from the scripts NAME.script in this folder, through the window
+# build's --screenshot with SDL's offscreen video driver and software renderer (no display needed, stable
+# pixels).
 # usage: docs/screenshots/make.sh [DICEFUSE]     (default: build-play/dicefuse)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
