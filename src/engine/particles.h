@@ -1,6 +1,7 @@
 #pragma once
 // Particle effects: simple CPU particles with a lifetime, speed, colour and size, emitted in bursts or at a
 // rate while playing. The renderer draws `particles()`.
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -25,6 +26,8 @@ public:
     Color color{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
     int sortingOrder = 10;
+    /// What each particle looks like: a sprite id ("spark" dots; "confetti" strips that tumble as they fall).
+    std::string sprite = "spark";
 
     struct Particle {
         Vec3 pos, vel;

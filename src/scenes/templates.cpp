@@ -133,7 +133,9 @@ Object& makeBlast(World& w) { return makeEffect(w, "Blast", true, 30, 0, 0.2f, {
 Object& makeEndBlast(World& w) { return makeEffect(w, "EndBlast", true, 40, 0, 0.2f, {1, 1, 0.6f, 1}, 4, 0.8f); }
 Object& makeConfetti(World& w) {
     Object& fx = makeEffect(w, "Confetti", true, 60, 30, 0, {0.9f, 0.3f, 0.8f, 1}, 2, 1.5f);
-    fx.getComponent<engine::ParticleEffect>()->gravity = 2;
+    auto& p = *fx.getComponent<engine::ParticleEffect>();
+    p.gravity = 2;
+    p.sprite = "confetti";
     return fx;
 }
 

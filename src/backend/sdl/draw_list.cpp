@@ -80,7 +80,7 @@ private:
 
     void particles(const Object& o, const engine::ParticleEffect& p) {
         // Particles live in world space; the effect's object only gives their look and their order.
-        const bool confetti = o.name().find("onfetti") != std::string::npos;
+        const bool confetti = p.sprite == "confetti";
         size_t i = 0;
         for (const auto& q : p.particles()) {
             DrawItem it;
@@ -89,7 +89,7 @@ private:
             const float side = q.size * ppu_;
             it.w = side;
             it.h = confetti ? side * 0.6f : side;
-            it.sprite = confetti ? "confetti" : "spark";
+            it.sprite = p.sprite;
             it.color = engine::lerp(p.color, p.endColor, q.life > 0 ? q.age / q.life : 1);
             if (confetti) it.angle = std::fmod(float(i * 47) + q.age * 420.0f, 360.0f);
             applyClip(o, it);
