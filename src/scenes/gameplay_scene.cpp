@@ -20,8 +20,18 @@ using engine::World;
 namespace scenes {
 
 namespace {
+// The board scene's own camera: on a 9:16 phone (which the screen fitting leaves alone) it shows x within
+// +-3.26, enough for the widest board frame (the 5 x 5 board's, +-3.15) with a margin. Taller phones and
+// tablets get the fitting's camera size instead.
+constexpr float kCameraSize = 5.8f;
 constexpr float kBoardCentreY = 0.6f;
-constexpr float kHolderY = -3.6f;
+constexpr float kHolderY = -3.85f;
+// The top bar, above the board's frame (whose top edge is at 3.75 on the 5 x 5 board).
+constexpr float kTopBarLabelY = 5.1f;
+constexpr float kTopBarValueY = 4.6f;
+constexpr float kTopBarButtonY = 4.85f;
+constexpr float kTopBarButtonX = 2.6f;
+constexpr float kChargeButtonX = 2.3f;
 constexpr int kDieOnCellOrder = 2;
 }  // namespace
 
@@ -149,15 +159,19 @@ engine::Text& buildChargeButton(World& w, const std::string& name, Vec3 pos, con
     Object& btn = b.gameObject();
     Object& counter = w.createObject("Counter", &btn);
     counter.setLocalPosition({0.38f, 0.38f, 0});
-    counter.addComponent<engine::Image>().sprite = "badge.count";
+    auto& counterBadge = counter.addComponent<engine::Image>();
+    counterBadge.sprite = "badge.count";
+    counterBadge.size = {0.45f, 0.45f};
     auto& counterText = counter.addComponent<engine::Text>();
     counterText.fontSize = 0.3f;
     counterText.size = {0.4f, 0.4f};
     Object& video = w.createObject("WatchVideo", &btn);
     video.setLocalPosition({-0.38f, 0.38f, 0});
-    video.addComponent<engine::Image>().sprite = "badge.video";
+    auto& videoBadge = video.addComponent<engine::Image>();
+    videoBadge.sprite = "badge.video";
+    videoBadge.size = {0.45f, 0.45f};
     video.setActive(false);
-    addText(w, "Hint", &btn, {0, -0.7f, 0}, label, 0.25f);
+    addText(w, "Hint", &btn, {0, -0.7f, 0}, label, 0.25f).size = {1.4f, 0.35f};
     buttonOut = &btn;
     return counterText;
 }
@@ -165,7 +179,7 @@ engine::Text& buildChargeButton(World& w, const std::string& name, Vec3 pos, con
 }  // namespace
 
 void buildGamePlayScene(World& w) {
-    w.camera().size = 5;
+    w.camera().size = kCameraSize;
 
     // Scene objects looked up by name: the controller and the screen controller come first.
     Object& gmObj = w.createObject("GameManger");
@@ -180,7 +194,8 @@ void buildGamePlayScene(World& w) {
     // Theme pictures.
     Object& bg = w.createObject("Background");
     auto& bgSprite = bg.addComponent<engine::SpriteRenderer>("theme.bg.0", -10);
-    bgSprite.size = {6, 10.7f};
+    // Covers the widest and the tallest view the board is shown in (a 3:4 tablet, a 9:20 phone).
+    bgSprite.size = {9, 13};
     Object& circle = w.createObject("RotateCircle");
     circle.setLocalPosition(boardCentre());
     auto& circleSprite = circle.addComponent<engine::SpriteRenderer>("theme.circle.0", -9);
@@ -219,27 +234,29 @@ void buildGamePlayScene(World& w) {
     // The holder: its only children are pieces.
     Object& holder = w.createObject("TilePlaceHolder");
     holder.setLocalPosition(holderPosition());
-    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = {3.2f, 1.6f};
+    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = {3.0f, 1.6f};
     gm.TilePlaceHolder = &holder;
 
     Object& corner = w.createObject("TopCornerDumbPos");
-    corner.setLocalPosition({2.4f, 4.6f, 0});
+    corner.setLocalPosition({2.9f, 5.5f, 0});
     gm.topCornerDumbPosObj = &corner;
 
     // Score texts.
-    addText(w, "ScoreLabel", nullptr, {-1.3f, 4.6f, 0}, "Score", 0.3f);
-    gm.NewScoreText_TopField = &addText(w, "NewScoreText", nullptr, {-1.3f, 4.15f, 0}, "0", 0.5f);
-    addText(w, "BestLabel", nullptr, {1.3f, 4.6f, 0}, "Best", 0.3f);
-    gm.BestScoreTex_TopField = &addText(w, "BestScoreText", nullptr, {1.3f, 4.15f, 0}, "0", 0.5f);
+    addText(w, "ScoreLabel", nullptr, {-1.2f, kTopBarLabelY, 0}, "Score", 0.3f);
+    gm.NewScoreText_TopField = &addText(w, "NewScoreText", nullptr, {-1.2f, kTopBarValueY, 0}, "0", 0.5f);
+    addText(w, "BestLabel", nullptr, {1.2f, kTopBarLabelY, 0}, "Best", 0.3f);
+    gm.BestScoreTex_TopField = &addText(w, "BestScoreText", nullptr, {1.2f, kTopBarValueY, 0}, "0", 0.5f);
 
     // Buttons. Their actions are bound by the screens that own them (undo, power-up, pause).
     Object* undoBtn = nullptr;
     Object* powerBtn = nullptr;
-    gm.UndoUseCounterText = &buildChargeButton(w, "UndoBtn", {-2.1f, -3.6f, 0}, "icon.undo", "Undo", undoBtn);
-    gm.powerUpCounterText = &buildChargeButton(w, "PowerUpBtn", {2.1f, -3.6f, 0}, "icon.power", "Power", powerBtn);
+    gm.UndoUseCounterText =
+        &buildChargeButton(w, "UndoBtn", {-kChargeButtonX, kHolderY, 0}, "icon.undo", "Undo", undoBtn);
+    gm.powerUpCounterText =
+        &buildChargeButton(w, "PowerUpBtn", {kChargeButtonX, kHolderY, 0}, "icon.power", "Power", powerBtn);
     gm.UndoBtn = undoBtn;
     gm.powerUpBtn = powerBtn;
-    addButton(w, "PauseBtn", nullptr, {-2.3f, 4.45f, 0}, "icon.pause", 0.7f);
+    addButton(w, "PauseBtn", nullptr, {-kTopBarButtonX, kTopBarButtonY, 0}, "icon.pause", 0.8f);
 
     // Game-over dialog: hidden until the game ends.
     Object& over = w.createObject("GameOverDB");

@@ -2,12 +2,14 @@
 // The board scene "GamePlay": the controller "GameManger", the screen controller "UIManager", the three boards
 // (only the one of the chosen mode is activated by the controller), the holder, texts, buttons and dialogs.
 //
-// Layout (world units, camera size 5, so y runs from -5 to 5 and x about +-2.8 on a 9:16 screen):
+// Layout (world units, camera size 5.8, so y runs from -5.8 to 5.8 and x within +-3.26 on a 9:16 screen; the
+// screen fitting zooms taller screens out to 6.4):
 //  - each board is centred at boardCentre(); its object is scaled by the mode's piece scale and its cells
 //    stand kPairSpacing apart in board-local units, i.e. 0.84, 0.96 or 1.2 world units;
 //  - cell index k = row * columns + column; row 0 is the bottom row on screen, so the "top" neighbour
 //    (k + columns) is the cell above;
-//  - the holder sits below the board; a dragged piece (held 1.2 above the finger, clamped to x in [-3, 3] and
+//  - the top bar (pause and home buttons, score and best) sits above the board's frame;
+//  - the holder sits below the board between the undo and power-up buttons; a dragged piece (held 1.2 above the finger, clamped to x in [-3, 3] and
 //    y in [-5, 5]) can reach every cell with either die of a pair.
 #include <string>
 

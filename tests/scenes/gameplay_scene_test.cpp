@@ -2,6 +2,8 @@
 // geometry a dragged piece relies on, and the sound effects it plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/collider.h"
@@ -65,6 +67,75 @@ TEST(GamePlayScene, LayoutRowZeroAtTheBottomSpacingByModeCentredAndInsideTheDrag
         const Vec3 holder = f.gm().TilePlaceHolder->position();
         EXPECT_LT(holder.y + 0.9f, f.cellCentre(0, 0).y - sp / 2);
         EXPECT_NEAR(holder.x, 0, 1e-6);
+    }
+}
+
+/// The world rectangle (centre, half extents) of what an object draws: its sprite or its widget.
+struct Drawn {
+    std::string name;
+    float x, y, halfW, halfH;
+};
+
+std::vector<Drawn> drawnObjects(engine::World& w) {
+    std::vector<Drawn> out;
+    for (engine::Object* o : w.objects()) {
+        if (o->destroying() || !o->activeInHierarchy()) continue;
+        engine::Vec2 size{0, 0};
+        if (auto* s = o->getComponent<engine::SpriteRenderer>(); s && s->enabled()) size = s->size;
+        for (auto* wd : {static_cast<engine::Widget*>(o->getComponent<engine::Image>()),
+                         static_cast<engine::Widget*>(o->getComponent<engine::Button>()),
+                         static_cast<engine::Widget*>(o->getComponent<engine::Text>())})
+            if (wd && wd->enabled()) size = {std::max(size.x, wd->size.x), std::max(size.y, wd->size.y)};
+        if (size.x <= 0) continue;
+        const Vec3 p = o->position(), sc = o->lossyScale();
+        out.push_back({o->name(), p.x, p.y, std::fabs(size.x * sc.x) / 2, std::fabs(size.y * sc.y) / 2});
+    }
+    return out;
+}
+
+TEST(GamePlayScene, OnANineBySixteenPhoneEverythingOnTheBoardScreenIsInView) {
+    // 1080 x 1920 (ratio 0.56) is a screen the fitting leaves alone: the scene's own camera must show the
+    // widest board, its frame included, and the top bar, the holder and the buttons, with a small margin.
+    constexpr float kMargin = 0.05f;
+    for (int mode : {1, 2, 3}) {
+        BoardFixture f(mode);
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        f.frames(30);  // the first piece has glided into the holder
+        const engine::Camera& cam = f.world().camera();
+        const float halfH = cam.size;
+        const float halfW = cam.size * cam.aspect(f.world().screen());
+        int checked = 0;
+        for (const Drawn& d : drawnObjects(f.world())) {
+            // The theme pictures fill the screen and more by design.
+            if (d.name == "Background" || d.name == "RotateCircle") continue;
+            SCOPED_TRACE(d.name);
+            EXPECT_LE(std::fabs(d.x - cam.position.x) + d.halfW, halfW - kMargin);
+            EXPECT_LE(std::fabs(d.y - cam.position.y) + d.halfH, halfH - kMargin);
+            ++checked;
+        }
+        EXPECT_GT(checked, f.size() * f.size()) << "every cell's tile at least";
+    }
+}
+
+TEST(GamePlayScene, TheBackgroundCoversEveryScreenTheCameraShows) {
+    // The tallest and the widest screens the board is fitted for: 1440 x 3200 (camera 6.4) and 1536 x 2048.
+    for (engine::Screen screen : {engine::Screen{1440, 3200, 0}, engine::Screen{1536, 2048, 0},
+                                  engine::Screen{1080, 1920, 0}}) {
+        BoardFixture f(1, 1, [&](engine::KeyValueStore&) {});
+        f.world().screen() = screen;
+        f.world().loadSceneNow(f.world().sceneIndex("GamePlay"));
+        f.frames(1);
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        const engine::Camera& cam = f.world().camera();
+        const float halfH = cam.size, halfW = cam.size * cam.aspect(screen);
+        bool found = false;
+        for (const Drawn& d : drawnObjects(f.world()))
+            if (d.name == "Background") {
+                found = true;
+                EXPECT_GE(d.halfW, halfW);
+                EXPECT_GE(d.halfH, halfH);
+            }
+        EXPECT_TRUE(found);
     }
 }
 

@@ -27,12 +27,14 @@ TEST(BuildList, EveryButtonIsBoundToAnOperationItsTargetHasAndSitsOnScreen) {
     engine::HeadlessRuntime rt;
     engine::World& w = rt.world();
     registerScenes(w);
-    const float halfHeight = 5, halfWidth = 5.0f * 9 / 16;
     // A dialog's shade is a button with no action on purpose: it only swallows touches.
     const std::set<std::string> unbound = {"Shade"};
     for (int i = 0; i < w.sceneCount(); ++i) {
         SCOPED_TRACE(w.sceneName(i));
         w.loadSceneNow(i);
+        // Each scene sets its own camera (the board's is larger than the menus', to show the 7 x 7 board);
+        // the screen fitting leaves a 9:16 phone at the scene's own size.
+        const float halfHeight = w.camera().size, halfWidth = w.camera().size * 9 / 16;
         for (engine::Object* o : w.objects()) {
             auto* b = o->getComponent<engine::Button>();
             if (!b || o->destroying()) continue;
