@@ -15,6 +15,9 @@ public:
     int body = 0;
     /// Takes part in touch picking (every area does unless switched off here).
     bool touchable = true;
+    /// Takes part in the overlap step. A touch-only area (a piece's grab circle) turns this off, so it is
+    /// neither tested nor reported.
+    bool detectsOverlaps = true;
 
     /// World-space bounds: centre and half extents (circles report their radius twice).
     virtual void worldBounds(Vec3& centre, float& halfW, float& halfH) const = 0;

@@ -335,7 +335,7 @@ void World::runOverlap() {
     live.reserve(colliders_.size());
     bool anyMoving = false;
     for (Collider* c : colliders_) {
-        if (gone(c) || !c->isActiveAndEnabled()) continue;
+        if (gone(c) || !c->detectsOverlaps || !c->isActiveAndEnabled()) continue;
         Live l{c, {}, 0, 0, c->isCircle()};
         c->worldBounds(l.centre, l.hw, l.hh);
         live.push_back(l);

@@ -66,6 +66,7 @@ Object& makePiece(World& w, const char* name, int dice) {
     piece.addComponent<DiceRotateInHand>();
     auto& touch = piece.addComponent<engine::CircleArea>(kPieceTouchRadius);
     touch.body = kPieceBody;
+    touch.detectsOverlaps = false;  // only for grabbing: the dice's own areas find the cells
     if (dice == 1) {
         makePieceDie(w, piece, {0, 0, 0});
     } else {

@@ -168,3 +168,17 @@ TEST(Touch, ButtonsTakeTheTouchBeforeAreasAndTheBackKeyLastsOneFrame) {
     rt.step();
     EXPECT_FALSE(rt.world().backPressed());
 }
+
+TEST(Overlap, ATouchOnlyAreaIsNeitherTestedNorReportedButStillTakesTouches) {
+    Board b;
+    b.cell("cell", 0);
+    Object& grab = b.rt.world().createObject("grab");
+    auto& area = grab.addComponent<CircleArea>(1.0f);
+    area.body = 4;
+    area.detectsOverlaps = false;
+    grab.addComponent<Probe>(&b.ev, "grab");
+    b.rt.tap({0.1f, 0, 0});
+    EXPECT_TRUE(only(b.ev, "grab.stay").empty());
+    EXPECT_TRUE(only(b.ev, "cell.stay").empty());
+    EXPECT_EQ(only(b.ev, "grab.down").size(), 1u);
+}
