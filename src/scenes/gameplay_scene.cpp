@@ -247,7 +247,9 @@ void buildGamePlayScene(World& w) {
     addText(w, "BestLabel", nullptr, {1.2f, kTopBarLabelY, 0}, "Best", 0.3f);
     gm.BestScoreTex_TopField = &addText(w, "BestScoreText", nullptr, {1.2f, kTopBarValueY, 0}, "0", 0.5f);
 
-    // Buttons. Their actions are bound by the screens that own them (undo, power-up, pause).
+    // Buttons. The undo and power-up buttons get their actions with the power-up dialog (addPowerUpDialogue),
+    // the pause button with the pause menu (addPauseMenu); the board's home button is bound here: it saves the
+    // game and goes to the main menu at once (the pause dialog's home goes there too, after its animation).
     Object* undoBtn = nullptr;
     Object* powerBtn = nullptr;
     gm.UndoUseCounterText =
@@ -257,6 +259,8 @@ void buildGamePlayScene(World& w) {
     gm.UndoBtn = undoBtn;
     gm.powerUpBtn = powerBtn;
     addButton(w, "PauseBtn", nullptr, {-kTopBarButtonX, kTopBarButtonY, 0}, "icon.pause", 0.8f);
+    addButton(w, "BoardHomeBtn", nullptr, {kTopBarButtonX, kTopBarButtonY, 0}, "icon.home", 0.8f)
+        .bind(gm, "GotoHomeBtn");
 
     // Game-over dialog: hidden until the game ends.
     Object& over = w.createObject("GameOverDB");

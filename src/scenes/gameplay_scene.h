@@ -9,8 +9,8 @@
 //  - cell index k = row * columns + column; row 0 is the bottom row on screen, so the "top" neighbour
 //    (k + columns) is the cell above;
 //  - the top bar (pause and home buttons, score and best) sits above the board's frame;
-//  - the holder sits below the board between the undo and power-up buttons; a dragged piece (held 1.2 above the finger, clamped to x in [-3, 3] and
-//    y in [-5, 5]) can reach every cell with either die of a pair.
+//  - the holder sits below the board between the undo and power-up buttons; a dragged piece (held 1.2 above
+//    the finger, clamped to x in [-3, 3] and y in [-5, 5]) can reach every cell with either die of a pair.
 #include <string>
 
 #include "engine/math.h"

@@ -12,8 +12,6 @@ namespace scenes {
 
 namespace {
 
-constexpr engine::Vec3 kPauseButtonPos{-2.3f, 4.45f, 0};
-
 engine::Object* childNamed(engine::Object* parent, const char* name) {
     return parent ? parent->findChild(name) : nullptr;
 }
@@ -67,10 +65,12 @@ void addPauseMenu(engine::World& w, UI_Controller& ui, GameManager* gm, engine::
     fillPauseDialog(w, *pause, ui);
     const engine::Handle<engine::Object> pauseHandle(*pause);
 
+    // The pause button is the board scene's own, laid out with its top bar.
     engine::Object* pauseButton = w.findIncludingInactive("PauseBtn");
-    if (!pauseButton || !pauseButton->getComponent<engine::Button>())
-        pauseButton = &ui::iconButton(w, "PauseBtn", nullptr, "icon.pause", kPauseButtonPos, 0.7f).gameObject();
-    bindIfFree(pauseButton, ui, "ActiveDB", pauseHandle);
+    if (pauseButton && pauseButton->getComponent<engine::Button>())
+        bindIfFree(pauseButton, ui, "ActiveDB", pauseHandle);
+    else
+        w.log().error("board scene: no pause button \"PauseBtn\"; the pause dialog opens with the back key only");
 
     ui.IsMainMenue = false;
     ui.pauseDb = pauseHandle;

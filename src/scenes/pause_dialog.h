@@ -4,8 +4,8 @@
 // home and restart buttons, the music player and the screen fitting of the board screen. It also wires
 // the screen controller for the board (IsMainMenue clear, pauseDb, gameManagerScr).
 //
-// It fills in the scene's own objects when the scene has them ("PauseDB" in GameManager::PauseDB, the
-// button "PauseBtn", "ReplayBtn" and "HomeBtn" inside GameManager::GameOverDB) and makes them otherwise.
+// It fills in the scene's own objects: "PauseDB" in GameManager::PauseDB (made when the scene has none), the
+// pause button "PauseBtn" of the board's top bar, and "ReplayBtn" and "HomeBtn" inside GameManager::GameOverDB.
 #include "engine/widgets.h"
 #include "engine/world.h"
 

@@ -170,17 +170,14 @@ TEST(SavedGame, TheHomeButtonClicksSavesAndGoesToTheMainMenu) {
     f.settle();
     f.replacePiece({4});
     f.dropAndWait(3, 3);
-    // The board's home button, bound as the scene binds its buttons, tapped through the touch path.
-    engine::Object& home = f.world().createObject("HomeButtonUnderTest");
-    home.setLocalPosition({0, 3.2f, 0});
-    auto& button = home.addComponent<engine::Button>();
-    button.size = {0.8f, 0.8f};
-    button.layer = 5;
-    button.bind(f.gm(), "GotoHomeBtn");
+    // The board's home button in the top bar, tapped through the touch path.
+    engine::Object* home = f.world().find("BoardHomeBtn");
+    ASSERT_NE(home, nullptr);
+    const engine::Vec3 at = home->position();
     const int clicks = f.plays("click");
-    f.rt().touchDown({0, 3.2f, 0});
+    f.rt().touchDown(at);
     f.frames(1);
-    f.rt().touchUp({0, 3.2f, 0});
+    f.rt().touchUp(at);
     f.frames(1);  // the tap acts in this frame; the scene changes at its end
     EXPECT_EQ(f.plays("click"), clicks + 1);
     EXPECT_EQ(f.world().activeScene(), "MainMenue");

@@ -139,6 +139,34 @@ TEST(GamePlayScene, TheBackgroundCoversEveryScreenTheCameraShows) {
     }
 }
 
+TEST(GamePlayScene, TheTopBarHasThePauseButtonAndTheBoardsHomeButtonAboveTheBoard) {
+    BoardFixture f(3);
+    const float boardTop = f.cellCentre(4, 0).y + scenes::cellSpacing(3) / 2;
+    struct Expect {
+        const char* name;
+        const char* target;
+        const char* operation;
+    };
+    for (const Expect& e : {Expect{"PauseBtn", "UI_Controller", "ActiveDB"},
+                            Expect{"BoardHomeBtn", "GameManager", "GotoHomeBtn"}}) {
+        SCOPED_TRACE(e.name);
+        engine::Object* o = f.world().find(e.name);
+        ASSERT_NE(o, nullptr);
+        auto* b = o->getComponent<engine::Button>();
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->onClick.size(), 1u);
+        EXPECT_EQ(std::string(b->onClick[0].target->className()), e.target);
+        EXPECT_EQ(b->onClick[0].method, e.operation);
+        EXPECT_GT(o->position().y - b->size.y / 2, boardTop);
+    }
+    // One pause button only: the pause menu binds the scene's own.
+    int pauseButtons = 0;
+    for (engine::Object* o : f.world().objects())
+        if (auto* b = o->getComponent<engine::Button>())
+            for (const auto& bind : b->onClick) pauseButtons += bind.method == "ActiveDB";
+    EXPECT_EQ(pauseButtons, 1);
+}
+
 TEST(GamePlayScene, CellNamesAreUniquePerBoardWithoutCommas) {
     BoardFixture f(1);
     for (auto* board : {f.gm().HardGridParentObj.get(), f.gm().MediumGridParentObj.get(), f.gm().EasyGridParentObj.get()}) {
