@@ -365,6 +365,16 @@ void GameManager::CheckDicePlaceBoolLateTrue() { CheckIsDicePlaceInGrid = true; 
 // ---------------------------------------------------------------- score
 
 engine::Routine GameManager::SetNewScore(int Pr_Count) {
+    // The points are the score's from the start; NewSCore only shows them one by one. Whatever this count-up
+    // has not added yet is held in pointsToCount, also if the routine is ended before its last point.
+    struct Pending {
+        Handle<GameManager> gm;
+        int left;
+        ~Pending() {
+            if (GameManager* g = gm.get()) g->pointsToCount -= left;
+        }
+    } pending{this, std::max(0, Pr_Count)};
+    pointsToCount += pending.left;
     for (int i = 0; i < Pr_Count; ++i) {
         if (auto* t = NewScoreText_TopField.get()) {
             t->gameObject().setLocalScale({1.5f, 1.5f, 1.5f});
@@ -373,6 +383,8 @@ engine::Routine GameManager::SetNewScore(int Pr_Count) {
         co_await engine::Wait{0.03};
         // Adding and showing happen in one step: the text never shows a score the game does not have.
         ++NewSCore;
+        --pointsToCount;
+        --pending.left;
         if (auto* t = NewScoreText_TopField.get()) {
             t->gameObject().setLocalScale({1, 1, 1});
             t->text = std::to_string(NewSCore);

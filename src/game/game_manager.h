@@ -138,6 +138,8 @@ public:
     // --- saved game (game_manager_save.cpp, except the two the board needs itself) ---
     /// Writes the dice on the board and the score of the current mode to the store, and flushes it.
     void SaveGamePlayValue();
+    /// The score with every point of the count-ups under way: what a save writes.
+    int scoreToSave() const { return NewSCore + pointsToCount; }
     /// Restores the saved board and score at creation, deleting every board entry it reads.
     void GetSaveGameValueData();
     /// Puts a die of value v into a cell the way a restore does: no sound, no merge test, no points.
@@ -188,6 +190,9 @@ private:
     void requestRewardedVideo(int purpose);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
     GridCells* cellAt(size_t i) const;
+    /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
+    /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
+    int pointsToCount = 0;
     /// A drop none of whose dice could be tested at its hand-over: 0.3 s later, a piece if the holder is empty.
     engine::Routine requestPieceAfterUntestedDrop();
 };

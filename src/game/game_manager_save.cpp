@@ -58,7 +58,8 @@ void GameManager::SaveGamePlayValue() {
     }
     // Keyed by the board's own mode: the screens may already have chosen the next mode while this board is
     // still loaded, and its score must not land on that mode's saved game.
-    store.setInt(savedScoreKey(ModeId), written == 0 ? 0 : NewSCore);
+    // Points still being counted up are written too: the board saved is the one after their collapse.
+    store.setInt(savedScoreKey(ModeId), written == 0 ? 0 : scoreToSave());
     store.flush();
 }
 

@@ -149,6 +149,50 @@ TEST(SavedGame, APauseDuringACollapseSavesTheMergedDieNotTheLeavingOnes) {
     EXPECT_EQ(boardEntries(f.world().store(), 3), (Entries{{"GridTile32", cellName(0, 2) + ",3"}}));
 }
 
+TEST(SavedGame, APauseWhileTheScoreCountsUpSavesThePointsStillBeingCounted) {
+    TempStore tmp;
+    {
+        BoardFixture f(3, 1, {}, tmp.path());
+        f.placeBoard({".....", ".....", ".....", ".....", "22..."});
+        f.settle();
+        f.replacePiece({2});
+        ASSERT_TRUE(f.dropAt(0, 2));
+        // The collapse of three 2s counts 6 points up, one per 0.03 s: pause with 2 of them shown.
+        ASSERT_GT(f.framesUntil([&] { return f.gm().NewSCore == 2; }, 60), 0);
+        f.rt().pause();
+        EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 6) << "the collapse's points are all saved";
+        EXPECT_EQ(boardEntries(f.world().store(), 3), (Entries{{"GridTile32", cellName(0, 2) + ",3"}}));
+        // The count-up goes on where the player sees it; a save after it writes the same score.
+        EXPECT_EQ(f.gm().NewScoreText_TopField->text, "2");
+        f.frames(3);
+        EXPECT_GT(f.gm().NewSCore, 2);
+        EXPECT_LT(f.gm().NewSCore, 6);
+        f.advance(0.5);
+        EXPECT_EQ(f.gm().NewSCore, 6);
+        f.rt().resume();
+        EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 6);
+        // Killed while counting: the last save is what a new process finds.
+        f.replacePiece({2});
+        f.dropAndWait(4, 4);
+        f.placeDie(4, 2, 5);
+        f.placeDie(4, 3, 5);
+        f.replacePiece({5});
+        ASSERT_TRUE(f.dropAt(4, 1));
+        ASSERT_GT(f.framesUntil([&] { return f.gm().NewSCore == 7; }, 60), 0);
+        f.rt().pause();
+    }
+    engine::HeadlessRuntime rt(tmp.path(), 2);
+    GameManager::currentMode_ID = 3;
+    registerScenes(rt.world());
+    rt.world().loadSceneNow(rt.world().sceneIndex("GamePlay"));
+    GameManager* gm = rt.world().findComponent<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->NewSCore, 12) << "both collapses complete";
+    EXPECT_EQ(gm->NewScoreText_TopField->text, "12");
+    EXPECT_EQ(gm->GridAll_CellsObjList.at(4 * 5 + 1)->getComponent<GridCells>()->dieOnCell()->DiceNumber, 6);
+    GameManager::currentMode_ID = 1;
+}
+
 TEST(SavedGame, TheFinalDieAndDiceFlyingOffAreNotSaved) {
     BoardFixture f(3);
     f.placeBoard({".....", ".....", ".....", ".....", "77..."});
