@@ -412,6 +412,14 @@ void GameManager::CheckBestScore(int level, bool openLeaderBoard) {
     }
 }
 
+void GameManager::settleBestScore() {
+    const std::string key = bestScoreKey(ModeId);
+    if (key.empty()) return;
+    auto& store = world().store();
+    const int candidate = std::max(BestScore, scoreToSave());
+    if (candidate > store.getInt(key, 0)) store.setInt(key, candidate);
+}
+
 void GameManager::ConfettiActivate() { setActive(conffeties_GameOver, true); }
 
 void GameManager::ActiveCommonConffetti() { setActive(conffeties_GameOver_Common, true); }

@@ -140,6 +140,8 @@ public:
     void SaveGamePlayValue();
     /// The score with every point of the count-ups under way: what a save writes.
     int scoreToSave() const { return NewSCore + pointsToCount; }
+    /// Stores the game's score as the mode's best when it beats it (a game saved while it is ending).
+    void settleBestScore();
     /// Restores the saved board and score at creation, deleting every board entry it reads.
     void GetSaveGameValueData();
     /// Puts a die of value v into a cell the way a restore does: no sound, no merge test, no points.

@@ -41,6 +41,15 @@ DiceCells* dieToSave(const Object& cellObj, const GridCells& cell) {
 void GameManager::SaveGamePlayValue() {
     auto& store = world().store();
     DeleteGridTilePrefKey();
+    if (gameEnding) {
+        // The piece fits nowhere and the board is being cleared: the game is over even if the dialog has not
+        // opened yet. Saving what is left would bring a lost board (with holes where dice have flown off) back
+        // on the next visit, and a process killed now would never settle the best score. So save it as ended.
+        settleBestScore();
+        store.setInt(savedScoreKey(ModeId), 0);
+        store.flush();
+        return;
+    }
     if (GridAll_CellsObjList.empty()) {
         store.flush();
         return;
