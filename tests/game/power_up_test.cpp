@@ -7,26 +7,16 @@
 #include "engine/animator.h"
 #include "engine/widgets.h"
 #include "game/board_fixture.h"
+#include "game/fake_ad_facade.h"
 #include "scenes/powerup_dialog.h"
 #include "screens/ui_controller.h"
 
 using boardtest::BoardFixture;
+using boardtest::FacadeGuard;
+using boardtest::FakeAdFacade;
 
 namespace {
 
-class FakeAdFacade : public engine::Component {
-    ENGINE_COMPONENT(FakeAdFacade)
-public:
-    static void bindMethods(engine::MethodTable& t) {
-        t.add("ShowRewardedVideAdGeneric", &FakeAdFacade::ShowRewardedVideAdGeneric);
-    }
-    std::vector<int> requests;
-    void ShowRewardedVideAdGeneric(int i) { requests.push_back(i); }
-};
-
-struct FacadeGuard {
-    ~FacadeGuard() { UI_Controller::adFacade.reset(); }
-};
 
 engine::Object& dialog(BoardFixture& f) { return *f.gm().powerUpDialogue.get(); }
 bool powerBadge(BoardFixture& f) { return f.gm().powerUpBtn->child(1)->activeSelf(); }

@@ -7,26 +7,14 @@
 #include "engine/collider.h"
 #include "engine/widgets.h"
 #include "game/board_fixture.h"
+#include "game/fake_ad_facade.h"
 #include "screens/ui_controller.h"
 
 using boardtest::BoardFixture;
+using boardtest::FacadeGuard;
+using boardtest::FakeAdFacade;
 
 namespace {
-
-/// Stands in for the ad facade: records the rewarded-video requests it is asked for by name.
-class FakeAdFacade : public engine::Component {
-    ENGINE_COMPONENT(FakeAdFacade)
-public:
-    static void bindMethods(engine::MethodTable& t) {
-        t.add("ShowRewardedVideAdGeneric", &FakeAdFacade::ShowRewardedVideAdGeneric);
-    }
-    std::vector<int> requests;
-    void ShowRewardedVideAdGeneric(int i) { requests.push_back(i); }
-};
-
-struct FacadeGuard {
-    ~FacadeGuard() { UI_Controller::adFacade.reset(); }
-};
 
 void tapUndo(BoardFixture& f) {
     f.rt().tap(f.gm().UndoBtn->position());
