@@ -62,7 +62,9 @@ TEST(StartUp, ModeChoosesTheBoardWhoseFieldNamesRunAgainstTheWords) {
         EXPECT_TRUE(chosen->activeSelf());
         EXPECT_EQ(chosen->childCount(), size_t(c.size * c.size));
         for (auto* other : {gm.HardGridParentObj.get(), gm.MediumGridParentObj.get(), gm.EasyGridParentObj.get()})
-            if (other != chosen) EXPECT_FALSE(other->activeSelf());
+            if (other != chosen) {
+                EXPECT_FALSE(other->activeSelf());
+            }
         EXPECT_EQ(gm.gridRowsValue, c.size);
         EXPECT_EQ(gm.gridColumnsValue, c.size);
         EXPECT_EQ(gm.ModeId, c.mode);
@@ -121,7 +123,7 @@ TEST(NextPiece, ScaleAndTouchRadiusByMode) {
     for (const Case c : {Case{1, 0.7f, 1.7f}, Case{2, 0.8f, 1.5f}, Case{3, 1.0f, scenes::kPieceTouchRadius}}) {
         BoardFixture f(c.mode);
         f.frames(1);
-        for (const std::vector<int> values : {std::vector<int>{1}, std::vector<int>{1, 2}}) {
+        for (const std::vector<int>& values : {std::vector<int>{1}, std::vector<int>{1, 2}}) {
             f.replacePiece(values);
             engine::Object* p = f.piece();
             EXPECT_EQ(p->localScale(), engine::Vec3(c.scale, c.scale, c.scale));

@@ -234,7 +234,9 @@ TEST(GamePlayScene, ADieOverlapsAtMostOneCellAndThePairsDiceNeverTheSame) {
                             }
                         ASSERT_LE(count, 1) << "mode " << mode << " at " << x << "," << y;
                     }
-                    if (hits[0] >= 0) ASSERT_NE(hits[0], hits[1]);
+                    if (hits[0] >= 0) {
+                        ASSERT_NE(hits[0], hits[1]);
+                    }
                     ++samples;
                 }
             EXPECT_GT(samples, 6000);
