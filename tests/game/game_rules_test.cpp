@@ -52,7 +52,9 @@ TEST(NextPieceDraw, PairsListTheSmallerValueFirst) {
     engine::Random rnd(11);
     for (int i = 0; i < 2000; ++i) {
         const auto v = drawNextPiece(nextPieceRow(6), false, rnd);
-        if (v.size() == 2) ASSERT_LT(v[0], v[1]);
+        if (v.size() == 2) {
+            ASSERT_LT(v[0], v[1]);
+        }
     }
 }
 
