@@ -10,31 +10,27 @@ namespace engine {
 
 void Collider::awake() { world().registerCollider(this); }
 
-bool Collider::overlaps(const Collider& other) const {
-    Vec3 ca, cb;
-    float aw, ah, bw, bh;
-    worldBounds(ca, aw, ah);
-    other.worldBounds(cb, bw, bh);
-    const auto* ac = dynamic_cast<const CircleArea*>(this);
-    const auto* bc = dynamic_cast<const CircleArea*>(&other);
-    if (ac && bc) {
-        const float r = ac->worldRadius() + bc->worldRadius();
-        const float dx = ca.x - cb.x, dy = ca.y - cb.y;
+Collider::Bounds Collider::bounds() const {
+    Bounds b;
+    worldBounds(b.centre, b.halfW, b.halfH);
+    b.circle = isCircle();
+    return b;
+}
+
+bool Collider::overlap(const Bounds& a, const Bounds& b) {
+    const float dx = std::abs(a.centre.x - b.centre.x), dy = std::abs(a.centre.y - b.centre.y);
+    if (dx >= a.halfW + b.halfW || dy >= a.halfH + b.halfH) return false;  // bounds apart, or edge to edge
+    if (!a.circle && !b.circle) return true;
+    if (a.circle && b.circle) {
+        const float r = a.halfW + b.halfW;
         return dx * dx + dy * dy < r * r;
     }
-    if (ac || bc) {
-        // Circle against box: distance from the circle's centre to the nearest point of the box.
-        const Vec3& cc = ac ? ca : cb;
-        const float r = ac ? ac->worldRadius() : bc->worldRadius();
-        const Vec3& bcen = ac ? cb : ca;
-        const float hw = ac ? bw : aw, hh = ac ? bh : ah;
-        const float nx = std::clamp(cc.x, bcen.x - hw, bcen.x + hw);
-        const float ny = std::clamp(cc.y, bcen.y - hh, bcen.y + hh);
-        const float dx = cc.x - nx, dy = cc.y - ny;
-        return dx * dx + dy * dy < r * r;
-    }
-    // Boxes: strictly overlapping; touching edges do not count, so neighbouring cells never both report.
-    return std::abs(ca.x - cb.x) < aw + bw && std::abs(ca.y - cb.y) < ah + bh;
+    // Circle against box: distance from the circle's centre to the nearest point of the box.
+    const Bounds& c = a.circle ? a : b;
+    const Bounds& box = a.circle ? b : a;
+    const float nx = std::max(0.0f, std::abs(c.centre.x - box.centre.x) - box.halfW);
+    const float ny = std::max(0.0f, std::abs(c.centre.y - box.centre.y) - box.halfH);
+    return nx * nx + ny * ny < c.halfW * c.halfW;
 }
 
 float CircleArea::worldRadius() const {

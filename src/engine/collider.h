@@ -23,7 +23,18 @@ public:
     virtual void worldBounds(Vec3& centre, float& halfW, float& halfH) const = 0;
     virtual bool containsPoint(const Vec3& p) const = 0;
     virtual bool isCircle() const { return false; }
-    bool overlaps(const Collider& other) const;
+
+    /// Where an area is this step: its world centre, half extents (a circle's radius twice) and shape.
+    struct Bounds {
+        Vec3 centre;
+        float halfW = 0, halfH = 0;
+        bool circle = false;
+    };
+    Bounds bounds() const;
+    /// The one overlap rule: strictly overlapping, so boxes that only share an edge do not count and two
+    /// neighbouring cells are never both under one die.
+    static bool overlap(const Bounds& a, const Bounds& b);
+    bool overlaps(const Collider& other) const { return overlap(bounds(), other.bounds()); }
 
     void awake() override;
 };

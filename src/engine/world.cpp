@@ -57,7 +57,6 @@ Object& World::instantiate(const Template& tmpl, Object* parent) {
     Object& root = tmpl(*this);
     batches_.pop_back();
     if (parent) root.setParent(parent);
-    Handle<Object> keep(root);
     for (auto* c : batch) c->inBatch_ = false;
     for (auto* c : batch) awakeAndEnable(c);
     return root;
@@ -327,41 +326,23 @@ void World::runOverlap() {
     // moving area (body != 0) is tested against every other area, and static scenery never against itself.
     struct Live {
         Collider* c;
-        Vec3 centre;
-        float hw, hh;
-        bool circle;
+        Collider::Bounds b;
     };
     std::vector<Live> live;
     live.reserve(colliders_.size());
     bool anyMoving = false;
     for (Collider* c : colliders_) {
         if (gone(c) || !c->detectsOverlaps || !c->isActiveAndEnabled()) continue;
-        Live l{c, {}, 0, 0, c->isCircle()};
-        c->worldBounds(l.centre, l.hw, l.hh);
-        live.push_back(l);
+        live.push_back({c, c->bounds()});
         anyMoving = anyMoving || c->body != 0;
     }
-    auto touching = [](const Live& a, const Live& b) {
-        const float dx = std::abs(a.centre.x - b.centre.x), dy = std::abs(a.centre.y - b.centre.y);
-        if (dx >= a.hw + b.hw || dy >= a.hh + b.hh) return false;  // bounds apart (or edge to edge)
-        if (!a.circle && !b.circle) return true;
-        if (a.circle && b.circle) {
-            const float r = a.hw + b.hw;
-            return dx * dx + dy * dy < r * r;
-        }
-        const Live& c = a.circle ? a : b;
-        const Live& box = a.circle ? b : a;
-        const float nx = std::max(0.0f, std::abs(c.centre.x - box.centre.x) - box.hw);
-        const float ny = std::max(0.0f, std::abs(c.centre.y - box.centre.y) - box.hh);
-        return nx * nx + ny * ny < c.hw * c.hw;
-    };
     std::vector<OverlapPair> now;
     if (anyMoving) {
         for (size_t i = 0; i < live.size(); ++i) {
             const Live& a = live[i];
             for (size_t j = i + 1; j < live.size(); ++j) {
                 const Live& b = live[j];
-                if (a.c->body == b.c->body || !touching(a, b)) continue;  // one body, or both static
+                if (a.c->body == b.c->body || !Collider::overlap(a.b, b.b)) continue;  // one body, or both static
                 now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
             }
         }
