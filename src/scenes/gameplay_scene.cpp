@@ -11,6 +11,7 @@
 #include "scenes/pause_dialog.h"
 #include "scenes/powerup_dialog.h"
 #include "scenes/templates.h"
+#include "scenes/ui_kit.h"
 #include "screens/ui_controller.h"
 
 using engine::Object;
@@ -83,27 +84,17 @@ std::string boardObjectName(int mode) {
 
 namespace {
 
+// The board's texts are narrower than the menus' (two columns share the top bar).
 engine::Text& addText(World& w, const std::string& name, Object* parent, Vec3 pos, const std::string& text,
                       float fontSize, int layer = 0) {
-    Object& o = w.createObject(name, parent);
-    o.setLocalPosition(pos);
-    auto& t = o.addComponent<engine::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
+    auto& t = ui::text(w, name, parent, text, pos, fontSize, layer);
     t.size = {2.2f, fontSize * 1.4f};
-    t.layer = layer;
     return t;
 }
 
 engine::Button& addButton(World& w, const std::string& name, Object* parent, Vec3 pos, const std::string& sprite,
                           float side, int layer = 0) {
-    Object& o = w.createObject(name, parent);
-    o.setLocalPosition(pos);
-    auto& b = o.addComponent<engine::Button>();
-    b.sprite = sprite;
-    b.size = {side, side};
-    b.layer = layer;
-    return b;
+    return ui::iconButton(w, name, parent, sprite, pos, side, layer);
 }
 
 /// A board object with its cells as its only children, in row-major order. Inactive until the controller
