@@ -26,6 +26,7 @@
 #include "backend/sdl/window_app.h"
 #include "scenes/art.h"
 #include "scenes/scenes.h"
+#include "scenes/sound_synth.h"
 #include "scenes/settings.h"
 
 namespace {
@@ -48,11 +49,13 @@ void BM_WindowStartToScreenshot(benchmark::State& state) {
     drivers();
     scenes::installPlatformServices(scenes::Services::Headless);
     const auto png = std::filesystem::temp_directory_path() / ("dicefuse-bench-" + std::to_string(getpid()) + ".png");
+    const scenes::art::ProceduralArt art;
+    const scenes::sound::SynthesizedClips sounds;
     for (auto _ : state) {
         const app::FreshApplicationStatics statics;
         sdlwin::WindowOptions o;
         o.screenshot = png.string();
-        if (sdlwin::runWindow(o, registerScenes, {}) != 0) state.SkipWithError("the screenshot run failed");
+        if (sdlwin::runWindow(o, art, sounds, registerScenes, {}) != 0) state.SkipWithError("the screenshot run failed");
     }
     std::filesystem::remove(png);
     state.counters["peak_rss_kB"] = double(peakRssKb());
@@ -103,7 +106,8 @@ void BM_BoardFrame(benchmark::State& state) {
     std::vector<std::string> tried;
     TTF_Font* font = TTF_OpenFont(sdlwin::findFont(tried).c_str(), 32);
     {
-        sdlwin::Renderer renderer(sdl, font);
+        const scenes::art::ProceduralArt art;
+        sdlwin::Renderer renderer(sdl, font, art);
         renderer.draw(sdlwin::buildDrawList(rt.world()), rt.world().camera().background);
         for (auto _ : state) {
             rt.step();  // the sevens' glow moves on

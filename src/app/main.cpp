@@ -10,6 +10,8 @@
 #if DF_HAVE_WINDOW
 #include "app/script_driver.h"
 #include "backend/sdl/window_app.h"
+#include "scenes/art.h"
+#include "scenes/sound_synth.h"
 #endif
 
 namespace {
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
         scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
         scenes::installPlatformServices(options.screenshot.empty() ? scenes::Services::Desktop
                                                                    : scenes::Services::Headless);
-        return sdlwin::runWindow(options, registerScenes, runScriptInWindow);
+        const scenes::art::ProceduralArt art;
+        const scenes::sound::SynthesizedClips sounds;
+        return sdlwin::runWindow(options, art, sounds, registerScenes, runScriptInWindow);
     }
 #else
     if (args.empty() || args[0].rfind("--", 0) == 0) {

@@ -1,32 +1,22 @@
 #pragma once
 // The game's pictures, drawn by code: every sprite id the scenes name is rasterised here into an RGBA
 // pixel buffer at the pixel size it is shown at, so the art is crisp at any window size and no image file
-// is needed. Pure code: the window back end uploads the buffers as textures; tests read the pixels.
+// is needed. Pure code: the window back end gets it as an engine::SpriteArt from main and uploads the
+// buffers as textures; tests read the pixels.
 //
 // Ids (shared with the scene data): "die.1" … "die.7", "die.final", "cell", "cell.highlight",
 // "board.frame", "theme.bg.0" … "theme.bg.3", "theme.circle.0" … "theme.circle.3", "holder", "panel",
 // "button", "button.round", "icon.*", "badge.video", "badge.count", "confetti", "spark", "logo".
 // Unknown ids draw as a plain rounded panel, so a typo in scene data shows as a grey box, not a hole.
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/sprite_art.h"
 
 namespace scenes::art {
 
-/// Straight (not premultiplied) RGBA, 8 bits per channel, rows top to bottom.
-struct Pixmap {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    std::array<uint8_t, 4> at(int x, int y) const {
-        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
+using Pixmap = engine::Pixmap;
 
 /// Every id the art knows, in a stable order.
 const std::vector<std::string>& spriteIds();
@@ -34,6 +24,12 @@ bool isKnown(const std::string& id);
 
 /// Rasterises `id` at width × height pixels (each at least 1; at most 4096).
 Pixmap draw(const std::string& id, int width, int height);
+
+/// The art as the back end asks for it.
+class ProceduralArt : public engine::SpriteArt {
+public:
+    Pixmap draw(const std::string& id, int width, int height) const override { return art::draw(id, width, height); }
+};
 
 /// Face colour of a die value (1 … 7), and the pip colour chosen for contrast against it.
 engine::Color dieFaceColor(int value);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "scenes/sound_synth.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ protected:
     void SetUp() override {
         // No sound card here: SDL's dummy driver mixes into nothing, in real time.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        audio = std::make_unique<sdlwin::MixerAudio>(log);
+        audio = std::make_unique<sdlwin::MixerAudio>(log, clips);
         ASSERT_TRUE(audio->open()) << (log.lines().empty() ? "" : log.lines().back());
     }
     void waitForMusic() {
@@ -29,6 +30,7 @@ protected:
     int loopsPlaying() { return Mix_Playing(0) + Mix_Playing(1); }
 
     engine::Log log;
+    const scenes::sound::SynthesizedClips clips;
     std::unique_ptr<sdlwin::MixerAudio> audio;
 };
 

@@ -26,7 +26,7 @@ protected:
         ASSERT_FALSE(path.empty()) << sdlwin::missingFontMessage(tried);
         font = TTF_OpenFont(path.c_str(), 20);
         ASSERT_NE(font, nullptr);
-        renderer = std::make_unique<sdlwin::Renderer>(sdl, font);
+        renderer = std::make_unique<sdlwin::Renderer>(sdl, font, art);
     }
     void TearDown() override {
         renderer.reset();
@@ -58,6 +58,7 @@ protected:
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
     TTF_Font* font = nullptr;
+    const scenes::art::ProceduralArt art;
     std::unique_ptr<sdlwin::Renderer> renderer;
     const engine::Color grey{0.2f, 0.2f, 0.2f, 1};
 };
@@ -187,7 +188,7 @@ TEST_F(RendererTest, TexturesTakeTheShownSizeWithinCapsAndAreReusedWhileASizeAni
 TEST_F(RendererTest, RepaintingOnlyWhatChangedGivesTheFullPicture) {
     SDL_Surface* fullSurface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(fullSurface);
-    auto full = std::make_unique<sdlwin::Renderer>(fullSdl, font);
+    auto full = std::make_unique<sdlwin::Renderer>(fullSdl, font, art);
 
     DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
     back.sprite = "theme.bg.1";

@@ -12,6 +12,8 @@
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
+#include "scenes/art.h"
+#include "scenes/sound_synth.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ protected:
 
     sdlwin::Image shoot(sdlwin::WindowOptions o, const sdlwin::ScriptRunner& runner, int expectRc = 0) {
         o.screenshot = (dir / "shot.png").string();
-        const int rc = sdlwin::runWindow(o, demoScenes, runner);
+        const int rc = sdlwin::runWindow(o, art, sounds, demoScenes, runner);
         EXPECT_EQ(rc, expectRc);
         sdlwin::Image img;
         std::string why;
@@ -66,6 +68,8 @@ protected:
     }
 
     std::filesystem::path dir;
+    const scenes::art::ProceduralArt art;
+    const scenes::sound::SynthesizedClips sounds;
 };
 
 TEST_F(WindowAppTest, ScreenshotShowsTheFirstSceneAfterTheGivenTime) {
@@ -117,7 +121,7 @@ TEST_F(WindowAppTest, AMissingFontIsAClearError) {
     testing::internal::CaptureStderr();
     sdlwin::WindowOptions o;
     o.screenshot = (dir / "shot.png").string();
-    const int rc = sdlwin::runWindow(o, demoScenes, {});
+    const int rc = sdlwin::runWindow(o, art, sounds, demoScenes, {});
     const std::string err = testing::internal::GetCapturedStderr();
     unsetenv("DF_FONT");
     EXPECT_EQ(rc, 1);

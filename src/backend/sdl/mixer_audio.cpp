@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/sdl/wav.h"
 #include "engine/log.h"
-#include "scenes/sound_synth.h"
 
 namespace sdlwin {
 namespace {
@@ -18,7 +18,7 @@ int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_
 
 }  // namespace
 
-MixerAudio::MixerAudio(engine::Log& log) : log_(log) {}
+MixerAudio::MixerAudio(engine::Log& log, const engine::SoundClips& clips) : log_(log), clips_(clips) {}
 
 MixerAudio::~MixerAudio() {
     if (worker_.joinable()) worker_.join();
@@ -49,10 +49,10 @@ bool MixerAudio::open() {
     open_ = true;
     // Effects first: they are short and the first taps want them; the music takes longest.
     worker_ = std::thread([this] {
-        std::vector<std::string> ids = scenes::sound::clipIds();
+        std::vector<std::string> ids = clips_.ids();
         std::stable_partition(ids.begin(), ids.end(), [](const std::string& id) { return id != "music"; });
         for (const auto& id : ids) {
-            auto wav = scenes::sound::encodeWav(scenes::sound::synthesize(id, rate_));
+            auto wav = encodeWav(clips_.clip(id, rate_));
             std::lock_guard<std::mutex> lock(madeLock_);
             made_.emplace_back(id, std::move(wav));
         }

@@ -1,9 +1,9 @@
 #pragma once
-// The window build's sound: engine::AudioOut on SDL2_mixer. The clips are synthesised on a worker thread
-// so that the first frame does not wait for them (the effects are ready within milliseconds, the music
-// loop a little later); a loop asked for before its clip is ready is remembered and starts when it is. One-shots share the free mixing
-// channels; every looping source gets a reserved channel of its own, so music never steals an effect's
-// channel or the other way round.
+// The window build's sound: engine::AudioOut on SDL2_mixer. The clips (the build's engine::SoundClips, which
+// main hands over) are made on a worker thread so that the first frame does not wait for them (the effects
+// are ready within milliseconds, the music loop a little later); a loop asked for before its clip is ready
+// is remembered and starts when it is. One-shots share the free mixing channels; every looping source gets
+// a reserved channel of its own, so music never steals an effect's channel or the other way round.
 //
 // Without an audio device the game carries on silently (one log line says so).
 #include <SDL_mixer.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/sound_clips.h"
 
 namespace engine {
 class Log;
@@ -26,7 +27,8 @@ namespace sdlwin {
 
 class MixerAudio : public engine::AudioOut {
 public:
-    explicit MixerAudio(engine::Log& log);
+    /// `clips` stays owned by the caller and must outlive the mixer.
+    MixerAudio(engine::Log& log, const engine::SoundClips& clips);
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -61,6 +63,7 @@ private:
     int freeLoopChannel() const;
 
     engine::Log& log_;
+    const engine::SoundClips& clips_;
     bool open_ = false;
     int rate_ = 44100;
     std::map<std::string, Mix_Chunk*> chunks_;

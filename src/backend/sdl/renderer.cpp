@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/art.h"
-
 namespace sdlwin {
 namespace {
 
@@ -24,7 +22,8 @@ SDL_RendererFlip flipOf(const DrawItem& it) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, TTF_Font* font) : r_(renderer), font_(font) {
+Renderer::Renderer(SDL_Renderer* renderer, TTF_Font* font, const engine::SpriteArt& art)
+    : r_(renderer), font_(font), art_(art) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(r_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -74,7 +73,7 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
                 return near;
             }
         wanted_.erase(key);
-        const scenes::art::Pixmap px = scenes::art::draw(id, tw, th);
+        const engine::Pixmap px = art_.draw(id, tw, th);
         rasterised_++;
         SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
         if (!t) return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// Paints a draw list with SDL_Renderer. Sprites are the procedural art, rasterised at the pixel size they
-// are shown at, so they stay crisp at any window size and a software renderer copies them without
-// stretching; texts are rendered by SDL2_ttf. Both are cached and the least recently used are dropped
+// Paints a draw list with SDL_Renderer. Sprites are the build's art (an engine::SpriteArt that main hands
+// over), rasterised at the pixel size they are shown at, so they stay crisp at any window size and a
+// software renderer copies them without stretching; texts are rendered by SDL2_ttf. Both are cached and the least recently used are dropped
 // past a memory budget.
 //
 // Rasterising costs milliseconds for a large sprite, so a sprite whose size keeps changing (a dialog
@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "backend/sdl/draw_list.h"
+#include "engine/sprite_art.h"
 
 namespace sdlwin {
 
 class Renderer {
 public:
-    /// `font` stays owned by the caller and must outlive the renderer.
-    Renderer(SDL_Renderer* renderer, TTF_Font* font);
+    /// `font` and `art` stay owned by the caller and must outlive the renderer.
+    Renderer(SDL_Renderer* renderer, TTF_Font* font, const engine::SpriteArt& art);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -77,6 +78,7 @@ private:
 
     SDL_Renderer* r_;
     TTF_Font* font_;
+    const engine::SpriteArt& art_;
     bool software_ = false;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;

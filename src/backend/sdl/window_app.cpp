@@ -86,8 +86,15 @@ struct TempDir {
 
 class WindowGame {
 public:
-    WindowGame(const WindowOptions& o, const SceneSetup& scenes, const ScriptRunner& runner)
-        : opt_(o), scenes_(scenes), runner_(runner), shot_(!o.screenshot.empty()), timings_(timingsWanted()) {}
+    WindowGame(const WindowOptions& o, const engine::SpriteArt& art, const engine::SoundClips& sounds,
+               const engine::SceneBuilder& scenes, const ScriptRunner& runner)
+        : opt_(o),
+          art_(art),
+          sounds_(sounds),
+          scenes_(scenes),
+          runner_(runner),
+          shot_(!o.screenshot.empty()),
+          timings_(timingsWanted()) {}
 
     ~WindowGame() {
         // The world goes first: its audio sources still talk to the mixer while they are destroyed.
@@ -170,14 +177,14 @@ private:
             std::cerr << "dicefuse: cannot open the font " << fontPath << ": " << TTF_GetError() << "\n";
             return 1;
         }
-        renderer_ = std::make_unique<Renderer>(sdlRenderer_, font_);
+        renderer_ = std::make_unique<Renderer>(sdlRenderer_, font_, art_);
         mark("font");
 
         world_ = std::make_unique<engine::World>();
         engine::World& w = *world_;
         w.log().setEcho(true);
         w.log().info(std::string("window: ") + info.name + " renderer" + (vsync_ ? " with vsync" : ""));
-        audio_ = std::make_unique<MixerAudio>(w.log());
+        audio_ = std::make_unique<MixerAudio>(w.log(), sounds_);
         audio_->open();
         mark("sound");
         if (shot_) audio_->tee(&w.recordedAudio());
@@ -361,7 +368,9 @@ private:
     }
 
     WindowOptions opt_;
-    SceneSetup scenes_;
+    const engine::SpriteArt& art_;
+    const engine::SoundClips& sounds_;
+    engine::SceneBuilder scenes_;
     ScriptRunner runner_;
     bool shot_;
     bool timings_;
@@ -439,14 +448,15 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
     return true;
 }
 
-int runWindow(const WindowOptions& options, const SceneSetup& registerScenes, const ScriptRunner& runScript) {
+int runWindow(const WindowOptions& options, const engine::SpriteArt& art, const engine::SoundClips& sounds,
+              const engine::SceneBuilder& registerScenes, const ScriptRunner& runScript) {
 #ifdef __GLIBC__
     // Pictures are rasterised in buffers of megabytes that live for a moment. glibc would raise its mmap
     // threshold after the first one is freed and serve the rest from the heap, which then stays as big
     // as its worst moment; a fixed threshold hands such buffers back to the system when they go.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-    WindowGame game(options, registerScenes, runScript);
+    WindowGame game(options, art, sounds, registerScenes, runScript);
     return game.run();
 }
 

@@ -15,9 +15,9 @@
 #include <iosfwd>
 #include <string>
 
-namespace engine {
-class World;
-}
+#include "engine/sound_clips.h"
+#include "engine/sprite_art.h"
+#include "engine/world.h"
 
 namespace sdlwin {
 
@@ -41,12 +41,12 @@ struct WindowOptions {
 /// in here.
 using ScriptRunner = std::function<int(engine::World& world, const std::function<void()>& stepFrame,
                                        std::istream& in, std::ostream& err)>;
-/// Registers the scenes of the build on a new world.
-using SceneSetup = std::function<void(engine::World&)>;
-
-/// Opens the window and plays, or makes the screenshot. Returns the process exit status.
-/// With DF_TIMINGS=1 in the environment, start-up and memory figures are written to standard error.
-int runWindow(const WindowOptions& options, const SceneSetup& registerScenes, const ScriptRunner& runScript);
+/// Opens the window and plays, or makes the screenshot. Returns the process exit status. Sprites are drawn
+/// by `art` and clips made by `sounds` (both must outlive the call); `registerScenes` registers the scenes
+/// of the build on the new world. With DF_TIMINGS=1 in the environment, start-up and memory figures are
+/// written to standard error.
+int runWindow(const WindowOptions& options, const engine::SpriteArt& art, const engine::SoundClips& sounds,
+              const engine::SceneBuilder& registerScenes, const ScriptRunner& runScript);
 
 /// Parses the window options from the command line (after the program name). Returns false with a
 /// message in `error` on a bad option.
