@@ -29,7 +29,7 @@ FreshApplicationStatics::~FreshApplicationStatics() {
     AppController::chartBoostMainMenu = mainMenuAd_;
 }
 
-int scriptCommand(const std::vector<std::string>& args, const SceneRegistrar& registerScenes, std::istream& in,
+int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes, std::istream& in,
                   std::ostream& out, std::ostream& err) {
     std::string storePath, file;
     uint64_t seed = 1;
