@@ -8,6 +8,7 @@
 #include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "game/game_manager.h"
+#include "scenes/art.h"
 #include "scenes/pause_dialog.h"
 #include "scenes/powerup_dialog.h"
 #include "scenes/templates.h"
@@ -198,13 +199,10 @@ void buildGamePlayScene(World& w) {
         gm.RotatecircleSprlist.push_back("theme.circle." + std::to_string(i));
     }
 
-    // Dice faces and colours by value.
-    const engine::Color colours[7] = {{0.95f, 0.95f, 0.95f, 1}, {0.55f, 0.8f, 1, 1},  {0.5f, 0.9f, 0.5f, 1},
-                                      {1, 0.85f, 0.35f, 1},     {1, 0.55f, 0.3f, 1},  {0.9f, 0.35f, 0.45f, 1},
-                                      {0.75f, 0.45f, 1, 1}};
+    // Dice faces and colours by value; the colours are the art's, so a die's colour is the one it shows.
     for (int v = 1; v <= 7; ++v) {
         gm.DiceSprite.push_back(dieSprite(v));
-        gm.DiceColorlist.push_back(colours[v - 1]);
+        gm.DiceColorlist.push_back(art::dieFaceColor(v));
     }
 
     // Templates.
