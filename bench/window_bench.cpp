@@ -55,7 +55,8 @@ void BM_WindowStartToScreenshot(benchmark::State& state) {
         const app::FreshApplicationStatics statics;
         sdlwin::WindowOptions o;
         o.screenshot = png.string();
-        if (sdlwin::runWindow(o, art, sounds, registerScenes, {}) != 0) state.SkipWithError("the screenshot run failed");
+        if (sdlwin::runWindow(o, art, sounds, registerScenes, {}) != 0)
+            state.SkipWithError("the screenshot run failed");
     }
     std::filesystem::remove(png);
     state.counters["peak_rss_kB"] = double(peakRssKb());

@@ -300,8 +300,8 @@ void AutoplayBot::replay() {
 
 // --- the command ---
 
-int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes, std::ostream& out,
-                    std::ostream& err) {
+int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
+                    std::ostream& out, std::ostream& err) {
     int mode = 1, games = 1;
     uint64_t seed = 1;
     std::string store;

@@ -27,13 +27,13 @@ private:
 
 /// `dicefuse script [--store PATH] [--seed N] [FILE]`: runs the commands of FILE (standard input when
 /// FILE is absent or "-"). Returns 0, or 2 on a command that cannot run or a bad command line.
-int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes, std::istream& in,
-                  std::ostream& out, std::ostream& err);
+int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
+                  std::istream& in, std::ostream& out, std::ostream& err);
 
 /// `dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]`: plays whole games as fast as the
 /// machine allows and reports each one. Returns 0, 1 when a game could not be played to its end, 2 on a
 /// bad command line.
-int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes, std::ostream& out,
-                    std::ostream& err);
+int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace app

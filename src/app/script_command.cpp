@@ -29,8 +29,8 @@ FreshApplicationStatics::~FreshApplicationStatics() {
     AppController::chartBoostMainMenu = mainMenuAd_;
 }
 
-int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes, std::istream& in,
-                  std::ostream& out, std::ostream& err) {
+int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
+                  std::istream& in, std::ostream& out, std::ostream& err) {
     std::string storePath, file;
     uint64_t seed = 1;
     std::optional<std::string> seedText;

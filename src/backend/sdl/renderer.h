@@ -1,8 +1,8 @@
 #pragma once
 // Paints a draw list with SDL_Renderer. Sprites are the build's art (an engine::SpriteArt that main hands
 // over), rasterised at the pixel size they are shown at, so they stay crisp at any window size and a
-// software renderer copies them without stretching; texts are rendered by SDL2_ttf. Both are cached and the least recently used are dropped
-// past a memory budget.
+// software renderer copies them without stretching; texts are rendered by SDL2_ttf. Both are cached and the
+// least recently used are dropped past a memory budget.
 //
 // Rasterising costs milliseconds for a large sprite, so a sprite whose size keeps changing (a dialog
 // growing, a die bouncing) is drawn by stretching the nearest texture it already has, and gets its own
