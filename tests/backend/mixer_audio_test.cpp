@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "scenes/sound_synth.h"
@@ -87,6 +89,39 @@ TEST_F(MixerAudioTest, PlaysCanBeRecordedForTheScriptDump) {
     EXPECT_EQ(rec.plays[0].clip, "placed");
     ASSERT_EQ(rec.loops.size(), 1u);
     EXPECT_EQ(rec.loops[0].clip, "music");
+}
+
+/// One clip, "beep", a quarter second of a square wave; remembers the sample rates it was asked for.
+struct BeepOnly : engine::SoundClips {
+    mutable std::vector<int> rates;  // written by the mixer's worker, read after finishLoading() joins it
+    const std::vector<std::string>& ids() const override {
+        static const std::vector<std::string> v{"beep"};
+        return v;
+    }
+    engine::SoundClip clip(const std::string& id, int sampleRate) const override {
+        rates.push_back(sampleRate);
+        engine::SoundClip c;
+        c.sampleRate = sampleRate;
+        if (id == "beep")
+            for (int i = 0; i < sampleRate / 4; i++) c.samples.push_back(int16_t((i / 50) % 2 ? 8000 : -8000));
+        return c;
+    }
+};
+
+TEST_F(MixerAudioTest, ClipsComeFromTheSoundsItWasGivenAtTheDeviceRate) {
+    audio.reset();  // one device at a time
+    const BeepOnly beeps;
+    sdlwin::MixerAudio mixer(log, beeps);
+    ASSERT_TRUE(mixer.open());
+    mixer.finishLoading();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    EXPECT_EQ(beeps.rates, std::vector<int>{rate});
+    mixer.playOneShot("beep", 1);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    mixer.playOneShot("merge", 1);
+    EXPECT_TRUE(log.contains("no sound clip named \"merge\"")) << "only the given sounds exist";
 }
 
 TEST_F(MixerAudioTest, PausingHoldsEveryChannel) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "backend/sdl/fonts.h"
 #include "scenes/art.h"
@@ -102,6 +105,29 @@ TEST_F(RendererTest, SpritesShowTheirArtTintedAndInOrder) {
     renderer->draw({tinted, over}, grey);
     EXPECT_LT(dist(at(60, 60), {0, 0, 0.93f, 1}), 0.1f) << "white art takes the tint";
     EXPECT_LT(dist(at(120, 120), {0.93f, 0, 0, 1}), 0.1f) << "the later item is on top";
+}
+
+/// Art that paints every sprite one flat colour and remembers what it was asked for.
+struct FlatArt : engine::SpriteArt {
+    mutable std::vector<std::tuple<std::string, int, int>> asked;
+    engine::Pixmap draw(const std::string& id, int w, int h) const override {
+        asked.emplace_back(id, w, h);
+        engine::Pixmap p{w, h, {}};
+        for (int i = 0; i < w * h; i++) p.rgba.insert(p.rgba.end(), {0, 255, 255, 255});
+        return p;
+    }
+};
+
+TEST_F(RendererTest, SpritesArePaintedByTheArtItWasGivenAtTheShownSize) {
+    const FlatArt art;
+    sdlwin::Renderer flat(sdl, font, art);
+    DrawItem s = item(DrawItem::Kind::Sprite, 100, 100, 40, 30);
+    s.sprite = "anything";
+    flat.draw({s}, grey);
+    ASSERT_EQ(art.asked.size(), 1u);
+    EXPECT_EQ(art.asked[0], std::make_tuple(std::string("anything"), 40, 30));
+    EXPECT_LT(dist(at(100, 100), {0, 1, 1, 1}), 0.01f);
+    EXPECT_LT(dist(at(100, 120), grey), 0.01f) << "the picture ends at the sprite's height";
 }
 
 TEST_F(RendererTest, ClipRectanglesCutWhatLiesOutside) {
