@@ -20,7 +20,8 @@ struct SoundClip {
 class SoundClips {
 public:
     virtual ~SoundClips() = default;
-    /// Every clip id there is, in a stable order.
+    /// Every clip id there is, in the order a back end should make them: the short clips that the first taps
+    /// want come first, long loops last.
     virtual const std::vector<std::string>& ids() const = 0;
     /// The clip for `id` at `sampleRate`; an unknown id gives an empty clip. Called from a worker thread,
     /// so it must not touch shared state.

@@ -26,6 +26,9 @@ public:
     virtual ~SpriteArt() = default;
     /// Rasterises `id` at width × height pixels. Every id gives a picture (an unknown one a placeholder).
     virtual Pixmap draw(const std::string& id, int width, int height) const = 0;
+    /// True for a picture that covers the whole screen (a background): the back end lets its texture be
+    /// larger than any other, since it is always shown big.
+    virtual bool fillsScreen(const std::string& /*id*/) const { return false; }
 };
 
 }  // namespace engine

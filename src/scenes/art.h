@@ -29,6 +29,7 @@ Pixmap draw(const std::string& id, int width, int height);
 class ProceduralArt : public engine::SpriteArt {
 public:
     Pixmap draw(const std::string& id, int width, int height) const override { return art::draw(id, width, height); }
+    bool fillsScreen(const std::string& id) const override { return id.rfind("theme.bg.", 0) == 0; }
 };
 
 /// Face colour of a die value (1 … 7), and the pip colour chosen for contrast against it.

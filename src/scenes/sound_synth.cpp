@@ -231,6 +231,7 @@ struct Entry {
     const char* id;
     Maker make;
 };
+// Effects first, the music loop last: the window makes them in this order, and the first taps want effects.
 const Entry kClips[] = {{"click", click},     {"dragback", dragback}, {"merge", merge}, {"newdie", newdie},
                         {"placed", placed},   {"destroy", destroy},   {"swipe", swipe}, {"music", music}};
 

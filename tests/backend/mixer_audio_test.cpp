@@ -23,11 +23,11 @@ protected:
         ASSERT_TRUE(audio->open()) << (log.lines().empty() ? "" : log.lines().back());
     }
     void waitForMusic() {
-        for (int i = 0; i < 500 && !audio->musicReady(); i++) {
+        for (int i = 0; i < 500 && !audio->loaded("music"); i++) {
             audio->poll();
             SDL_Delay(10);
         }
-        ASSERT_TRUE(audio->musicReady());
+        ASSERT_TRUE(audio->loaded("music"));
     }
     int loopsPlaying() { return Mix_Playing(0) + Mix_Playing(1); }
 

@@ -188,11 +188,11 @@ TEST_F(RendererTest, AOneLineLabelKeepsItsLineWhenTooLong) {
 }
 
 TEST_F(RendererTest, TexturesTakeTheShownSizeWithinCapsAndAreReusedWhileASizeAnimates) {
-    EXPECT_EQ(sdlwin::Renderer::textureSize("die.3", 67.4f, 67.6f), (std::pair<int, int>{67, 68}));
-    const auto big = sdlwin::Renderer::textureSize("panel", 800, 1300);
+    EXPECT_EQ(renderer->textureSize("die.3", 67.4f, 67.6f), (std::pair<int, int>{67, 68}));
+    const auto big = renderer->textureSize("panel", 800, 1300);
     EXPECT_LE(double(big.first) * big.second, 512.0 * 512.0 * 1.01);
     EXPECT_NEAR(double(big.first) / big.second, 800.0 / 1300.0, 0.01);
-    EXPECT_EQ(sdlwin::Renderer::textureSize("theme.bg.2", 576, 1027), (std::pair<int, int>{576, 1027}))
+    EXPECT_EQ(renderer->textureSize("theme.bg.2", 576, 1027), (std::pair<int, int>{576, 1027}))
         << "a background is copied as it is";
 
     DrawItem d = item(DrawItem::Kind::Sprite, 100, 100, 80, 80);

@@ -47,11 +47,9 @@ bool MixerAudio::open() {
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kLoopChannels);
     open_ = true;
-    // Effects first: they are short and the first taps want them; the music takes longest.
+    // In the order the sounds give: the effects the first taps want before the long music loop.
     worker_ = std::thread([this] {
-        std::vector<std::string> ids = clips_.ids();
-        std::stable_partition(ids.begin(), ids.end(), [](const std::string& id) { return id != "music"; });
-        for (const auto& id : ids) {
+        for (const auto& id : clips_.ids()) {
             auto wav = encodeWav(clips_.clip(id, rate_));
             std::lock_guard<std::mutex> lock(madeLock_);
             made_.emplace_back(id, std::move(wav));

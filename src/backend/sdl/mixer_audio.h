@@ -48,8 +48,8 @@ public:
     void playOneShot(const std::string& clip, float volume) override;
     void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
 
-    /// True once the music clip is loaded (tests and the start-up measurement read it).
-    bool musicReady() const { return chunks_.count("music") > 0; }
+    /// True once that clip is loaded (tests and the start-up measurement read it).
+    bool loaded(const std::string& id) const { return chunks_.count(id) > 0; }
 
 private:
     struct Loop {

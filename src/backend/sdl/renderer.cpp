@@ -33,12 +33,12 @@ Renderer::~Renderer() {
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
 }
 
-std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) {
+std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) const {
     w = std::max(w, 1.0f), h = std::max(h, 1.0f);
     // Exactly the size shown, so that a software renderer copies instead of stretching, within limits:
     // a background fills the screen and is allowed more; anything else is capped in area and side, and
     // big soft pictures (dialog shades, glows) are stretched up a little by the filtering.
-    const bool background = id.rfind("theme.bg.", 0) == 0;
+    const bool background = art_.fillsScreen(id);
     const double maxSide = background ? 2.0 * kMaxTexture : kMaxTexture;
     double k = 1.0;
     if (!background && double(w) * double(h) > kMaxArea) k = std::sqrt(kMaxArea / (double(w) * double(h)));

@@ -39,7 +39,7 @@ public:
     const std::vector<SDL_Rect>& lastDamage() const { return damage_; }
 
     /// Texture width and height for a sprite shown at w × h pixels: the same, capped.
-    static std::pair<int, int> textureSize(const std::string& id, float w, float h);
+    std::pair<int, int> textureSize(const std::string& id, float w, float h) const;
 
     /// Sprites rasterised so far (tests and DF_TIMINGS read it).
     uint64_t rasterised() const { return rasterised_; }
