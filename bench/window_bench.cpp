@@ -17,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/commands.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "backend/sdl/draw_list.h"
@@ -49,7 +48,6 @@ void BM_WindowStartToScreenshot(benchmark::State& state) {
     scenes::installPlatformServices(scenes::Services::Headless);
     const auto png = std::filesystem::temp_directory_path() / ("dicefuse-bench-" + std::to_string(getpid()) + ".png");
     for (auto _ : state) {
-        const app::FreshApplicationStatics statics;
         sdlwin::WindowOptions o;
         o.screenshot = png.string();
         if (sdlwin::runWindow(o, registerScenes, {}) != 0) state.SkipWithError("the screenshot run failed");
@@ -84,7 +82,6 @@ advance 3
 
 void BM_BoardFrame(benchmark::State& state) {
     const bool partial = state.range(0) != 0;
-    const app::FreshApplicationStatics statics;
     scenes::installPlatformServices(scenes::Services::Headless);
     engine::HeadlessRuntime rt("", 5);
     registerScenes(rt.world());

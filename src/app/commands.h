@@ -15,21 +15,6 @@ namespace app {
 
 using SceneRegistrar = std::function<void(engine::World&)>;
 
-/// The application-wide statics (mode id, mute, dialog and ad flags) as they are when the application
-/// starts, for the length of one command: a script or an autoplay run is one run of the application, and
-/// in-process callers (the tests) get their values back afterwards.
-class FreshApplicationStatics {
-public:
-    FreshApplicationStatics();
-    ~FreshApplicationStatics();
-    FreshApplicationStatics(const FreshApplicationStatics&) = delete;
-    FreshApplicationStatics& operator=(const FreshApplicationStatics&) = delete;
-
-private:
-    int mode_;
-    bool sound_, dialogue_, mainMenuAd_;
-};
-
 /// `dicefuse script [--store PATH] [--seed N] [FILE]`: runs the commands of FILE (standard input when
 /// FILE is absent or "-"). Returns 0, or 2 on a command that cannot run or a bad command line.
 int scriptCommand(const std::vector<std::string>& args, const SceneRegistrar& registerScenes, std::istream& in,
