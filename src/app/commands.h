@@ -1,7 +1,8 @@
 #pragma once
 // The headless subcommands of the dicefuse executable: `dicefuse script` and `dicefuse autoplay`.
 // main() hands them its arguments (after the subcommand word) and the function that registers the scenes,
-// so the tests can run them in-process on scenes of their own.
+// so the tests can run them in-process on scenes of their own. Each command makes a world of its own, and so
+// is one run of the application: it starts in mode 1 with sound on, whatever ran before it in the process.
 #include <functional>
 #include <iosfwd>
 #include <string>

@@ -20,7 +20,7 @@
 
 namespace screenstest {
 
-inline void resetStatics() {
+inline void resetProcessWide() {
     scenes::resetSettings();
     platform::useHeadlessServices();
 }
@@ -31,14 +31,14 @@ public:
     /// A fresh application run: new world (so new run state) and new store.
     void restart() {
         rt.reset();
-        resetStatics();
+        resetProcessWide();
         rt.emplace();
         registerScenes(world());
         soundsSeen_ = 0;
     }
     void TearDown() override {
         rt.reset();
-        resetStatics();
+        resetProcessWide();
     }
 
     engine::World& world() { return rt->world(); }
