@@ -1,11 +1,11 @@
 #pragma once
-// State that lives exactly one run of the application: flags chosen on one screen and read on the next, the
-// mode to play, the one live instance of a long-lived service. The world owns it (World::run()), so a new
-// world is a new run and nothing of this kind is process-wide: two worlds, one after the other or side by
-// side, never see each other's values, and no test or tool has to put anything back by hand.
+// State that lives exactly one run of the application: choices made on one screen and read on the next, the
+// one live instance of a long-lived service. The world owns it (World::run()), so a new world is a new run
+// and nothing of this kind is process-wide: two worlds, one after the other or side by side, never see each
+// other's values, and no test or tool has to put anything back by hand.
 //
 // The container is keyed by type. get<T>() makes a T, value-initialised, on first use and returns the same
-// one for the rest of the run. A per-run type is plain data owned by the class that uses it (AppController's
+// one for the rest of the run. A per-run type is plain data owned by the class that uses it (a struct of
 // flags, a component's nested per-run struct); it holds references to objects only as handles.
 //
 // Lifetime: the world destroys its objects and components first, with the normal lifecycle, and its run
@@ -15,6 +15,7 @@
 // while they are being destroyed.
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,13 @@ private:
 /// empty, `self` claims it and its object is kept across scene loads; when it holds another live instance,
 /// `self`'s object is destroyed at the end of the frame. Returns true when `self` is the live instance.
 /// A service that must stay quiet until it goes (say, switch its sound off) does so when this returns false.
+/// A kept component is written this way:
+///
+///     struct PerRun { engine::Handle<Jukebox> live; };                          // in the class
+///     void Jukebox::awake() {
+///         if (!engine::keepFirst(world().run().get<PerRun>().live, *this)) return;  // a copy: it goes
+///         ...
+///     }
 template <class Service, class Self>
 bool keepFirst(Handle<Service>& slot, Self& self) {
     if (!slot) {
