@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "app/autoplay.h"
-#include "app/commands.h"
 #include "backend/headless/headless_runtime.h"
 #include "game/game_manager.h"
 #include "scenes/scenes.h"
@@ -14,10 +13,9 @@ namespace {
 
 void BM_AutoplayGame(benchmark::State& state) {
     const int mode = int(state.range(0));
-    const app::FreshApplicationStatics statics;
     engine::HeadlessRuntime rt("", 1);
     registerScenes(rt.world());
-    GameManager::currentMode_ID = mode;
+    GameManager::currentMode_ID(rt.world()) = mode;
     rt.world().loadSceneNow(rt.world().sceneIndex("GamePlay"));
     app::AutoplayBot bot(rt.world(), [&rt] { rt.step(); }, 1);
     double gameSeconds = 0, frames = 0, drops = 0, stalls = 0;
@@ -32,7 +30,7 @@ void BM_AutoplayGame(benchmark::State& state) {
             // A game the bot could not finish (the autoplay command reports it as an error line) is counted
             // and replaced by a fresh board, so the throughput figure still covers whole games.
             ++stalls;
-            GameManager::currentMode_ID = mode;
+            GameManager::currentMode_ID(rt.world()) = mode;
             rt.world().loadSceneNow(rt.world().sceneIndex("GamePlay"));
         }
     }

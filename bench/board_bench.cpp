@@ -21,7 +21,7 @@ struct Board {
     std::unique_ptr<engine::HeadlessRuntime> rt;
     GameManager* gm = nullptr;
     explicit Board(int mode = 1) : rt(std::make_unique<engine::HeadlessRuntime>()) {
-        GameManager::currentMode_ID = mode;
+        GameManager::currentMode_ID(rt->world()) = mode;
         registerScenes(rt->world());
         rt->world().loadSceneNow(rt->world().sceneIndex("GamePlay"));
         gm = rt->world().findComponent<GameManager>();

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/commands.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "backend/sdl/draw_list.h"
@@ -52,7 +51,6 @@ void BM_WindowStartToScreenshot(benchmark::State& state) {
     const scenes::art::ProceduralArt art;
     const scenes::sound::SynthesizedClips sounds;
     for (auto _ : state) {
-        const app::FreshApplicationStatics statics;
         sdlwin::WindowOptions o;
         o.screenshot = png.string();
         if (sdlwin::runWindow(o, art, sounds, registerScenes, {}) != 0)
@@ -88,7 +86,6 @@ advance 3
 
 void BM_BoardFrame(benchmark::State& state) {
     const bool partial = state.range(0) != 0;
-    const app::FreshApplicationStatics statics;
     scenes::installPlatformServices(scenes::Services::Headless);
     engine::HeadlessRuntime rt("", 5);
     registerScenes(rt.world());

@@ -118,7 +118,7 @@ bool AutoplayBot::gameOverShown() const {
 bool AutoplayBot::pieceReady() const {
     const BoardView b(w_);
     const DiceCellsParent* pc = b.pieceComponent();
-    if (!pc || AppController::isDialogue) return false;
+    if (!pc || AppController::of(w_).isDialogue) return false;
     if (!b.manager()->SpawnDiceNumberlist.empty()) return false;  // values still landing
     if (pc->moveBack || pc->IsRotateFound || pc->isMouseDown) return false;
     const engine::Vec3 at = pc->gameObject().localPosition();
@@ -330,7 +330,6 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
         return 2;
     }
 
-    const FreshApplicationStatics statics;
     engine::HeadlessRuntime rt(store, seed);
     engine::World& w = rt.world();
     if (registerScenes) registerScenes(w);
@@ -339,7 +338,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
         err << "error: the build has no GamePlay scene\n";
         return 1;
     }
-    GameManager::currentMode_ID = mode;
+    GameManager::currentMode_ID(w) = mode;
     w.loadSceneNow(board);
 
     AutoplayBot bot(w, [&rt] { rt.step(); }, seed);

@@ -19,8 +19,7 @@ bool alive(const engine::Object* o) { return o && !o->destroying(); }
 }  // namespace
 
 GameManager* liveGameManager(engine::World& w) {
-    if (GameManager* gm = GameManager::instance.get();
-        gm && !gm->destroying() && alive(&gm->gameObject()) && &gm->world() == &w)
+    if (GameManager* gm = GameManager::instance(w).get(); gm && !gm->destroying() && alive(&gm->gameObject()))
         return gm;
     GameManager* gm = w.findComponent<GameManager>();
     return gm && alive(&gm->gameObject()) ? gm : nullptr;

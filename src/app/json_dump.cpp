@@ -115,7 +115,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     d["scene"] = w.activeScene().empty() ? ordered_json(nullptr) : ordered_json(w.activeScene());
     const BoardView board(w);
     const GameManager* gm = board.manager();
-    d["mode"] = GameManager::currentMode_ID;
+    d["mode"] = GameManager::currentMode_ID(w);
     d["board"] = boardOf(board);
     d["piece"] = pieceOf(board);
     d["score"] = gm ? ordered_json(gm->NewSCore) : ordered_json(nullptr);

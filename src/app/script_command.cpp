@@ -6,28 +6,8 @@
 #include "app/commands.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
-#include "game/game_manager.h"
-#include "screens/app_controller.h"
 
 namespace app {
-
-FreshApplicationStatics::FreshApplicationStatics()
-    : mode_(GameManager::currentMode_ID),
-      sound_(AppController::isSound),
-      dialogue_(AppController::isDialogue),
-      mainMenuAd_(AppController::chartBoostMainMenu) {
-    GameManager::currentMode_ID = 1;
-    AppController::isSound = false;
-    AppController::isDialogue = false;
-    AppController::chartBoostMainMenu = false;
-}
-
-FreshApplicationStatics::~FreshApplicationStatics() {
-    GameManager::currentMode_ID = mode_;
-    AppController::isSound = sound_;
-    AppController::isDialogue = dialogue_;
-    AppController::chartBoostMainMenu = mainMenuAd_;
-}
 
 int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
                   std::istream& in, std::ostream& out, std::ostream& err) {
@@ -65,7 +45,6 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
         source = &fileIn;
     }
 
-    const FreshApplicationStatics statics;
     engine::HeadlessRuntime rt(storePath, seed);
     if (registerScenes) registerScenes(rt.world());
     ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);

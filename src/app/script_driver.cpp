@@ -343,12 +343,12 @@ int dieValueArg(const CommandLine& c, size_t i) {
 void ScriptDriver::addBoardCommands() {
     auto& w = world_;
 
-    addCommand("mode", [](const CommandLine& c) {
+    addCommand("mode", [&w](const CommandLine& c) {
         c.expectCount(1, 1);
         const int m = c.intArg(0);
         // The screens only ever set these three; any other id would leave the board scene without a board.
         if (m < 1 || m > 3) throw ScriptError("mode: the mode is 1, 2 or 3, not " + std::to_string(m));
-        GameManager::currentMode_ID = m;
+        GameManager::currentMode_ID(w) = m;
     });
 
     addCommand("place", [&w](const CommandLine& c) {

@@ -46,7 +46,7 @@ void DiceCellsParent::update() {
 }
 
 void DiceCellsParent::onTouchDown() {
-    if (AppController::isDialogue) return;
+    if (AppController::of(world()).isDialogue) return;
     isMouseDown = true;
     isSwiped = false;
     DiceStartPos = world().pointer();
@@ -54,7 +54,7 @@ void DiceCellsParent::onTouchDown() {
 }
 
 void DiceCellsParent::onTouchUp() {
-    if (AppController::isDialogue) return;
+    if (AppController::of(world()).isDialogue) return;
     isMouseDown = false;
     MouseUpCallFun();
 }

@@ -28,6 +28,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "engine/run_state.h"
 #include "engine/screen.h"
 #include "engine/store.h"
 
@@ -128,6 +129,8 @@ public:
     /// The back end's audio output; the world keeps the default recorder when none is given.
     void setAudio(AudioOut* out) { audio_ = out ? out : &recorder_; }
     RecordingAudio& recordedAudio() { return recorder_; }
+    /// State of this run of the application (see run_state.h); destroyed after every object of the world.
+    RunState& run() { return run_; }
 
     // --- internal registration (components call these) ---
     void registerCollider(Collider* c);
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<Tweens> tweens_;
     RecordingAudio recorder_;
     AudioOut* audio_ = &recorder_;
+    RunState run_;  // declared before the objects' storage, so it outlives them however they are torn down
 
     std::vector<Object*> objects_;      // creation order; owned (deleted in destroyNow)
     std::vector<Component*> components_;  // creation order

@@ -78,13 +78,13 @@ GridCells* GameManager::cellAt(size_t i) const {
 
 void GameManager::awake() {
     // A controller whose scene was unloaded reads as empty, so a reloaded board registers its own.
-    if (!instance) instance = this;
+    if (!instance(world())) instance(world()) = this;
 
     auto& store = world().store();
-    NewSCore = store.getInt(savedScoreKey(currentMode_ID), 0);
+    NewSCore = store.getInt(savedScoreKey(currentMode_ID(world())), 0);
 
     // Any mode other than 1 and 2 reads the hard best score here; only the check at game over is strict.
-    std::string bestKey = bestScoreKey(currentMode_ID);
+    std::string bestKey = bestScoreKey(currentMode_ID(world()));
     if (bestKey.empty()) bestKey = bestScoreKey(3);
     const int storedBest = store.getInt(bestKey, 0);
     showNumber(BestScoreTex_TopField.get(), storedBest);
@@ -93,7 +93,7 @@ void GameManager::awake() {
     loadCharges("UndoCounter", UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
     loadCharges("PowerUpCounter", powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
 
-    ModeId = currentMode_ID;
+    ModeId = currentMode_ID(world());
     ApplyTheembgfun();
     SpawnDiceNumberlist.clear();
     SetGridInitializationValue(ModeId);
@@ -514,8 +514,8 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
     DeleteGridTilePrefKey();
-    CheckBestScore(currentMode_ID, false);
-    const std::string key = bestScoreKey(currentMode_ID);
+    CheckBestScore(currentMode_ID(world()), false);
+    const std::string key = bestScoreKey(currentMode_ID(world()));
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);

@@ -37,8 +37,14 @@ public:
     int gridRowsValue = 0;
     int gridColumnsValue = 0;
     int ModeId = 0;  ///< copy of currentMode_ID taken at creation
-    /// Mode to play: 1 easy 7 x 7, 2 medium 6 x 6, 3 hard 5 x 5. Set by the screens; survives scene loads.
-    static inline int currentMode_ID = 1;
+    /// What the board keeps for the whole run (in the world's run state): the live controller and the mode.
+    struct PerRun {
+        engine::Handle<GameManager> instance;
+        int currentMode_ID = 1;
+    };
+    /// Mode to play: 1 easy 7 x 7, 2 medium 6 x 6, 3 hard 5 x 5. Set by the screens; survives scene loads;
+    /// 1 at the start of every run.
+    static int& currentMode_ID(engine::World& w) { return w.run().get<PerRun>().currentMode_ID; }
     std::vector<engine::Color> DiceColorlist;  ///< colour of value n at n - 1
     std::vector<std::string> DiceSprite;       ///< face of value n at n - 1 (seven entries at least)
     std::vector<engine::Handle<engine::Object>> GridAll_CellsObjList;  ///< active board, row-major
@@ -66,7 +72,8 @@ public:
     int NumberOfDicePlaceCounter = 0;
     engine::Handle<UI_Controller> uiControllerScr;
     engine::Handle<engine::Object> topCornerDumbPosObj;  ///< where removed dice fly
-    static inline engine::Handle<GameManager> instance;
+    /// The run's live board controller: the first one created, until its scene is unloaded.
+    static engine::Handle<GameManager>& instance(engine::World& w) { return w.run().get<PerRun>().instance; }
     int NewSCore = 0;
     int BestScore = 0;
     engine::Handle<engine::Object> conffeties_GameOver;

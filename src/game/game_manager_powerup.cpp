@@ -30,7 +30,7 @@ void fireClose(const engine::Handle<Object>& dialog) {
 
 void GameManager::OpenPowerUpDialogue_Btn() {
     // While a dialog is up, or still closing, the board's controls do not act (the piece does not either).
-    if (AppController::isDialogue) return;
+    if (AppController::of(world()).isDialogue) return;
     if (gameEnding) return;  // nothing to swap on a board that is being cleared
     if (watchAd_powerUp) {
         requestRewardedVideo(0);
@@ -123,7 +123,7 @@ void GameManager::CloseTextwithDelay_PowerUp() {
 void GameManager::requestRewardedVideo(int purpose) {
     // The ad facade registers its one live instance with the screen controller; interstitial requests go
     // the same way. Without one (the advertising is not in this build, or it is gone) nothing can be shown.
-    engine::Component* facade = UI_Controller::adFacade.get();
+    engine::Component* facade = UI_Controller::adFacade(world()).get();
     const char* what = purpose == 1 ? "undo" : "power-up";
     if (!facade || facade->destroying()) {
         world().log().info(std::string("rewarded video requested for ") + what + ": no ad facade, nothing shown");

@@ -41,7 +41,7 @@ void showBadge(const engine::Handle<Object>& button, bool on) {
 void GameManager::UnodButtonFun() {
     // A dialog on top (or closing) owns the screen, as it does for the piece: a press that got through its
     // shade while it shrinks must not change the board under it.
-    if (AppController::isDialogue) return;
+    if (AppController::of(world()).isDialogue) return;
     // The game is ending: a die taken back now would free a cell of a board that is being cleared and offer
     // a piece that could be dropped there behind the game-over dialog.
     if (gameEnding) return;

@@ -215,7 +215,7 @@ void buildGamePlayScene(World& w) {
     gm.DiceNo7MergedPart = makeBurst;
 
     // The boards, wired by size: mode 1's 7 x 7 board is the "hard" field, mode 3's 5 x 5 the "easy" one.
-    buildBackdrop(w, GameManager::currentMode_ID);
+    buildBackdrop(w, GameManager::currentMode_ID(w));
     gm.HardGridParentObj = &buildBoard(w, 1, gm);
     gm.MediumGridParentObj = &buildBoard(w, 2, gm);
     gm.EasyGridParentObj = &buildBoard(w, 3, gm);

@@ -2,6 +2,6 @@
 
 #include "screens/app_controller.h"
 
-void IsDialogue::onEnable() { AppController::isDialogue = true; }
+void IsDialogue::onEnable() { AppController::of(world()).isDialogue = true; }
 
-void IsDialogue::onDisable() { AppController::isDialogue = false; }
+void IsDialogue::onDisable() { AppController::of(world()).isDialogue = false; }

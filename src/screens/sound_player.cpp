@@ -7,18 +7,12 @@
 
 void SoundPlayer::awake() {
     engine::AudioSource* source = getComponent<engine::AudioSource>();
-    if (!IsGamOver) {
-        if (!Instace) {
-            Instace = this;
-            gameObject().keepAcrossLoads();
-        } else if (Instace.get() != this) {
-            // The kept player plays on. This one goes at the end of the frame; its source is switched off
-            // first so it cannot start a second copy of the music in the meantime.
-            if (source) source->setEnabled(false);
-            world().destroy(&gameObject());
-            return;
-        }
+    if (!IsGamOver && !engine::keepFirst(Instace(world()), *this)) {
+        // The kept player plays on. This one goes at the end of the frame; its source is switched off at once
+        // so it cannot start a second copy of the music in the meantime.
+        if (source) source->setEnabled(false);
+        return;
     }
     // Music plays exactly when sound is on.
-    if (source) source->setEnabled(!AppController::isSound);
+    if (source) source->setEnabled(!AppController::of(world()).isSound);
 }

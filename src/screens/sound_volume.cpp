@@ -21,26 +21,27 @@ void SoundVolume::paint(const engine::Color& tint, bool showPlaySprite) {
 
 void SoundVolume::awake() {
     SoundSources = world().find("BgMusic");
-    if (AppController::isSound)
+    if (AppController::of(world()).isSound)
         paint(kMutedTint, false);
     else
         paint(kSoundTint, true);
 }
 
-void SoundVolume::update() { paint(AppController::isSound ? kMutedTint : kSoundTint, false); }
+void SoundVolume::update() { paint(AppController::of(world()).isSound ? kMutedTint : kSoundTint, false); }
 
 void SoundVolume::MusicOff() {
     engine::Object* music = SoundSources.get();
     engine::AudioSource* source = music ? music->getComponent<engine::AudioSource>() : nullptr;
     // Without a music player the switch has nothing to switch: the state stays as it is.
     if (!source) return;
-    if (AppController::isSound) {
+    bool& muted = AppController::of(world()).isSound;
+    if (muted) {
         source->setEnabled(true);
-        AppController::isSound = false;
+        muted = false;
         paint(kSoundTint, true);
     } else {
         source->setEnabled(false);
-        AppController::isSound = true;
+        muted = true;
         paint(kMutedTint, false);
     }
 }

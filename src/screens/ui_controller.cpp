@@ -64,7 +64,7 @@ void UI_Controller::fireClose(engine::Object* withAnimator, const char* what) {
 }
 
 void UI_Controller::resetSavedScore() {
-    world().store().setInt(GameManager::savedScoreKey(GameManager::currentMode_ID), 0);
+    world().store().setInt(GameManager::savedScoreKey(GameManager::currentMode_ID(world())), 0);
 }
 
 GameManager* UI_Controller::boardController(const char* operation) {
@@ -89,7 +89,7 @@ void UI_Controller::PauseDB_Home(engine::Handle<engine::Object> pauseAnimator) {
     ClickSoundFun();
     // Home keeps the game in progress: the next game in this mode resumes it.
     if (GameManager* gm = boardController("PauseDB_Home")) gm->callMethod("SaveGamePlayValue");
-    AppController::chartBoostMainMenu = true;
+    AppController::of(world()).chartBoostMainMenu = true;
     invoke("LoadLevel_Home", 0.5);
     // The load is already scheduled: it happens whether or not an ad shows, and never waits for one.
     showInterAD();
@@ -103,7 +103,7 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
         resetSavedScore();
         gm->DeleteGridTilePrefKey();
     } else {
-        AppController::chartBoostMainMenu = true;
+        AppController::of(world()).chartBoostMainMenu = true;
     }
     invoke("LoadLevel_Gameplay", 1.0);
     showInterAD();
@@ -112,17 +112,17 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
 void UI_Controller::GamePlay(int modeID) {
     if (engine::Animator* anim = difficultyDbAnimator.get()) anim->setTrigger("Close");
     if (modeID >= 1 && modeID <= 3) {
-        GameManager::currentMode_ID = modeID;
+        GameManager::currentMode_ID(world()) = modeID;
     } else if (modeID >= 0) {
         // Only 1 to 3 have a board; any other id would open a scene with no board and no piece.
         world().log().warning("UI_Controller.GamePlay: no mode " + std::to_string(modeID) + ", keeping mode " +
-                              std::to_string(GameManager::currentMode_ID));
+                              std::to_string(GameManager::currentMode_ID(world())));
     }
     ClickSoundFun();
     if (GameManager* gm = gameManagerScr.get())
         gm->DeleteGridTilePrefKey();  // the board being left does not come back; its score key stays
     else
-        AppController::chartBoostMainMenu = true;
+        AppController::of(world()).chartBoostMainMenu = true;
     invoke("LoadLevel_Gameplay", 0.3);
 }
 
@@ -131,7 +131,7 @@ void UI_Controller::GotoHome() {
     GameManager* gm = boardController("GotoHome");
     fireClose(gm ? gm->GameOverDB.get() : nullptr, "game-over dialog");
     ClickSoundFun();
-    AppController::chartBoostMainMenu = true;
+    AppController::of(world()).chartBoostMainMenu = true;
     // The saved board was already dropped when the game-over dialog opened.
     invoke("LoadLevel_Home", 1.0);
 }
@@ -160,7 +160,7 @@ void UI_Controller::DeActiveDB(engine::Handle<engine::Object> OB) {
 }
 
 void UI_Controller::showInterAD() {
-    engine::Component* facade = adFacade.get();
+    engine::Component* facade = adFacade(world()).get();
     if (!facade || facade->destroying()) {
         world().log().info("interstitial requested: no ad facade, nothing shown");
         return;
@@ -173,7 +173,7 @@ void UI_Controller::ReportEvent(std::string /*eventValue*/) {}
 // ---------------------------------------------------------------- sound effects
 
 void UI_Controller::playEffect(const std::string& clip) {
-    if (AppController::isSound) return;  // muted
+    if (AppController::of(world()).isSound) return;  // muted
     // A scene without a source simply has no effects; that is scene data, not a run-time failure.
     if (auto* src = aduioPlaySourec.get()) src->playOneShot(clip);
 }

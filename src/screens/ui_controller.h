@@ -12,6 +12,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/world.h"
 
 class GameManager;
 
@@ -39,10 +40,15 @@ public:
     /// The difficulty dialog's animator (main menu only).
     engine::Handle<engine::Animator> difficultyDbAnimator;
 
-    /// Where interstitial requests go: the ad facade's one live instance registers itself here (a handle,
-    /// so it empties by itself when the facade goes) and gets "ShowGenericVideoAd" called by name. While
-    /// nothing is registered a request is one log line and nothing else.
-    static inline engine::Handle<engine::Component> adFacade;
+    /// Where interstitial requests go: the ad facade's one live instance of the run registers itself here (a
+    /// handle, so it empties by itself when the facade goes) and gets "ShowGenericVideoAd" called by name.
+    /// While nothing is registered a request is one log line and nothing else.
+    struct PerRun {
+        engine::Handle<engine::Component> adFacade;
+    };
+    static engine::Handle<engine::Component>& adFacade(engine::World& w) {
+        return w.run().get<PerRun>().adFacade;
+    }
 
     /// Screen sleep: the main menu follows the system setting, the board keeps the screen awake.
     void start() override;

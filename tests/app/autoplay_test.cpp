@@ -86,8 +86,7 @@ TEST(AutoplayRule, PredictionAgreesWithTheBoard) {
 class BotBoard : public ::testing::Test {
 protected:
     BotBoard()
-        : statics_(),
-          rt_("", 7),
+        : rt_("", 7),
           driver_(rt_.world(), [this] { rt_.step(); }, out_),
           bot_(rt_.world(), [this] { rt_.step(); }, 11) {
         registerScenes(rt_.world());
@@ -109,7 +108,6 @@ protected:
         return n;
     }
 
-    app::FreshApplicationStatics statics_;
     engine::HeadlessRuntime rt_;
     std::ostringstream out_;
     app::ScriptDriver driver_;

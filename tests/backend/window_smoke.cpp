@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "backend/sdl/png.h"
@@ -78,7 +77,6 @@ int nearestDie(const Rgb& c, float& d) {
 
 /// The board as the headless run of the same script leaves it, mapped to a 540 x 960 window.
 std::vector<Cell> expectedBoard(const std::string& scriptPath) {
-    const app::FreshApplicationStatics statics;
     scenes::installPlatformServices(scenes::Services::Headless);
     engine::HeadlessRuntime rt("", 1);
     registerScenes(rt.world());

@@ -271,7 +271,7 @@ TEST(Piece, IgnoresTouchesWhileADialogIsShown) {
     f.settle();
     engine::Object* p = f.piece();
     const Vec3 start = p->position();
-    AppController::isDialogue = true;
+    AppController::of(f.world()).isDialogue = true;
     f.rt().touchDown(start);
     f.frames(1);
     f.rt().touchMove({start.x + 1, start.y + 2, 0});
@@ -283,16 +283,15 @@ TEST(Piece, IgnoresTouchesWhileADialogIsShown) {
     EXPECT_EQ(f.plays("dragback"), 0);
     // A touch that began before the dialog keeps the piece following the finger until a release with no
     // dialog open.
-    AppController::isDialogue = false;
+    AppController::of(f.world()).isDialogue = false;
     f.rt().touchDown(start);
     f.frames(1);
-    AppController::isDialogue = true;
+    AppController::of(f.world()).isDialogue = true;
     f.rt().touchMove({start.x + 1, start.y, 0});
     f.frames(1);
     f.rt().touchUp({start.x + 1, start.y, 0});
     f.frames(1);
     EXPECT_TRUE(parentOf(p).isMouseDown);
-    AppController::isDialogue = false;
 }
 
 }  // namespace

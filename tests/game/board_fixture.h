@@ -35,19 +35,10 @@ public:
                           const std::string& storePath = "")
         : mode_(mode), rt_(storePath, seed) {
         if (prepare) prepare(rt_.world().store());
-        AppController::isSound = false;
-        AppController::isDialogue = false;
-        AppController::chartBoostMainMenu = false;
-        GameManager::currentMode_ID = mode;
+        GameManager::currentMode_ID(rt_.world()) = mode;
         registerScenes(rt_.world());
         rt_.world().loadSceneNow(rt_.world().sceneIndex("GamePlay"));
     }
-    ~BoardFixture() {
-        GameManager::currentMode_ID = 1;
-        AppController::isDialogue = false;
-        AppController::isSound = false;
-    }
-
     engine::HeadlessRuntime& rt() { return rt_; }
     engine::World& world() { return rt_.world(); }
     GameManager& gm() { return *world().findComponent<GameManager>(); }

@@ -1,6 +1,6 @@
 #pragma once
 // Stands in for the ad facade in the board tests: records the rewarded-video requests it is asked for by
-// name, and the guard takes it out of the screen controller's seam again when the test ends.
+// name. A test registers it in its own world's seam (UI_Controller::adFacade), which goes with that world.
 #include <vector>
 
 #include "engine/component.h"
@@ -16,10 +16,6 @@ public:
     }
     std::vector<int> requests;
     void ShowRewardedVideAdGeneric(int i) { requests.push_back(i); }
-};
-
-struct FacadeGuard {
-    ~FacadeGuard() { UI_Controller::adFacade.reset(); }
 };
 
 }  // namespace boardtest

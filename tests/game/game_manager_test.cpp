@@ -28,7 +28,7 @@ TEST(StartUp, FirstStartOfTheProgram) {
     EXPECT_EQ(gm.NewSCore, 0);
     EXPECT_EQ(gm.NewScoreText_TopField->text, "0");
     EXPECT_EQ(gm.BestScoreTex_TopField->text, "0");
-    EXPECT_TRUE(GameManager::instance.get() == &gm);
+    EXPECT_TRUE(GameManager::instance(f.world()).get() == &gm);
 }
 
 TEST(StartUp, UsedUpAndNegativeChargesShowTheVideoBadge) {
@@ -88,12 +88,12 @@ TEST(StartUp, StoredScoreAboveTheStoredBestBecomesTheCandidateButNotTheText) {
 TEST(StartUp, ReloadingTheBoardRegistersTheNewController) {
     BoardFixture f(1);
     GameManager* first = &f.gm();
-    EXPECT_TRUE(GameManager::instance.get() == first);
+    EXPECT_TRUE(GameManager::instance(f.world()).get() == first);
     f.world().loadScene("GamePlay");
     f.frames(1);
     GameManager* second = f.world().findComponent<GameManager>();
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(GameManager::instance.get() == second);
+    EXPECT_TRUE(GameManager::instance(f.world()).get() == second);
 }
 
 TEST(StartUp, ThemeMatchesBackgroundAndCircle) {

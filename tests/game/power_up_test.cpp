@@ -12,7 +12,6 @@
 #include "screens/ui_controller.h"
 
 using boardtest::BoardFixture;
-using boardtest::FacadeGuard;
 using boardtest::FakeAdFacade;
 
 namespace {
@@ -45,7 +44,7 @@ TEST_P(PowerUpChoice, ReplacesTheOfferedPieceBySingleDieOnTheTimeline) {
 
     tapPowerButton(f);
     ASSERT_TRUE(dialog(f).activeSelf());
-    EXPECT_TRUE(AppController::isDialogue);
+    EXPECT_TRUE(AppController::of(f.world()).isDialogue);
     tapValue(f, 5);  // 0 s: the dialog starts closing, the charge is taken and stored
     EXPECT_EQ(closeTriggers(f), 1);
     EXPECT_EQ(f.gm().powerUpCounter, 1);
@@ -64,7 +63,7 @@ TEST_P(PowerUpChoice, ReplacesTheOfferedPieceBySingleDieOnTheTimeline) {
     EXPECT_TRUE(dialog(f).activeSelf()) << "still closing";
     f.advance(0.4);  // 1.25 s
     EXPECT_FALSE(dialog(f).activeSelf());
-    EXPECT_FALSE(AppController::isDialogue);
+    EXPECT_FALSE(AppController::of(f.world()).isDialogue);
     // The chosen die plays like any piece.
     f.dropAndWait(3, 3);
     EXPECT_EQ(f.value(3, 3), 5);
@@ -75,7 +74,6 @@ INSTANTIATE_TEST_SUITE_P(Pieces, PowerUpChoice,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PowerUp, TheLastChargeShowsTheBadgeAtOnceAndTheNextPressAsksForAVideo) {
-    FacadeGuard guard;
     BoardFixture f(2, 1, [](engine::KeyValueStore& s) { s.setInt("PowerUpCounter", 1); });
     f.settle();
     tapPowerButton(f);
@@ -100,7 +98,7 @@ TEST(PowerUp, TheLastChargeShowsTheBadgeAtOnceAndTheNextPressAsksForAVideo) {
 
     engine::Object& adObj = f.world().createObject("admanager");
     auto& facade = adObj.addComponent<FakeAdFacade>();
-    UI_Controller::adFacade = &facade;
+    UI_Controller::adFacade(f.world()) = &facade;
     tapPowerButton(f);
     EXPECT_EQ(facade.requests, (std::vector<int>{0}));
     EXPECT_FALSE(dialog(f).activeSelf());

@@ -129,7 +129,7 @@ TEST(SavedGame, TheScoreIsSavedUnderTheBoardsOwnModeAfterTheNextModeWasChosen) {
     });
     f.placeBoard({".......", ".......", ".......", ".......", ".......", ".......", "3......"});
     f.settle();
-    GameManager::currentMode_ID = 3;  // a difficulty was chosen; the new board loads a moment later
+    GameManager::currentMode_ID(f.world()) = 3;  // a difficulty was chosen; the new board loads a moment later
     f.rt().pause();
     EXPECT_EQ(f.world().store().getInt("1NewScore", -1), 14);
     EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 77);
@@ -182,7 +182,7 @@ TEST(SavedGame, APauseWhileTheScoreCountsUpSavesThePointsStillBeingCounted) {
         f.rt().pause();
     }
     engine::HeadlessRuntime rt(tmp.path(), 2);
-    GameManager::currentMode_ID = 3;
+    GameManager::currentMode_ID(rt.world()) = 3;
     registerScenes(rt.world());
     rt.world().loadSceneNow(rt.world().sceneIndex("GamePlay"));
     GameManager* gm = rt.world().findComponent<GameManager>();
@@ -190,7 +190,6 @@ TEST(SavedGame, APauseWhileTheScoreCountsUpSavesThePointsStillBeingCounted) {
     EXPECT_EQ(gm->NewSCore, 12) << "both collapses complete";
     EXPECT_EQ(gm->NewScoreText_TopField->text, "12");
     EXPECT_EQ(gm->GridAll_CellsObjList.at(4 * 5 + 1)->getComponent<GridCells>()->dieOnCell()->DiceNumber, 6);
-    GameManager::currentMode_ID = 1;
 }
 
 TEST(SavedGame, TheFinalDieAndDiceFlyingOffAreNotSaved) {
@@ -250,7 +249,6 @@ TEST(SavedGame, RoundTripThroughTheStoreFileIntoANewRuntime) {
     }
     // A new process on the same file.
     engine::HeadlessRuntime rt(tmp.path(), 9);
-    GameManager::currentMode_ID = 1;
     registerScenes(rt.world());
     rt.world().loadSceneNow(rt.world().sceneIndex("GamePlay"));
     GameManager* gm = rt.world().findComponent<GameManager>();
@@ -290,7 +288,6 @@ TEST(SavedGame, RoundTripThroughTheStoreFileIntoANewRuntime) {
     ASSERT_NE(gm->TilePlaceHolder->child(0), nullptr);
     EXPECT_TRUE(gm->DiceNoLenght.empty());
     EXPECT_FALSE(gm->UndoBtn->getComponent<engine::Button>()->interactable);
-    GameManager::currentMode_ID = 1;
 }
 
 struct Damaged {

@@ -11,7 +11,6 @@
 #include "screens/ui_controller.h"
 
 using boardtest::BoardFixture;
-using boardtest::FacadeGuard;
 using boardtest::FakeAdFacade;
 
 namespace {
@@ -170,7 +169,6 @@ TEST(Undo, TwoPressesTakeBackTwoDropsInReverseOrder) {
 }
 
 TEST(Undo, TheLastChargeShowsTheBadgeAndTheNextPressAsksForAVideo) {
-    FacadeGuard guard;
     BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("UndoCounter", 1); });
     f.settle();
     EXPECT_FALSE(undoBadge(f));
@@ -199,7 +197,7 @@ TEST(Undo, TheLastChargeShowsTheBadgeAndTheNextPressAsksForAVideo) {
     // With a live facade the press goes to it, as an undo request.
     engine::Object& adObj = f.world().createObject("admanager");
     auto& facade = adObj.addComponent<FakeAdFacade>();
-    UI_Controller::adFacade = &facade;
+    UI_Controller::adFacade(f.world()) = &facade;
     tapUndo(f);
     EXPECT_EQ(facade.requests, (std::vector<int>{1}));
     EXPECT_EQ(f.value(1, 1), 2);

@@ -302,7 +302,7 @@ TEST(GamePlayScene, BoardSoundsPlayThroughTheScreenControllerAndAreSilentWhileMu
         BoardFixture f(3);
         f.placeBoard({".....", ".....", ".....", ".....", "22..."});
         f.settle();
-        AppController::isSound = muted;
+        AppController::of(f.world()).isSound = muted;
         f.replacePiece({1, 2});
         f.tapPiece();       // swipe
         f.tapPiece();       // swipe
@@ -313,7 +313,6 @@ TEST(GamePlayScene, BoardSoundsPlayThroughTheScreenControllerAndAreSilentWhileMu
         const std::vector<std::pair<std::string, int>> want = {
             {"swipe", 2}, {"dragback", 1}, {"placed", 1}, {"merge", 1}, {"newdie", 1}, {"destroy", 3}};
         for (const auto& [clip, count] : want) EXPECT_EQ(f.plays(clip), muted ? 0 : count) << clip;
-        AppController::isSound = false;
     }
 }
 

@@ -9,7 +9,6 @@
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "scenes/scenes.h"
-#include "screens/app_controller.h"
 #include "screens/ui_controller.h"
 
 namespace {
@@ -55,7 +54,6 @@ TEST(BuildList, EveryButtonIsBoundToAnOperationItsTargetHasAndSitsOnScreen) {
             EXPECT_LE(std::fabs(p.y) + b->size.y * s.y / 2, halfHeight + 1e-4f);
         }
     }
-    AppController::isDialogue = false;
 }
 
 }  // namespace

@@ -47,11 +47,11 @@ TEST_F(BackKeyAndDialogs, BackOnTheBoardTogglesThePauseDialogWithoutAnimationOrS
     const double clockBefore = world().time().time;
     pressBack();
     EXPECT_TRUE(shown("PauseDB"));
-    EXPECT_TRUE(AppController::isDialogue);
+    EXPECT_TRUE(AppController::of(world()).isDialogue);
     EXPECT_FALSE(world().quitRequested());
     pressBack();
     EXPECT_FALSE(shown("PauseDB")) << "the second press hides it at once";
-    EXPECT_FALSE(AppController::isDialogue);
+    EXPECT_FALSE(AppController::of(world()).isDialogue);
     for (const auto& t : triggers("PauseDB")) EXPECT_NE(t, "Close");
     EXPECT_TRUE(takeSounds().empty());
     // The board behind keeps running: the clock and the time scale are untouched.
@@ -85,7 +85,7 @@ TEST_F(BackKeyAndDialogs, PauseButtonShowsTheDialogWithAClickAndResumeClosesItAf
     EXPECT_TRUE(shown("PauseDB"));
     rt->advance(2.0 / 60);
     EXPECT_FALSE(shown("PauseDB"));
-    EXPECT_FALSE(AppController::isDialogue);
+    EXPECT_FALSE(AppController::of(world()).isDialogue);
     // Shown again, it is whole again, not left shrunk by the last close.
     pressBack();
     rt->step();
@@ -103,14 +103,14 @@ TEST_F(BackKeyAndDialogs, AnOpenDialogSwallowsTouchesMeantForTheScreenBehindIt) 
     engine::Object* sw = world().find("SoundButton");
     ASSERT_NE(sw, nullptr);
     rt->tap(sw->position());
-    EXPECT_FALSE(AppController::isSound);
+    EXPECT_FALSE(AppController::of(world()).isSound);
 }
 
 TEST_F(BackKeyAndDialogs, DifficultyBackClosesTheDialogReplaysTheMenuAndHidesItASecondLater) {
     open("MainMenue");
     tap("PlayButton");
     ASSERT_TRUE(shown("DifficultyDialog"));
-    EXPECT_TRUE(AppController::isDialogue);
+    EXPECT_TRUE(AppController::of(world()).isDialogue);
     tapIn("DifficultyDialog", "BackButton");
     EXPECT_EQ(triggers("DifficultyDialog").back(), "Close");
     EXPECT_EQ(triggers("Canvas"), std::vector<std::string>{"LoadMenuOn"});
@@ -118,7 +118,7 @@ TEST_F(BackKeyAndDialogs, DifficultyBackClosesTheDialogReplaysTheMenuAndHidesItA
     EXPECT_TRUE(shown("DifficultyDialog"));
     rt->advance(2.0 / 60);
     EXPECT_FALSE(shown("DifficultyDialog"));
-    EXPECT_FALSE(AppController::isDialogue);
+    EXPECT_FALSE(AppController::of(world()).isDialogue);
     EXPECT_EQ(scene(), "MainMenue");
     // And it opens again, whole.
     tap("PlayButton");
@@ -136,7 +136,7 @@ TEST_F(BackKeyAndDialogs, ActiveDbAndDeActiveDbPlayTheClickThenShowOrHide) {
     EXPECT_FALSE(shown("RateDialog"));
     EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
     // Muted: the dialogs still move, silently.
-    AppController::isSound = true;
+    AppController::of(world()).isSound = true;
     tap("RateButton");
     EXPECT_TRUE(shown("RateDialog"));
     EXPECT_TRUE(takeSounds().empty());
@@ -154,15 +154,15 @@ TEST_F(BackKeyAndDialogs, ScreenSleepFollowsTheScreen) {
 TEST_F(BackKeyAndDialogs, DialogMarkerFollowsShowingHidingAndTheSceneUnload) {
     open("GamePlay");
     rt->advance(1.1);
-    EXPECT_FALSE(AppController::isDialogue);
+    EXPECT_FALSE(AppController::of(world()).isDialogue);
     tap("PauseBtn");
-    EXPECT_TRUE(AppController::isDialogue);
+    EXPECT_TRUE(AppController::of(world()).isDialogue);
     // The scene goes while the dialog is open: the flag must not outlive it, or the next board's piece would
     // never take a touch.
     tapIn("PauseDB", "HomeButton");
     rt->advance(0.6);
     ASSERT_EQ(scene(), "MainMenue");
-    EXPECT_FALSE(AppController::isDialogue);
+    EXPECT_FALSE(AppController::of(world()).isDialogue);
 }
 
 TEST_F(BackKeyAndDialogs, ThePieceIgnoresTouchesWhileAMarkedDialogIsShown) {
@@ -174,7 +174,7 @@ TEST_F(BackKeyAndDialogs, ThePieceIgnoresTouchesWhileAMarkedDialogIsShown) {
     const engine::Vec3 start = piece->position();
     // The game-over dialog has no shade: only its marker keeps the piece still.
     world().findIncludingInactive("GameOverDB")->setActive(true);
-    ASSERT_TRUE(AppController::isDialogue);
+    ASSERT_TRUE(AppController::of(world()).isDialogue);
     rt->touchDown(start);
     rt->step();
     for (int i = 1; i <= 6; ++i) {

@@ -30,7 +30,7 @@ public:
         return n;
     }
     void openBoard(int mode) {
-        GameManager::currentMode_ID = mode;
+        GameManager::currentMode_ID(world()) = mode;
         open("GamePlay");
         rt->advance(1.1);  // the first piece is made and the board wired
     }
@@ -89,9 +89,9 @@ TEST_F(SceneFlow, TransitionTable) {
          },
          [](SceneFlow& t) { t.tapIn("DifficultyDialog", "MediumButton"); },
          [](SceneFlow& t) {
-             EXPECT_EQ(GameManager::currentMode_ID, 2);
+             EXPECT_EQ(GameManager::currentMode_ID(t.world()), 2);
              EXPECT_EQ(t.store().entries(), t.before) << "choosing a difficulty touches no stored key";
-             EXPECT_TRUE(AppController::chartBoostMainMenu);
+             EXPECT_TRUE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("DifficultyDialog"));
          },
          true, false, 0.3, "GamePlay"},
@@ -106,7 +106,7 @@ TEST_F(SceneFlow, TransitionTable) {
          },
          [](SceneFlow& t) { t.tapIn("PauseDB", "HomeButton"); },
          [](SceneFlow& t) {
-             EXPECT_TRUE(AppController::chartBoostMainMenu);
+             EXPECT_TRUE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("PauseDB"));
              // Saved: the two dice and the score.
              EXPECT_EQ(t.savedCells(1), 2);
@@ -131,7 +131,7 @@ TEST_F(SceneFlow, TransitionTable) {
              EXPECT_EQ(t.savedCells(2), 0);
              EXPECT_EQ(t.store().getInt("1NewScore"), 11);
              EXPECT_EQ(t.savedCells(1), 1);
-             EXPECT_FALSE(AppController::chartBoostMainMenu);
+             EXPECT_FALSE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("PauseDB"));
          },
          true, true, 1.0, "GamePlay"},
@@ -147,7 +147,7 @@ TEST_F(SceneFlow, TransitionTable) {
          [](SceneFlow& t) {
              EXPECT_EQ(t.store().getInt("3NewScore", -1), 0);
              EXPECT_EQ(t.savedCells(3), 1);
-             EXPECT_TRUE(AppController::chartBoostMainMenu);
+             EXPECT_TRUE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("GameOverDB"));
          },
          true, false, 1.0, "MainMenue"},
@@ -163,7 +163,7 @@ TEST_F(SceneFlow, TransitionTable) {
          [](SceneFlow& t) {
              EXPECT_EQ(t.store().getInt("1NewScore", -1), 0);
              EXPECT_EQ(t.savedCells(1), 0);
-             EXPECT_FALSE(AppController::chartBoostMainMenu);
+             EXPECT_FALSE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("GameOverDB"));
          },
          true, false, 1.0, "GamePlay"},
@@ -235,12 +235,12 @@ TEST_F(SceneFlow, NegativeModeKeepsTheLastChosenModeAndStartsInModeOneWhenNoneWa
     for (const Case& c : cases) {
         SCOPED_TRACE("before " + std::to_string(c.chosenBefore) + ", button " + std::to_string(c.button));
         restart();
-        if (c.chosenBefore) GameManager::currentMode_ID = c.chosenBefore;
+        if (c.chosenBefore) GameManager::currentMode_ID(world()) = c.chosenBefore;
         open("MainMenue");
         ui()->GamePlay(c.button);
         rt->advance(0.35);
         ASSERT_EQ(scene(), "GamePlay");
-        EXPECT_EQ(GameManager::currentMode_ID, c.expected);
+        EXPECT_EQ(GameManager::currentMode_ID(world()), c.expected);
         EXPECT_EQ(gm()->ModeId, c.expected);
     }
 }
@@ -249,13 +249,13 @@ TEST_F(SceneFlow, ModeIdsWithoutABoardAreRefusedAndTheCurrentModeKept) {
     for (int bad : {0, 4, 99}) {
         SCOPED_TRACE(bad);
         restart();
-        GameManager::currentMode_ID = 2;
+        GameManager::currentMode_ID(world()) = 2;
         open("MainMenue");
         ui()->GamePlay(bad);
         EXPECT_TRUE(logHas("no mode " + std::to_string(bad)));
         rt->advance(0.35);
         ASSERT_EQ(scene(), "GamePlay");
-        EXPECT_EQ(GameManager::currentMode_ID, 2);
+        EXPECT_EQ(GameManager::currentMode_ID(world()), 2);
         EXPECT_EQ(gm()->gridRowsValue, 6);
     }
 }
@@ -267,9 +267,9 @@ TEST_F(SceneFlow, DifficultyChosenOnTheBoardDropsTheLeftBoardButNotItsScore) {
     ui()->GamePlay(3);
     EXPECT_FALSE(store().hasKey("GridTile10"));
     EXPECT_EQ(store().getInt("1NewScore"), 9);
-    EXPECT_FALSE(AppController::chartBoostMainMenu);  // only set when leaving a screen without a board
+    EXPECT_FALSE(AppController::of(world()).chartBoostMainMenu);  // only set when leaving a screen without a board
     EXPECT_NEAR(secondsToLoad([] {}), 0.3, kFrame / 2);
-    EXPECT_EQ(GameManager::currentMode_ID, 3);
+    EXPECT_EQ(GameManager::currentMode_ID(world()), 3);
 }
 
 TEST_F(SceneFlow, RestartFromAScreenWithoutABoardTouchesNoKeyAndMarksTheMainMenuAd) {
@@ -278,7 +278,7 @@ TEST_F(SceneFlow, RestartFromAScreenWithoutABoardTouchesNoKeyAndMarksTheMainMenu
     const auto before = store().entries();
     ui()->PauseDB_Replay(engine::Handle<engine::Object>());
     EXPECT_EQ(store().entries(), before);
-    EXPECT_TRUE(AppController::chartBoostMainMenu);
+    EXPECT_TRUE(AppController::of(world()).chartBoostMainMenu);
     rt->advance(1.05);
     EXPECT_EQ(scene(), "GamePlay");
 }
@@ -296,7 +296,7 @@ TEST_F(SceneFlow, TheLoadIsScheduledWhetherOrNotAnAdShows) {
     engine::Object& keep = world().createObject("AdFacade");
     keep.keepAcrossLoads();
     auto& facade = keep.addComponent<Facade>();
-    UI_Controller::adFacade = &facade;
+    UI_Controller::adFacade(world()) = &facade;
     openBoard(1);
     tap("PauseBtn");
     const double seconds = secondsToLoad([&] { tapIn("PauseDB", "HomeButton"); });

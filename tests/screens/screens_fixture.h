@@ -1,7 +1,7 @@
 #pragma once
-// A headless run of the whole build (every scene, the real buttons) for the screens' tests, with the
-// application-wide statics put back before and after each test: they outlive scene loads by design, and
-// here they would outlive the test.
+// A headless run of the whole build (every scene, the real buttons) for the screens' tests. Each test is
+// one run of the application on a world of its own, so the run's flags and mode start fresh with it; the
+// process-wide settings and platform services are put back before and after each test.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,12 +20,7 @@
 
 namespace screenstest {
 
-inline void resetStatics() {
-    AppController::isSound = false;
-    AppController::isDialogue = false;
-    AppController::chartBoostMainMenu = false;
-    GameManager::currentMode_ID = 1;
-    UI_Controller::adFacade.reset();
+inline void resetProcessWide() {
     scenes::resetSettings();
     platform::useHeadlessServices();
 }
@@ -33,17 +28,17 @@ inline void resetStatics() {
 class ScreensTest : public ::testing::Test {
 public:
     void SetUp() override { restart(); }
-    /// A fresh application run: new store, statics back to their start values.
+    /// A fresh application run: new world (so new run state) and new store.
     void restart() {
         rt.reset();
-        resetStatics();
+        resetProcessWide();
         rt.emplace();
         registerScenes(world());
         soundsSeen_ = 0;
     }
     void TearDown() override {
         rt.reset();
-        resetStatics();
+        resetProcessWide();
     }
 
     engine::World& world() { return rt->world(); }

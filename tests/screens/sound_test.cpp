@@ -38,12 +38,12 @@ public:
 TEST_F(Sound, MusicStartsOnceAndNeverRestartsAcrossTheWholeRoad) {
     world().loadSceneNow(0);
     rt->step();  // splash -> login
-    const engine::Handle<SoundPlayer> kept = SoundPlayer::Instace;
+    const engine::Handle<SoundPlayer> kept = SoundPlayer::Instace(world());
     ASSERT_TRUE(kept);
     auto check = [&](const char* where) {
         SCOPED_TRACE(where);
         EXPECT_EQ(musicPlayers(), 1);
-        EXPECT_TRUE(SoundPlayer::Instace == kept) << "the first player stays the kept one";
+        EXPECT_TRUE(SoundPlayer::Instace(world()) == kept) << "the first player stays the kept one";
         const auto loops = musicLoops();
         ASSERT_EQ(loops.size(), 1u) << "no second music source ever sounded";
         EXPECT_EQ(loops[0].starts, 1);
@@ -78,7 +78,7 @@ TEST_F(Sound, MutingOnOneScreenSilencesTheNextAndTheBoardsSwitchCanUnmute) {
     takeSounds();
     ASSERT_TRUE(white(switchButton()));
     tap("SoundButton");
-    EXPECT_TRUE(AppController::isSound);
+    EXPECT_TRUE(AppController::of(world()).isSound);
     EXPECT_FALSE(musicLoops().at(0).playing) << "muting stops the music at once";
     EXPECT_TRUE(grey(switchButton()));
     EXPECT_TRUE(takeSounds().empty()) << "the switch plays no click of its own";
@@ -99,7 +99,7 @@ TEST_F(Sound, MutingOnOneScreenSilencesTheNextAndTheBoardsSwitchCanUnmute) {
     EXPECT_EQ(boardSwitch->sprite, "icon.sound.on") << "muted has no picture of its own";
 
     tapIn("PauseDB", "SoundButton");
-    EXPECT_FALSE(AppController::isSound);
+    EXPECT_FALSE(AppController::of(world()).isSound);
     EXPECT_TRUE(musicLoops().at(0).playing);
     EXPECT_TRUE(white(boardSwitch));
     tapIn("PauseDB", "ResumeButton");
@@ -112,7 +112,7 @@ TEST_F(Sound, TheMuteStateIsNeverStored) {
     open("MainMenue");
     const auto before = store().entries();
     tap("SoundButton");
-    ASSERT_TRUE(AppController::isSound);
+    ASSERT_TRUE(AppController::of(world()).isSound);
     rt->step();
     EXPECT_EQ(store().entries(), before);
 }
@@ -131,10 +131,10 @@ TEST_F(Sound, TheSevenEffectsPlayTheirClipOnceAndNothingWhileMuted) {
     for (const Effect& e : effects) {
         SCOPED_TRACE(e.operation);
         takeSounds();
-        AppController::isSound = false;
+        AppController::of(world()).isSound = false;
         ASSERT_TRUE(c.callMethod(e.operation));
         EXPECT_EQ(takeSounds(), std::vector<std::string>{e.clip});
-        AppController::isSound = true;
+        AppController::of(world()).isSound = true;
         ASSERT_TRUE(c.callMethod(e.operation));
         EXPECT_TRUE(takeSounds().empty());
     }
@@ -143,9 +143,6 @@ TEST_F(Sound, TheSevenEffectsPlayTheirClipOnceAndNothingWhileMuted) {
 // Small scenes of our own, to look at the music player and the switch one rule at a time.
 class MusicPlayerRules : public ::testing::Test {
 public:
-    void SetUp() override { resetStatics(); }
-    void TearDown() override { resetStatics(); }
-
     static engine::Object& player(engine::World& w, const std::string& name, bool ownSceneOnly) {
         engine::Object& o = w.createObject(name);
         o.addComponent<SoundPlayer>().IsGamOver = ownSceneOnly;
@@ -172,10 +169,10 @@ TEST_F(MusicPlayerRules, ALaterPlayerRemovesItselfAndTheKeptOnePlaysOn) {
     });
     w.loadSceneNow(0);
     rt.step();
-    const engine::Handle<SoundPlayer> first = SoundPlayer::Instace;
+    const engine::Handle<SoundPlayer> first = SoundPlayer::Instace(w);
     w.loadScene("B");
     rt.frames(2);
-    EXPECT_TRUE(SoundPlayer::Instace == first);
+    EXPECT_TRUE(SoundPlayer::Instace(w) == first);
     EXPECT_EQ(loop(w, "music.other"), nullptr) << "the duplicate never sounded, not even for a frame";
     ASSERT_NE(loop(w, "music"), nullptr);
     EXPECT_EQ(loop(w, "music")->starts, 1);
@@ -193,10 +190,10 @@ TEST_F(MusicPlayerRules, AnOwnScenePlayerPlaysByTheFlagIsNotKeptAndGoesWithItsSc
         engine::World& w = rt.world();
         w.registerScene("A", [](engine::World& w) { player(w, "Jingle", true); });
         w.registerScene("B", [](engine::World&) {});
-        AppController::isSound = muted;
+        AppController::of(w).isSound = muted;
         w.loadSceneNow(0);
         rt.step();
-        EXPECT_FALSE(SoundPlayer::Instace);
+        EXPECT_FALSE(SoundPlayer::Instace(w));
         const auto* l = loop(w, "jingle");
         if (muted) {
             EXPECT_TRUE(!l || !l->playing);
@@ -209,14 +206,13 @@ TEST_F(MusicPlayerRules, AnOwnScenePlayerPlaysByTheFlagIsNotKeptAndGoesWithItsSc
         EXPECT_EQ(w.findIncludingInactive("Jingle"), nullptr);
         l = loop(w, "jingle");
         EXPECT_TRUE(!l || !l->playing);
-        AppController::isSound = false;
     }
 }
 
 TEST_F(MusicPlayerRules, APlayerCreatedWhileMutedStaysSilentUntilTheSwitchUnmutes) {
     engine::HeadlessRuntime rt;
     engine::World& w = rt.world();
-    AppController::isSound = true;
+    AppController::of(w).isSound = true;
     w.registerScene("A", [](engine::World& w) {
         player(w, "BgMusic", false);
         engine::Object& sw = w.createObject("Switch");
@@ -231,7 +227,7 @@ TEST_F(MusicPlayerRules, APlayerCreatedWhileMutedStaysSilentUntilTheSwitchUnmute
     EXPECT_EQ(b.color, SoundVolume::kMutedTint);
     EXPECT_EQ(b.sprite, "custom") << "muted at creation: picture unchanged";
     sv.MusicOff();
-    EXPECT_FALSE(AppController::isSound);
+    EXPECT_FALSE(AppController::of(w).isSound);
     ASSERT_NE(loop(w, "music"), nullptr);
     EXPECT_TRUE(loop(w, "music")->playing);
     EXPECT_EQ(b.color, SoundVolume::kSoundTint);
@@ -248,7 +244,7 @@ TEST_F(MusicPlayerRules, TheSwitchTakesItsPlaySpriteWhenCreatedWithSoundOnAndFol
     EXPECT_EQ(b.sprite, "icon.sound.on");
     EXPECT_EQ(b.color, SoundVolume::kSoundTint);
     rt.step();
-    AppController::isSound = true;  // muted elsewhere
+    AppController::of(w).isSound = true;  // muted elsewhere
     rt.step();
     EXPECT_EQ(b.color, SoundVolume::kMutedTint);
     EXPECT_EQ(b.sprite, "icon.sound.on");
@@ -263,11 +259,11 @@ TEST_F(MusicPlayerRules, WithoutAMusicPlayerTheSwitchChangesNothing) {
     rt.step();
     EXPECT_FALSE(sv.SoundSources);
     sv.MusicOff();
-    EXPECT_FALSE(AppController::isSound);
+    EXPECT_FALSE(AppController::of(w).isSound);
     // A music player made later is not picked up: the lookup belongs to the switch's creation.
     player(w, "BgMusic", false);
     sv.MusicOff();
-    EXPECT_FALSE(AppController::isSound);
+    EXPECT_FALSE(AppController::of(w).isSound);
 }
 
 }  // namespace
