@@ -12,6 +12,7 @@
 #include "app/json_dump.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
+#include "board/board_model.h"
 #include "board/dice_cells.h"
 #include "board/dice_cells_parent.h"
 #include "board/grid_cells.h"
@@ -35,18 +36,6 @@ constexpr int kMaxMisses = 20;
 constexpr int kMaxTurnFrames = 60;
 constexpr double kMaxReplaySeconds = 10;
 
-// Orthogonal step on a row-major board, -1 at the edge. 0 left, 1 right, 2 top (k + columns), 3 bottom.
-int neighbour(int k, int dir, int rows, int columns) {
-    const int r = k / columns, c = k % columns;
-    switch (dir) {
-        case 0: return c > 0 ? k - 1 : -1;
-        case 1: return c + 1 < columns ? k + 1 : -1;
-        case 2: return r + 1 < rows ? k + columns : -1;
-        case 3: return r > 0 ? k - columns : -1;
-    }
-    return -1;
-}
-
 engine::Vec3 turn(const engine::Vec3& v, float degrees) {
     const float r = degrees * 3.14159265358979323846f / 180.0f, c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, 0};
@@ -59,30 +48,14 @@ bool shown(const engine::Object* o) { return o && !o->destroying() && o->activeI
 int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k) {
     if (rows <= 0 || columns <= 0 || k < 0 || k >= rows * columns || size_t(rows * columns) > values.size())
         return 0;
-    const int v = values[size_t(k)];
-    if (v == 0) return 0;
-    std::vector<int> group;
-    auto in = [&](int i) { return std::find(group.begin(), group.end(), i) != group.end(); };
-    auto add = [&](int i) {
-        if (!in(i)) group.push_back(i);
-    };
-    // Walks stop after six cells, which covers a 7 x 7 board.
-    constexpr int kMaxWalk = 6;
-    for (int dir = 0; dir < 4; ++dir) {
-        const int n = neighbour(k, dir, rows, columns);
-        if (n < 0 || values[size_t(n)] != v) continue;
-        add(k);
-        add(n);
-        for (int d = 0; d < 4; ++d) {
-            int c = neighbour(n, d, rows, columns);
-            for (int step = 0; step < kMaxWalk && c >= 0; ++step) {
-                if (values[size_t(c)] != v || in(c)) break;
-                group.push_back(c);
-                c = neighbour(c, d, rows, columns);
-            }
-        }
+    BoardModel board = BoardModel::empty(rows, columns);
+    for (int i = 0; i < rows * columns; ++i) {
+        board.die[size_t(i)] = values[size_t(i)];
+        board.occupied[size_t(i)] = values[size_t(i)] != 0;
     }
-    return group.empty() ? 1 : int(group.size());
+    if (board.inPlay(k) == 0) return 0;
+    const size_t group = mergeGroup(board, k).size();
+    return group == 0 ? 1 : int(group);
 }
 
 AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)

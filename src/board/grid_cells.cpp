@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/board_model.h"
 #include "board/board_rules.h"
 #include "board/dice_cells.h"
 #include "engine/collider.h"
@@ -13,11 +14,6 @@
 
 using engine::Handle;
 using engine::Object;
-
-namespace {
-// A straight walk from a neighbour visits at most six further cells: enough to cross a 7 x 7 board.
-constexpr int kMaxWalk = 6;
-}  // namespace
 
 GridCells* cellOf(const Object* die) {
     if (!die) return nullptr;
@@ -51,6 +47,33 @@ DiceCells* GridCells::dieOnCell() const {
     return first ? first->getComponent<DiceCells>() : nullptr;
 }
 
+namespace {
+
+/// The cell's children as the save and the undo look at them, and the die components they go with.
+std::vector<CellChild> childrenOf(const Object& cell, std::vector<DiceCells*>& dice) {
+    std::vector<CellChild> out;
+    for (Object* ch : cell.children()) {
+        auto* d = ch->getComponent<DiceCells>();  // null while it is being destroyed
+        dice.push_back(d);
+        out.push_back({d != nullptr, d && d->standsOnCell()});
+    }
+    return out;
+}
+
+}  // namespace
+
+DiceCells* GridCells::dieThatStays() const {
+    std::vector<DiceCells*> dice;
+    const int i = ::dieThatStays(occupied(), childrenOf(gameObject(), dice));
+    return i < 0 ? nullptr : dice[size_t(i)];
+}
+
+DiceCells* GridCells::dieAtRest() const {
+    std::vector<DiceCells*> dice;
+    const int i = ::dieAtRest(occupied(), childrenOf(gameObject(), dice));
+    return i < 0 ? nullptr : dice[size_t(i)];
+}
+
 void GridCells::setOverlapArea(bool on) {
     if (auto* area = gameObject().getComponent<engine::Collider>()) area->setEnabled(on);
 }
@@ -74,18 +97,10 @@ void GridCells::markFree() {
     setOverlapArea(true);
 }
 
-bool GridCells::inGroup(const DiceCells* d) const {
-    return std::any_of(MergedDiceSaveInList.begin(), MergedDiceSaveInList.end(),
-                       [&](const Handle<DiceCells>& h) { return h.get() == d; });
-}
-
-void GridCells::addToGroup(DiceCells* d) {
-    if (d && !inGroup(d)) MergedDiceSaveInList.push_back(d);
-}
-
 // ---------------------------------------------------------------- neighbours
 
 void GridCells::FindNeihbourForMe(int countNumberOfBlock, int numOfRows, int numOfCols) {
+    index_ = countNumberOfBlock;
     const NeighbourIndexes n = neighbourIndexes(countNumberOfBlock, numOfRows, numOfCols);
     right = n.right;
     left = n.left;
@@ -107,6 +122,7 @@ void GridCells::SetNighbour_ObjectValue() {
     bottomRightNeighbour = GetNeighbour(botRight);
     upLeft_Neighbour = GetNeighbour(topLeft);
     upRight_Neighbour = GetNeighbour(topRight);
+    linksWired_ = true;
 }
 
 GridCells* GridCells::GetNeighbour(int childIndex) const {
@@ -128,47 +144,48 @@ GridCells* GridCells::GetNegihbourCell(int neighbourNo) const {
 
 // ---------------------------------------------------------------- merge search
 
-bool GridCells::CheckToDiceMerged() {
+BoardModel readBoard(const std::vector<Handle<Object>>& cells, int rows, int columns) {
+    BoardModel b;
+    b.rows = rows;
+    b.columns = columns;
+    b.die.assign(cells.size(), 0);
+    b.occupied.assign(cells.size(), 0);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        Object* o = cells[k].get();
+        GridCells* c = o ? o->getComponent<GridCells>() : nullptr;
+        if (!c) {
+            b.die[k] = kNoCell;
+            b.occupied[k] = 1;
+            continue;
+        }
+        b.occupied[k] = c->occupied();
+        if (DiceCells* d = c->dieOnCell()) b.die[k] = d->DiceNumber;
+    }
+    return b;
+}
+
+void GridCells::collectGroup(bool blast) {
     MergedDiceSaveInList.clear();
-    if (occupied()) {
-        if (DiceCells* d = dieOnCell()) {
-            for (int dir = 0; dir < 4; ++dir)
-                if (GridCells* n = GetNegihbourCell(dir)) CheckMerged(d, n);
-        }
-    }
+    // Until the links are wired (1 s after set-up) a search finds nothing, as a walk over empty links would.
+    GameManager* gm = gameManagerScript.get();
+    if (!linksWired_ || !gm || index_ < 0) return;
+    const BoardModel board = gm->boardModel();
+    if (index_ >= board.size()) return;
+    for (int k : blast ? blastGroup(board, index_) : mergeGroup(board, index_))
+        if (GridCells* c = gm->cellAt(size_t(k)))
+            if (DiceCells* d = c->dieOnCell()) MergedDiceSaveInList.push_back(d);
+}
+
+bool GridCells::CheckToDiceMerged() {
+    collectGroup(false);
     return CheckAndMoveToMergedCallDicePos();
-}
-
-void GridCells::CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour) {
-    if (!GridCellChild || !CheckMynighbour || !CheckMynighbour->occupied()) return;
-    DiceCells* e = CheckMynighbour->dieOnCell();
-    if (!e || e->DiceNumber != GridCellChild->DiceNumber) return;
-    addToGroup(GridCellChild);
-    addToGroup(e);
-    // Straight runs of equal dice that start next to the neighbour, in each direction. A die that joins only
-    // through a bend after the neighbour is not part of the group.
-    for (int dir = 0; dir < 4; ++dir) {
-        GridCells* c = CheckMynighbour->GetNegihbourCell(dir);
-        for (int step = 0; step < kMaxWalk; ++step) {
-            if (c && CheckNeighbourKaNeightbourMerged(GridCellChild, c)) c = c->GetNegihbourCell(dir);
-            else break;
-        }
-    }
-}
-
-bool GridCells::CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell) {
-    if (!GridCellDiceChild || !nighbourGridcell || !nighbourGridcell->occupied()) return false;
-    DiceCells* d = nighbourGridcell->dieOnCell();
-    if (!d || d->DiceNumber != GridCellDiceChild->DiceNumber || inGroup(d)) return false;
-    MergedDiceSaveInList.push_back(d);
-    return true;
 }
 
 // ---------------------------------------------------------------- collapse
 
 bool GridCells::CheckAndMoveToMergedCallDicePos() {
     bool collapsed = false;
-    if (MergedDiceSaveInList.size() < 3) {
+    if (MergedDiceSaveInList.size() < size_t(kCollapseGroup)) {
         MergedDiceSaveInList.clear();
     } else {
         if (auto* ui = uiControllerScr.get()) ui->DiceMergedSoundFun();
@@ -263,31 +280,9 @@ void GridCells::LateToSopawnNewDiceToPlay() {
 // ---------------------------------------------------------------- final blast
 
 bool GridCells::CheckToDiceMergedFinal() {
-    MergedDiceSaveInList.clear();
-    DiceCells* f = dieOnCell();
-    for (int dir = 0; dir < 4; ++dir)
-        if (GridCells* n = GetNegihbourCell(dir)) CheckMergedFinal(f, n);
+    collectGroup(true);
     CheckAndDestoryAfterFinalMergedCollect();
     return false;
-}
-
-void GridCells::CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour) {
-    if (!CheckMynighbour) return;
-    if (CheckMynighbour->gameObject().childCount() > 0) addToGroup(CheckMynighbour->dieOnCell());
-    addToGroup(GridCellChild);
-    for (int dir = 0; dir < 4; ++dir) {
-        GridCells* c = CheckMynighbour->GetNegihbourCell(dir);
-        for (int step = 0; step < kMaxWalk && c; ++step) {
-            CheckNeighbourKaNeightbourMergedFinal(GridCellChild, c);
-            c = c->GetNegihbourCell(dir);
-        }
-    }
-}
-
-bool GridCells::CheckNeighbourKaNeightbourMergedFinal(DiceCells* /*GridCellDiceChild*/, GridCells* nighbourGridcell) {
-    if (!nighbourGridcell) return false;
-    if (nighbourGridcell->occupied()) addToGroup(nighbourGridcell->dieOnCell());
-    return true;
 }
 
 bool GridCells::CheckAndDestoryAfterFinalMergedCollect() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/board_model.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -71,8 +72,6 @@ public:
 
     // --- merge search and collapse ---
     bool CheckToDiceMerged();
-    void CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour);
-    bool CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
     bool CheckAndMoveToMergedCallDicePos();
     void NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo);
     engine::Routine MoveMergedDiceToTopPos();
@@ -81,8 +80,6 @@ public:
 
     // --- final blast ---
     bool CheckToDiceMergedFinal();
-    void CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour);
-    bool CheckNeighbourKaNeightbourMergedFinal(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
     bool CheckAndDestoryAfterFinalMergedCollect();
 
     // --- operations offered to animation events; no game code calls them ---
@@ -91,8 +88,13 @@ public:
     void SetMergedCallDice_ParentValue(DiceCells* MergedCallFunDice);
 
     // --- helpers shared with the piece, the dice and the controller ---
-    /// The die standing on the cell: the first child's die component, or null.
+    /// The cell's first child's die component, or null: the die the merge search and the blast read, whatever
+    /// it is doing (BoardModel::die).
     DiceCells* dieOnCell() const;
+    /// The die a save writes for this cell, or null (dieThatStays in board/board_model.h).
+    DiceCells* dieThatStays() const;
+    /// The die an undo may take back from this cell, or null (dieAtRest in board/board_model.h).
+    DiceCells* dieAtRest() const;
     /// Switches the cell's overlap area (what dragged dice detect) on or off.
     void setOverlapArea(bool on);
     /// Shows or hides the cell's highlight (the cell's own sprite).
@@ -104,9 +106,16 @@ public:
     void markFree();
 
 private:
-    bool inGroup(const DiceCells* d) const;
-    void addToGroup(DiceCells* d);
+    /// Fills MergedDiceSaveInList with the dice of this cell's merge group (or, for `blast`, of what the final
+    /// die here takes), as the board model decides on the board as it is now.
+    void collectGroup(bool blast);
+    int index_ = -1;           ///< position in the board's cell list, from FindNeihbourForMe
+    bool linksWired_ = false;  ///< SetNighbour_ObjectValue has run
 };
+
+/// The board as the rules see it, read from a board's cell objects in row-major order (an empty handle is a
+/// cell whose object is gone).
+BoardModel readBoard(const std::vector<engine::Handle<engine::Object>>& cells, int rows, int columns);
 
 /// The cell component of a die's parent object, or null when the die stands on no cell.
 GridCells* cellOf(const engine::Object* die);

@@ -74,6 +74,10 @@ GridCells* GameManager::cellAt(size_t i) const {
     return o ? o->getComponent<GridCells>() : nullptr;
 }
 
+BoardModel GameManager::boardModel() const {
+    return readBoard(GridAll_CellsObjList, gridRowsValue, gridColumnsValue);
+}
+
 // ---------------------------------------------------------------- start-up
 
 void GameManager::awake() {
@@ -185,24 +189,12 @@ void GameManager::GetDicNumberValueFromDiceNumberFormuls(const std::vector<int>&
 }
 
 int GameManager::GetGridCellHighistValue() const {
-    // Reads the dice standing on the cells, not the occupancy marks: a die still collapsing, or a final die
-    // while it spins, counts.
-    int best = 0;
-    for (const auto& h : GridAll_CellsObjList) {
-        Object* cell = h.get();
-        if (!cell || cell->childCount() == 0) continue;
-        if (auto* d = cell->child(0)->getComponent<DiceCells>()) best = std::max(best, d->DiceNumber);
-    }
-    return best;
+    // The dice standing on the cells, not the occupancy marks: a die still collapsing, or a final die while it
+    // spins, counts.
+    return highestDie(boardModel());
 }
 
-bool GameManager::CheckNumberOfGridCellEmpty() const {
-    // Reads the occupancy marks: nearly full when three or fewer cells are not marked occupied.
-    int occupied = 0;
-    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i)
-        if (GridCells* c = cellAt(i); c && c->occupied()) ++occupied;
-    return occupied >= int(GridAll_CellsObjList.size()) - 3;
-}
+bool GameManager::CheckNumberOfGridCellEmpty() const { return nearlyFull(boardModel()); }
 
 void GameManager::DiceInit_ToSpawnFun() {
     const engine::Template* tmpl = nullptr;
@@ -438,33 +430,9 @@ engine::Routine GameManager::LateToCheckGameOver(Handle<Object> P_TempDicTile) {
 bool GameManager::CheckGameOverFun(Object* Pr_DiceSpanw) const {
     // A piece dropped or replaced before its test is gone: the next piece carries its own test.
     if (!Pr_DiceSpanw || Pr_DiceSpanw->destroying()) return false;
-    std::vector<CellSnapshot> cells;
-    cells.reserve(GridAll_CellsObjList.size());
-    // Positions in the cell list, for reading the neighbours as list positions.
-    auto positionOf = [&](const GridCells* n) -> int {
-        if (!n) return -1;
-        for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i)
-            if (GridAll_CellsObjList[i].get() == &n->gameObject()) return int(i);
-        return -1;
-    };
-    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
-        Object* o = GridAll_CellsObjList[i].get();
-        GridCells* c = o ? o->getComponent<GridCells>() : nullptr;
-        CellSnapshot s;
-        if (c) {
-            s.occupied = c->occupied();
-            s.hasChild = o->childCount() > 0;
-            // The links are wired 1 s after set-up, later than the first piece's test; until then the
-            // neighbours are read from the index fields the links are wired from.
-            s.right = c->RightNeighbour ? positionOf(c->RightNeighbour.get()) : c->right;
-            s.top = c->TopNeighbour ? positionOf(c->TopNeighbour.get()) : c->up;
-        } else {
-            s.occupied = true;
-            s.hasChild = true;
-        }
-        cells.push_back(s);
-    }
-    return pieceFitsNowhere(cells, int(Pr_DiceSpanw->childCount()));
+    // The board's geometry gives the neighbours the links are wired from, also during the first second when
+    // the links are still empty (the first piece is tested before they are wired).
+    return pieceFitsNowhere(boardModel(), int(Pr_DiceSpanw->childCount()));
 }
 
 bool GameManager::CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const {

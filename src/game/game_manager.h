@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_model.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/widgets.h"
@@ -187,11 +188,15 @@ public:
         return "GridTile" + std::to_string(mode) + std::to_string(index);
     }
 
+    /// The active board as the rules see it now.
+    BoardModel boardModel() const;
+    /// Cell k of the active board (GridAll_CellsObjList), or null.
+    GridCells* cellAt(size_t i) const;
+
 private:
     /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.
     void requestRewardedVideo(int purpose);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
-    GridCells* cellAt(size_t i) const;
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
     int pointsToCount = 0;

@@ -21,23 +21,6 @@
 using engine::Handle;
 using engine::Object;
 
-namespace {
-
-/// The die that will still stand on a cell once whatever is under way there has finished: the newest live
-/// die among its children (while a collapse runs, the merged die stands beside the die that is leaving),
-/// unless it is already flying off the board. Null for a cell marked free.
-DiceCells* dieToSave(const Object& cellObj, const GridCells& cell) {
-    if (!cell.occupied()) return nullptr;
-    for (size_t i = cellObj.childCount(); i-- > 0;) {
-        auto* d = cellObj.child(i)->getComponent<DiceCells>();
-        if (!d) continue;  // destroyed this frame, or not a die
-        return d->IsFound_MoveToTopCorner ? nullptr : d;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 void GameManager::SaveGamePlayValue() {
     auto& store = world().store();
     DeleteGridTilePrefKey();
@@ -59,7 +42,8 @@ void GameManager::SaveGamePlayValue() {
         Object* cellObj = GridAll_CellsObjList[i].get();
         GridCells* cell = cellObj ? cellObj->getComponent<GridCells>() : nullptr;
         if (!cell) continue;
-        DiceCells* d = dieToSave(*cellObj, *cell);
+        // The die that will still stand here once what is under way has finished (a collapse's merged die).
+        DiceCells* d = cell->dieThatStays();
         // The final die (and anything else out of range) is never saved: a restore could not rebuild it.
         if (!d || d->DiceNumber < 1 || d->DiceNumber > kHighestDieValue) continue;
         store.setString(savedCellKey(ModeId, int(i)), formatSavedCell(cellObj->name(), d->DiceNumber));

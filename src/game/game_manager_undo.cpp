@@ -21,14 +21,12 @@ using engine::Object;
 
 namespace {
 
-/// The die standing unchanged on a cell: the cell is marked occupied and its only child is a die that is
-/// not flying off. While a collapse runs, the leaving die and the merged die are both children of the
-/// landing cell (and the other cells of the group are marked free), so none of them counts.
+/// The die standing unchanged on a cell: alone there and standing, so never while a collapse runs on it (the
+/// leaving die and the merged die are both children of the landing cell, the other cells of the group are
+/// marked free).
 DiceCells* standingDie(const Object& cellObj) {
     auto* cell = cellObj.getComponent<GridCells>();
-    if (!cell || !cell->occupied() || cellObj.childCount() != 1) return nullptr;
-    auto* d = cellObj.child(0)->getComponent<DiceCells>();
-    return d && !d->IsFound_MoveToTopCorner ? d : nullptr;
+    return cell ? cell->dieAtRest() : nullptr;
 }
 
 void showBadge(const engine::Handle<Object>& button, bool on) {
