@@ -12,7 +12,7 @@
 #include "engine/math.h"
 #include "engine/world.h"
 
-class GameManager;
+class BoardHost;
 
 class DiceCells : public engine::Component {
     ENGINE_COMPONENT(DiceCells)
@@ -29,7 +29,7 @@ public:
     float timer = 0;
     bool IsFound_MoveToTopCorner = false;  ///< flying to the top corner, then gone
     float timerToMoveTop = 0;
-    engine::Handle<GameManager> gameManagerScript;
+    engine::Handle<BoardHost> gameManagerScript;  ///< the game controller, found at creation
     engine::Vec3 TopCornerDestorySelfPos{0, 0, 0};  ///< world point where the flight ends
     engine::Template blastParticles;
     engine::Template endBlastPrefab;

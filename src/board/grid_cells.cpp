@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/board_host.h"
 #include "board/board_model.h"
 #include "board/board_rules.h"
 #include "board/dice_cells.h"
@@ -9,8 +10,7 @@
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
-#include "game/game_manager.h"
-#include "screens/ui_controller.h"
+#include "screens/sound_effects.h"
 
 using engine::Handle;
 using engine::Object;
@@ -37,7 +37,7 @@ GridCells::GridCells()
 
 void GridCells::start() {
     MergedDiceSaveInList.clear();
-    if (Object* ui = world().find("UIManager")) uiControllerScr = ui->getComponent<UI_Controller>();
+    if (Object* ui = world().find("UIManager")) uiControllerScr = ui->getComponent<SoundEffects>();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -167,7 +167,7 @@ BoardModel readBoard(const std::vector<Handle<Object>>& cells, int rows, int col
 void GridCells::collectGroup(bool blast) {
     MergedDiceSaveInList.clear();
     // Until the links are wired (1 s after set-up) a search finds nothing, as a walk over empty links would.
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!linksWired_ || !gm || index_ < 0) return;
     const BoardModel board = gm->boardModel();
     if (index_ >= board.size()) return;
@@ -205,7 +205,7 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
             points += 2;
             value = g->DiceNumber;
         }
-        if (auto* gm = gameManagerScript.get()) startRoutine(gm->SetNewScore(points));
+        if (auto* gm = gameManagerScript.get()) gm->countUpScore(points);
         counterhcek = 0;
         NextDiceInitCallAfterMerged_DiceCell(value);
         collapsed = true;
@@ -216,7 +216,7 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
 
 void GridCells::NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo) {
     if (MergedDiceSaveInList.size() > 2) startRoutine(MoveMergedDiceToTopPos());
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!gm) return;
     if (Pr_DiceMergedNo <= 6) AfterMergedNewDice = gm->NextDiceInit_AfterMerged(Pr_DiceMergedNo, &gameObject());
     else if (Pr_DiceMergedNo == 7) AfterMergedNewDice = gm->initFinalDice(&gameObject());
@@ -254,9 +254,9 @@ engine::Routine GridCells::AfterMerged_NewSpawnDiceCallMergedFun(Handle<Object> 
     // to test, even while a collapse that took it still holds it on its cell.
     if (Object* nd = pr_TempDicTile.get())
         if (auto* d = nd->getComponent<DiceCells>(); d && d->standsOnCell()) cellOf(nd)->CheckToDiceMerged();
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!gm) co_return;
-    auto& placed = gm->CurrentPlaceDiceInGridCellList;
+    auto& placed = gm->placedDice();
     if (placed.size() > 1) {
         Handle<DiceCells> second = placed[1];
         if (DiceCells* d = second.get()) {
@@ -271,10 +271,9 @@ engine::Routine GridCells::AfterMerged_NewSpawnDiceCallMergedFun(Handle<Object> 
 }
 
 void GridCells::LateToSopawnNewDiceToPlay() {
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!gm) return;
-    Object* holder = gm->TilePlaceHolder.get();
-    if (holder && holder->childCount() == 0) gm->DiceInitializeFun();
+    gm->requestPieceIfHolderEmpty();
 }
 
 // ---------------------------------------------------------------- final blast
@@ -295,7 +294,7 @@ bool GridCells::CheckAndDestoryAfterFinalMergedCollect() {
         d->DiceNo7MergedSpawnPartFinalMerged();
         world().destroy(&d->gameObject());
     }
-    if (auto* gm = gameManagerScript.get()) startRoutine(gm->SetNewScore(10));
+    if (auto* gm = gameManagerScript.get()) gm->countUpScore(10);
     MergedDiceSaveInList.clear();
     return false;
 }

@@ -16,9 +16,9 @@
 #include "engine/component.h"
 #include "engine/math.h"
 
-class GameManager;
+class BoardHost;
 class DiceCells;
-class UI_Controller;
+class SoundEffects;
 namespace engine {
 class Object;
 class Collider;
@@ -38,9 +38,9 @@ public:
     engine::Handle<GridCells> RightNeighbour;   ///< index + 1 in the same row (neighbour 1)
     engine::Handle<GridCells> TopNeighbour;     ///< index + columns (neighbour 2)
     engine::Handle<GridCells> BottomNeighbour;  ///< index - columns (neighbour 3)
-    engine::Handle<GameManager> gameManagerScript;  ///< set by the scene for every cell
+    engine::Handle<BoardHost> gameManagerScript;  ///< the game controller; set by the scene for every cell
     engine::Handle<engine::Object> AfterMergedNewDice;  ///< die made by this cell's latest collapse
-    engine::Handle<UI_Controller> uiControllerScr;      ///< found when first enabled
+    engine::Handle<SoundEffects> uiControllerScr;      ///< the screen controller, found when first enabled
     int childSortignID = 0;  ///< sorting order of a die placed here; scene data
     CheckToChildFound CheckTo_ChildFound = CheckToChildFound::childNotFound;
     /// The group of this cell's latest merge search, in discovery order, without repeats.

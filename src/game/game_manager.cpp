@@ -9,6 +9,7 @@
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "game/game_rules.h"
+#include "game/store_codec.h"
 #include "screens/ui_controller.h"
 
 using engine::Handle;
@@ -59,18 +60,9 @@ void GameManager::bindMethods(engine::MethodTable& t) {
 
 GameManager::GameManager() : UndoCounter(2), powerUpCounter(2) {}
 
-std::string GameManager::bestScoreKey(int mode) {
-    switch (mode) {
-        case 1: return "BestScore_easy";
-        case 2: return "BestScore_medium";
-        case 3: return "BestScore_hard";
-        default: return "";
-    }
-}
-
-GridCells* GameManager::cellAt(size_t i) const {
-    if (i >= GridAll_CellsObjList.size()) return nullptr;
-    Object* o = GridAll_CellsObjList[i].get();
+GridCells* GameManager::cellAt(size_t k) const {
+    if (k >= GridAll_CellsObjList.size()) return nullptr;
+    Object* o = GridAll_CellsObjList[k].get();
     return o ? o->getComponent<GridCells>() : nullptr;
 }
 
@@ -94,8 +86,8 @@ void GameManager::awake() {
     showNumber(BestScoreTex_TopField.get(), storedBest);
     BestScore = std::max(storedBest, NewSCore);
 
-    loadCharges("UndoCounter", UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
-    loadCharges("PowerUpCounter", powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
+    loadCharges(kUndoChargesKey, UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
+    loadCharges(kPowerUpChargesKey, powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
 
     ModeId = currentMode_ID;
     ApplyTheembgfun();
@@ -298,7 +290,11 @@ bool GameManager::PlaceDiceCall_DiceMergedDice_Fun(int DiceNo) {
 
 engine::Routine GameManager::requestPieceAfterUntestedDrop() {
     co_await engine::Wait{0.3};
-    // The same check as a cell's after its test: only an empty holder gets a piece.
+    // The same check as a cell's after its test.
+    requestPieceIfHolderEmpty();
+}
+
+void GameManager::requestPieceIfHolderEmpty() {
     Object* holder = TilePlaceHolder.get();
     if (holder && holder->childCount() == 0) DiceInitializeFun();
 }
@@ -355,6 +351,8 @@ void GameManager::DiceNo7MergedSpawnPartGO(Vec3 Pos) {
 void GameManager::CheckDicePlaceBoolLateTrue() { CheckIsDicePlaceInGrid = true; }
 
 // ---------------------------------------------------------------- score
+
+void GameManager::countUpScore(int points) { startRoutine(SetNewScore(points)); }
 
 engine::Routine GameManager::SetNewScore(int Pr_Count) {
     // The points are the score's from the start; NewSCore only shows them one by one. Whatever this count-up

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board_model.h"
+#include "board/board_host.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/widgets.h"
@@ -21,7 +21,7 @@ namespace engine {
 class SpriteRenderer;
 }
 
-class GameManager : public engine::Component {
+class GameManager : public BoardHost {
     ENGINE_COMPONENT(GameManager)
 public:
     static void bindMethods(engine::MethodTable& t);
@@ -113,10 +113,10 @@ public:
     engine::Color GetDiceSpriteColor(int DiceNo) const;
 
     // --- placement bookkeeping and merge outcome ---
-    bool PlaceDiceCall_DiceMergedDice_Fun(int DiceNo);
-    void InvokeToMergedSecondDice();
-    engine::Object* NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
-    engine::Object* initFinalDice(engine::Object* MergedCallGridCell);
+    bool PlaceDiceCall_DiceMergedDice_Fun(int DiceNo) override;
+    void InvokeToMergedSecondDice() override;
+    engine::Object* NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell) override;
+    engine::Object* initFinalDice(engine::Object* MergedCallGridCell) override;
     engine::Routine SetDiceValueAfterNextSpwanDice(engine::Handle<engine::Object> pr_TempDicTile, int DiceNo);
     void DiceNo7MergedSpawnPartGO(engine::Vec3 Pos);
     void CheckDicePlaceBoolLateTrue();
@@ -181,17 +181,17 @@ public:
     void CompleteReward();
     void CloseTextwithDelay_PowerUp();
 
-    /// Store keys.
-    static std::string bestScoreKey(int mode);  ///< empty for a mode without a best score
-    static std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
-    static std::string savedCellKey(int mode, int index) {
-        return "GridTile" + std::to_string(mode) + std::to_string(index);
-    }
-
-    /// The active board as the rules see it now.
-    BoardModel boardModel() const;
-    /// Cell k of the active board (GridAll_CellsObjList), or null.
-    GridCells* cellAt(size_t i) const;
+    // --- the board's seam (BoardHost) ---
+    BoardModel boardModel() const override;
+    GridCells* cellAt(size_t k) const override;
+    std::vector<engine::Handle<DiceCells>>& placedDice() override { return CurrentPlaceDiceInGridCellList; }
+    /// Pushes the record onto DiceNoLenght and DicPlaceGridParentTileName (game_manager_undo.cpp).
+    void recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) override;
+    /// Starts SetNewScore on the controller itself.
+    void countUpScore(int points) override;
+    void requestPieceIfHolderEmpty() override;
+    engine::Object* removedDiceCorner() const override { return topCornerDumbPosObj.get(); }
+    const engine::Template& sevenEffect() const override { return DimondTileSpanwPartiObj; }
 
 private:
     /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.

@@ -15,7 +15,7 @@
 #include "board/grid_cells.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_records.h"
+#include "game/store_codec.h"
 #include "screens/ui_controller.h"
 
 using engine::Handle;

@@ -2,8 +2,9 @@
 // piece again in place of the current one. It never reverses a collapse or a score: a record whose dice
 // have changed is dropped without effect and without taking a charge.
 //
-// Records are written by the piece at every drop: one string of values and one of cell names, each entry
-// followed by ",", pushed together on DiceNoLenght and DicPlaceGridParentTileName. They live in memory only.
+// Records are kept at every drop the piece reports (recordDrop): one string of values and one of cell names
+// (formats in store_codec.h), pushed together on DiceNoLenght and DicPlaceGridParentTileName. They live in
+// memory only.
 //
 // Charges live under "UndoCounter". With none left the button asks for a rewarded video instead; a watched
 // video gives one charge back (CompleteUnod). The button is usable only while there is a record (update()).
@@ -13,7 +14,7 @@
 #include "board/grid_cells.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_records.h"
+#include "game/store_codec.h"
 #include "screens/app_controller.h"
 #include "screens/ui_controller.h"
 
@@ -36,6 +37,11 @@ void showBadge(const engine::Handle<Object>& button, bool on) {
 
 }  // namespace
 
+void GameManager::recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) {
+    DiceNoLenght.push_back(formatUndoValues(values));
+    DicPlaceGridParentTileName.push_back(formatUndoCells(cellNames));
+}
+
 void GameManager::UnodButtonFun() {
     // A dialog on top (or closing) owns the screen, as it does for the piece: a press that got through its
     // shade while it shrinks must not change the board under it.
@@ -54,8 +60,7 @@ void GameManager::UnodButtonFun() {
     DicPlaceGridParentTileName.pop_back();
 
     const std::optional<std::vector<int>> v = parseUndoValues(values);
-    std::vector<std::string> n = splitAtCommas(names);
-    if (!n.empty()) n.pop_back();  // the part after the closing comma
+    const std::vector<std::string> n = parseUndoCells(names);
     if (v) {
         ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(*v, n);
     } else {
@@ -70,7 +75,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
     const auto& N = Pr_GridetileNameArr;
     auto takeCharge = [&] {
         UndoCounter = UndoCounter - 1;
-        world().store().setInt("UndoCounter", UndoCounter);
+        world().store().setInt(kUndoChargesKey, UndoCounter);
         if (auto* t = UndoUseCounterText.get()) t->text = std::to_string(UndoCounter);
     };
     // Only values a piece can carry come back as a piece.
@@ -93,7 +98,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
     }
     if (UndoCounter < 1) {
         UndoCounter = 0;
-        world().store().setInt("UndoCounter", 0);
+        world().store().setInt(kUndoChargesKey, 0);
         if (auto* t = UndoUseCounterText.get()) t->text = "0";
         watchAd_undo = true;
         showBadge(UndoBtn, true);
@@ -123,7 +128,7 @@ void GameManager::DestoryGridTileChild(const std::string& stTileName, int DiceNo
 void GameManager::CompleteUnod() {
     UndoCounter = 1;
     watchAd_undo = false;
-    world().store().setInt("UndoCounter", 1);
+    world().store().setInt(kUndoChargesKey, 1);
     if (auto* t = UndoUseCounterText.get()) t->text = "1";
     showBadge(UndoBtn, false);
 }
