@@ -15,8 +15,9 @@ class GridCells;
 class BoardHost : public engine::Component {
 public:
     // --- the board ---
-    /// The active board as the rules see it now.
-    virtual BoardModel boardModel() const = 0;
+    /// The active board as the rules see it now; `dice`, when given, gets the die each cell's entry was read
+    /// from (null where BoardModel::die is not a die), so a rule's answer can be turned into dice at once.
+    virtual BoardModel boardModel(std::vector<DiceCells*>* dice = nullptr) const = 0;
     /// Cell k of the active board, row-major, or null.
     virtual GridCells* cellAt(size_t k) const = 0;
 

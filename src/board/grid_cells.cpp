@@ -144,22 +144,25 @@ GridCells* GridCells::GetNegihbourCell(int neighbourNo) const {
 
 // ---------------------------------------------------------------- merge search
 
-BoardModel readBoard(const std::vector<Handle<Object>>& cells, int rows, int columns) {
+BoardModel readBoard(const std::vector<GridCells*>& cells, int rows, int columns, std::vector<DiceCells*>* dice) {
     BoardModel b;
     b.rows = rows;
     b.columns = columns;
     b.die.assign(cells.size(), 0);
     b.occupied.assign(cells.size(), 0);
+    if (dice) dice->assign(cells.size(), nullptr);
     for (size_t k = 0; k < cells.size(); ++k) {
-        Object* o = cells[k].get();
-        GridCells* c = o ? o->getComponent<GridCells>() : nullptr;
+        const GridCells* c = cells[k];
         if (!c) {
             b.die[k] = kNoCell;
             b.occupied[k] = 1;
             continue;
         }
         b.occupied[k] = c->occupied();
-        if (DiceCells* d = c->dieOnCell()) b.die[k] = d->DiceNumber;
+        if (DiceCells* d = c->dieOnCell()) {
+            b.die[k] = d->DiceNumber;
+            if (dice) (*dice)[k] = d;
+        }
     }
     return b;
 }
@@ -169,11 +172,11 @@ void GridCells::collectGroup(bool blast) {
     // Until the links are wired (1 s after set-up) a search finds nothing, as a walk over empty links would.
     BoardHost* gm = gameManagerScript.get();
     if (!linksWired_ || !gm || index_ < 0) return;
-    const BoardModel board = gm->boardModel();
+    std::vector<DiceCells*> dice;
+    const BoardModel board = gm->boardModel(&dice);
     if (index_ >= board.size()) return;
     for (int k : blast ? blastGroup(board, index_) : mergeGroup(board, index_))
-        if (GridCells* c = gm->cellAt(size_t(k)))
-            if (DiceCells* d = c->dieOnCell()) MergedDiceSaveInList.push_back(d);
+        if (DiceCells* d = dice[size_t(k)]) MergedDiceSaveInList.push_back(d);
 }
 
 bool GridCells::CheckToDiceMerged() {

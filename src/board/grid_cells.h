@@ -1,6 +1,7 @@
 #pragma once
-// One board cell: whether it holds a die, the sorting order its die gets, its neighbour links, and the merge
-// rule of the game (search, collapse, chain, final blast).
+// One board cell: whether it holds a die, the sorting order its die gets, its neighbour links, and the timing
+// of a merge started here (collapse, chain, final blast). Which dice merge and what a blast takes is decided
+// by the board model (board_model.h) on the board read from the scene; the cell moves and times the dice.
 //
 // Invariants kept together with the piece, the dice and the controller:
 //  - an occupied cell (childFound) has its die as FIRST child object, its overlap area off, its highlight hidden;
@@ -113,9 +114,9 @@ private:
     bool linksWired_ = false;  ///< SetNighbour_ObjectValue has run
 };
 
-/// The board as the rules see it, read from a board's cell objects in row-major order (an empty handle is a
-/// cell whose object is gone).
-BoardModel readBoard(const std::vector<engine::Handle<engine::Object>>& cells, int rows, int columns);
+/// The board as the rules see it, read from a board's cells in row-major order (null: a cell whose object is
+/// gone). `dice`, when given, gets the die each entry was read from, null where there is none.
+BoardModel readBoard(const std::vector<GridCells*>& cells, int rows, int columns, std::vector<DiceCells*>* dice);
 
 /// The cell component of a die's parent object, or null when the die stands on no cell.
 GridCells* cellOf(const engine::Object* die);

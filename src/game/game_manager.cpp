@@ -63,11 +63,16 @@ GameManager::GameManager() : UndoCounter(2), powerUpCounter(2) {}
 GridCells* GameManager::cellAt(size_t k) const {
     if (k >= GridAll_CellsObjList.size()) return nullptr;
     Object* o = GridAll_CellsObjList[k].get();
-    return o ? o->getComponent<GridCells>() : nullptr;
+    if (!o) return nullptr;
+    if (k < cellComponents_.size())
+        if (GridCells* c = cellComponents_[k].get(); c && !c->destroying() && &c->gameObject() == o) return c;
+    return o->getComponent<GridCells>();
 }
 
-BoardModel GameManager::boardModel() const {
-    return readBoard(GridAll_CellsObjList, gridRowsValue, gridColumnsValue);
+BoardModel GameManager::boardModel(std::vector<DiceCells*>* dice) const {
+    std::vector<GridCells*> cells(GridAll_CellsObjList.size());
+    for (size_t k = 0; k < cells.size(); ++k) cells[k] = cellAt(k);
+    return readBoard(cells, gridRowsValue, gridColumnsValue, dice);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -145,6 +150,8 @@ void GameManager::SetGridInitializationValue(int ModeNumber) {
     board->setActive(true);
     gridRowsValue = gridColumnsValue = size;
     GridAll_CellsObjList = GetCurrentModeGridCell(board);
+    cellComponents_.clear();
+    for (const auto& h : GridAll_CellsObjList) cellComponents_.push_back(h->getComponent<GridCells>());
     SetGridAllCells_Neighbour();
 }
 

@@ -182,7 +182,7 @@ public:
     void CloseTextwithDelay_PowerUp();
 
     // --- the board's seam (BoardHost) ---
-    BoardModel boardModel() const override;
+    BoardModel boardModel(std::vector<DiceCells*>* dice = nullptr) const override;
     GridCells* cellAt(size_t k) const override;
     std::vector<engine::Handle<DiceCells>>& placedDice() override { return CurrentPlaceDiceInGridCellList; }
     /// Pushes the record onto DiceNoLenght and DicPlaceGridParentTileName (game_manager_undo.cpp).
@@ -200,6 +200,10 @@ private:
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
     int pointsToCount = 0;
+    /// The cell component of every entry of GridAll_CellsObjList, found when the board is set up: the merge
+    /// search reads the whole board, and finding each cell's component anew every time would cost more than
+    /// the search. An entry that no longer matches its object is looked up again.
+    std::vector<engine::Handle<GridCells>> cellComponents_;
     /// A drop none of whose dice could be tested at its hand-over: 0.3 s later, a piece if the holder is empty.
     engine::Routine requestPieceAfterUntestedDrop();
 };
