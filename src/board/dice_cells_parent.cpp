@@ -12,7 +12,7 @@
 #include "engine/sprite.h"
 #include "engine/world.h"
 #include "screens/app_controller.h"
-#include "screens/sound_effects.h"
+#include "board/sound_effects.h"
 
 using engine::Object;
 using engine::Vec3;

@@ -10,7 +10,7 @@
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
-#include "screens/sound_effects.h"
+#include "board/sound_effects.h"
 
 using engine::Handle;
 using engine::Object;

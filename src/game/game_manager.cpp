@@ -4,13 +4,14 @@
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
+#include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "game/game_rules.h"
 #include "game/store_codec.h"
-#include "screens/ui_controller.h"
 
 using engine::Handle;
 using engine::Object;
@@ -67,6 +68,10 @@ GridCells* GameManager::cellAt(size_t k) const {
     if (k < cellComponents_.size())
         if (GridCells* c = cellComponents_[k].get(); c && !c->destroying() && &c->gameObject() == o) return c;
     return o->getComponent<GridCells>();
+}
+
+void GameManager::reportEvent(const std::string& what) {
+    if (auto* ui = uiControllerScr.get()) ui->callMethod("ReportEvent", what);
 }
 
 BoardModel GameManager::boardModel(std::vector<DiceCells*>* dice) const {

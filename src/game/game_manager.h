@@ -16,7 +16,7 @@
 
 class GridCells;
 class DiceCells;
-class UI_Controller;
+class SoundEffects;
 namespace engine {
 class SpriteRenderer;
 }
@@ -65,7 +65,7 @@ public:
     std::vector<engine::Handle<DiceCells>> CurrentPlaceDiceInGridCellList;  ///< dice of the latest drop
     bool CheckIsDicePlaceInGrid = false;
     int NumberOfDicePlaceCounter = 0;
-    engine::Handle<UI_Controller> uiControllerScr;
+    engine::Handle<SoundEffects> uiControllerScr;  ///< the screen controller; set by the scene
     engine::Handle<engine::Object> topCornerDumbPosObj;  ///< where removed dice fly
     static inline engine::Handle<GameManager> instance;
     int NewSCore = 0;
@@ -194,6 +194,8 @@ public:
     const engine::Template& sevenEffect() const override { return DimondTileSpanwPartiObj; }
 
 private:
+    /// Reports a named event through the screen controller's hook (by name: the hook is no sound effect).
+    void reportEvent(const std::string& what);
     /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.
     void requestRewardedVideo(int purpose);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);

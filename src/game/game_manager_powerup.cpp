@@ -10,7 +10,7 @@
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
-#include "screens/ui_controller.h"
+#include "screens/ui_controller.h"  // UI_Controller::adFacade
 
 using engine::Object;
 
@@ -37,7 +37,7 @@ void GameManager::OpenPowerUpDialogue_Btn() {
         return;
     }
     if (powerUpCounter > 0) {
-        if (auto* ui = uiControllerScr.get()) ui->ReportEvent("PowerUp_Dialogue Opened");
+        reportEvent("PowerUp_Dialogue Opened");
         if (Object* d = powerUpDialogue.get()) d->setActive(true);
         return;
     }

@@ -13,10 +13,10 @@
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
-#include "screens/ui_controller.h"
 
 using engine::Handle;
 using engine::Object;

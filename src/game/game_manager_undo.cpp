@@ -12,11 +12,11 @@
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
-#include "screens/ui_controller.h"
 
 using engine::Object;
 
@@ -66,7 +66,7 @@ void GameManager::UnodButtonFun() {
     } else {
         world().log().error("undo: record \"" + values + "\" is not a list of die values; dropped");
     }
-    if (auto* ui = uiControllerScr.get()) ui->ReportEvent("Undo Used");
+    reportEvent("Undo Used");
 }
 
 void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vector<int>& Pr_DiceNumberslist,

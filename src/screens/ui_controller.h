@@ -12,7 +12,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/component.h"
-#include "screens/sound_effects.h"
+#include "board/sound_effects.h"
 
 class GameManager;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The seven sound effects of the game, as the board, the dice and the menus play them. The screen controller
-// (UI_Controller, on the object "UIManager") implements them; board code includes this seam, not the
-// controller.
+// The seven sound effects of the game, as the board, the dice, the game controller and the menus play them.
+// The screen controller (UI_Controller, on the object "UIManager") implements them; the board and the game
+// include this seam, not the screen controller, so they do not depend on the screens above them.
 #include "engine/component.h"
 
 class SoundEffects : public engine::Component {
