@@ -109,10 +109,9 @@ bool pieceFitsNowhere(const BoardModel& b, int diceCount) {
             if (!b.occupied[size_t(k)] || b.die[size_t(k)] == 0) return false;
         return true;
     }
-    const auto freeAt = [&](int i) { return i >= 0 && i < b.size() && !b.occupied[size_t(i)]; };
     // Looking right and up from every free cell meets every horizontal and every vertical couple once.
     for (int k = 0; k < b.size(); ++k)
-        if (freeAt(k) && (freeAt(b.neighbour(k, 1)) || freeAt(b.neighbour(k, 2)))) return false;
+        if (b.isFree(k) && (b.isFree(b.neighbour(k, 1)) || b.isFree(b.neighbour(k, 2)))) return false;
     return true;
 }
 

@@ -14,6 +14,7 @@
 //    (undo and the blast mark and destroy in one step, the destruction lands at the end of the frame), and
 //    marked free while its collapsing die is still there.
 // Die values are 1 to 7, and 8 for the final die.
+#include <cstddef>
 #include <vector>
 
 /// `BoardModel::die` of a cell whose object is gone.
@@ -34,6 +35,8 @@ struct BoardModel {
     int neighbour(int k, int dir) const;
     /// The die a merge search sees on cell k: marked occupied and holding a die, else 0.
     int inPlay(int k) const;
+    /// Cell k is on the board and not marked occupied: a die may be dropped there as far as the rules go.
+    bool isFree(int k) const { return k >= 0 && k < size() && !occupied[std::size_t(k)]; }
 };
 
 /// The merge group of the die on cell k, as cell indexes in discovery order, without repeats.

@@ -74,7 +74,8 @@ public:
 
     // helpers for the piece, the cells and the controller
     /// The die is a cell's child and stays there: no collapse has taken it, it is not flying off and not
-    /// being destroyed.
+    /// being destroyed. The save and the undo ask their questions of a cell's children with it (see
+    /// dieThatStays and dieAtRest in board_model.h).
     bool standsOnCell() const;
     void setSprite(const std::string& sprite);
     void setSortingOrder(int order);

@@ -445,18 +445,16 @@ bool GameManager::CheckGameOverFun(Object* Pr_DiceSpanw) const {
     return pieceFitsNowhere(boardModel(), int(Pr_DiceSpanw->childCount()));
 }
 
-bool GameManager::CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const {
-    if (!Grid_Cells) return false;
-    const GridCells* n = Grid_Cells->RightNeighbour ? Grid_Cells->RightNeighbour.get()
-                                                     : Grid_Cells->GetNeighbour(Grid_Cells->right);
-    return n && !n->occupied();
-}
+bool GameManager::CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const { return neighbourFree(Grid_Cells, 1); }
 
-bool GameManager::CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const {
-    if (!Grid_Cells) return false;
-    const GridCells* n =
-        Grid_Cells->TopNeighbour ? Grid_Cells->TopNeighbour.get() : Grid_Cells->GetNeighbour(Grid_Cells->up);
-    return n && !n->occupied();
+bool GameManager::CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const { return neighbourFree(Grid_Cells, 2); }
+
+bool GameManager::neighbourFree(const GridCells* cell, int dir) const {
+    if (!cell) return false;
+    const BoardModel b = boardModel();
+    for (int k = 0; k < b.size(); ++k)
+        if (cellAt(size_t(k)) == cell) return b.isFree(b.neighbour(k, dir));
+    return false;
 }
 
 void GameManager::ActieGridDice_Animation() {

@@ -130,6 +130,7 @@ public:
     // --- game over ---
     engine::Routine LateToCheckGameOver(engine::Handle<engine::Object> P_TempDicTile);
     bool CheckGameOverFun(engine::Object* Pr_DiceSpanw) const;
+    /// The cell's right (top) neighbour on the active board is free, as the fit test of a pair reads it.
     bool CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const;
     bool CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const;
     void ActieGridDice_Animation();
@@ -194,6 +195,8 @@ public:
     const engine::Template& sevenEffect() const override { return DimondTileSpanwPartiObj; }
 
 private:
+    /// The neighbour of an active board's cell in direction `dir` (BoardModel::neighbour) is free.
+    bool neighbourFree(const GridCells* cell, int dir) const;
     /// Reports a named event through the screen controller's hook (by name: the hook is no sound effect).
     void reportEvent(const std::string& what);
     /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.

@@ -205,4 +205,15 @@ TEST(BoardModel, NeighboursStopAtTheEdges) {
     EXPECT_EQ(b.neighbour(0, 4), -1);
 }
 
+TEST(BoardModel, OnlyCellsNotMarkedAreFree) {
+    const BoardModel b = board({".ao#3"});
+    EXPECT_TRUE(b.isFree(0));
+    EXPECT_TRUE(b.isFree(1)) << "a freed cell is free to the rules while its collapsing die is still there";
+    EXPECT_FALSE(b.isFree(2));
+    EXPECT_FALSE(b.isFree(3)) << "a cell whose object is gone";
+    EXPECT_FALSE(b.isFree(4));
+    EXPECT_FALSE(b.isFree(-1));
+    EXPECT_FALSE(b.isFree(5));
+}
+
 }  // namespace
