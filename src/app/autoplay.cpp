@@ -43,19 +43,35 @@ engine::Vec3 turn(const engine::Vec3& v, float degrees) {
 
 bool shown(const engine::Object* o) { return o && !o->destroying() && o->activeInHierarchy(); }
 
-}  // namespace
-
-int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k) {
-    if (rows <= 0 || columns <= 0 || k < 0 || k >= rows * columns || size_t(rows * columns) > values.size())
-        return 0;
-    BoardModel board = BoardModel::empty(rows, columns);
-    for (int i = 0; i < rows * columns; ++i) {
-        board.die[size_t(i)] = values[size_t(i)];
-        board.occupied[size_t(i)] = values[size_t(i)] != 0;
-    }
+/// mergeGroupSize on a board model whose first rows * columns cells are the board.
+int groupSize(const BoardModel& board, int k) {
+    const int cells = board.rows * board.columns;
+    if (board.rows <= 0 || board.columns <= 0 || k < 0 || k >= cells || cells > board.size()) return 0;
     if (board.inPlay(k) == 0) return 0;
     const size_t group = mergeGroup(board, k).size();
     return group == 0 ? 1 : int(group);
+}
+
+/// The bot's picture of a board: a value per cell, 0 for an empty one; every die stands on a marked cell.
+BoardModel pictureBoard(const std::vector<int>& values, int rows, int columns) {
+    BoardModel board;
+    board.rows = rows;
+    board.columns = columns;
+    board.die = values;
+    board.occupied.assign(values.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i) board.occupied[i] = values[i] != 0;
+    return board;
+}
+
+void putDie(BoardModel& board, int k, int value) {
+    board.die[size_t(k)] = value;
+    board.occupied[size_t(k)] = value != 0;
+}
+
+}  // namespace
+
+int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k) {
+    return groupSize(pictureBoard(values, rows, columns), k);
 }
 
 AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)
@@ -127,6 +143,7 @@ PlannedDrop AutoplayBot::plan() {
         free[size_t(k)] = b.dropTarget(k);
         if (const DiceCells* d = b.dieOn(k)) values[size_t(k)] = d->DiceNumber;
     }
+    const BoardModel board = pictureBoard(values, rows, cols);
     const bool pair = dice.size() >= 2;
     const engine::Vec3 o0 = b.dieOffset(0);
     const engine::Vec3 o1 = pair ? b.dieOffset(1) : engine::Vec3{};
@@ -144,16 +161,16 @@ PlannedDrop AutoplayBot::plan() {
             const engine::Vec3 piecePos = centre - d0;
             if (std::fabs(piecePos.x) > 3 || std::fabs(piecePos.y) > 5) continue;
             PlannedDrop m{t, k, -1, 0};
-            std::vector<int> after = values;
-            after[size_t(k)] = dice[0]->DiceNumber;
+            BoardModel after = board;
+            putDie(after, k, dice[0]->DiceNumber);
             if (pair) {
                 const int k1 = b.cellAt(centre + rel);
                 if (k1 < 0 || k1 == k || !free[size_t(k1)]) continue;
                 m.secondCell = k1;
-                after[size_t(k1)] = dice[1]->DiceNumber;
+                putDie(after, k1, dice[1]->DiceNumber);
             }
-            int g = mergeGroupSize(after, rows, cols, k);
-            if (m.secondCell >= 0) g = std::max(g, mergeGroupSize(after, rows, cols, m.secondCell));
+            int g = groupSize(after, k);
+            if (m.secondCell >= 0) g = std::max(g, groupSize(after, m.secondCell));
             m.group = g >= 3 ? g : 0;
             moves.push_back(m);
         }
