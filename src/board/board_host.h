@@ -10,7 +10,6 @@
 #include "engine/world.h"
 
 class DiceCells;
-class GridCells;
 
 class BoardHost : public engine::Component {
 public:
@@ -18,8 +17,6 @@ public:
     /// The active board as the rules see it now; `dice`, when given, gets the die each cell's entry was read
     /// from (null where BoardModel::die is not a die), so a rule's answer can be turned into dice at once.
     virtual BoardModel boardModel(std::vector<DiceCells*>* dice = nullptr) const = 0;
-    /// Cell k of the active board, row-major, or null.
-    virtual GridCells* cellAt(size_t k) const = 0;
 
     // --- a drop ---
     /// The dice of the latest drop, in the piece's child order, until their merge tests are done with.

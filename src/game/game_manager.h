@@ -184,7 +184,8 @@ public:
 
     // --- the board's seam (BoardHost) ---
     BoardModel boardModel(std::vector<DiceCells*>* dice = nullptr) const override;
-    GridCells* cellAt(size_t k) const override;
+    /// Cell k of the active board (GridAll_CellsObjList), or null.
+    GridCells* cellAt(size_t k) const;
     std::vector<engine::Handle<DiceCells>>& placedDice() override { return CurrentPlaceDiceInGridCellList; }
     /// Pushes the record onto DiceNoLenght and DicPlaceGridParentTileName (game_manager_undo.cpp).
     void recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) override;

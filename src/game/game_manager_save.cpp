@@ -1,8 +1,8 @@
 // The saved game: the dice on the board and the score of the mode outlive the board scene in the store.
 //
-// Keys: "GridTile" + mode + cell index -> "<cell name>,<value>" for every cell with a die standing on it,
-// and mode + "NewScore" -> the score (0 for an empty board, so a board that was cleared away never comes
-// back with its old score). The mode is always one digit, so the composed keys cannot collide.
+// Keys (formatted and read in store_codec.h): "GridTile" + mode + cell index -> "<cell name>,<value>" for
+// every cell with a die standing on it, and mode + "NewScore" -> the score (0 for an empty board, so a board
+// that was cleared away never comes back with its old score).
 //
 // Saving deletes the mode's entries and writes them anew, so saving twice in a row leaves the store as
 // saving once. The store is flushed right away: a save made as the app goes to the background must be on
