@@ -12,6 +12,7 @@
 #include "app/json_dump.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
+#include "board/board_model.h"
 #include "board/dice_cells.h"
 #include "board/dice_cells_parent.h"
 #include "board/grid_cells.h"
@@ -35,18 +36,6 @@ constexpr int kMaxMisses = 20;
 constexpr int kMaxTurnFrames = 60;
 constexpr double kMaxReplaySeconds = 10;
 
-// Orthogonal step on a row-major board, -1 at the edge. 0 left, 1 right, 2 top (k + columns), 3 bottom.
-int neighbour(int k, int dir, int rows, int columns) {
-    const int r = k / columns, c = k % columns;
-    switch (dir) {
-        case 0: return c > 0 ? k - 1 : -1;
-        case 1: return c + 1 < columns ? k + 1 : -1;
-        case 2: return r + 1 < rows ? k + columns : -1;
-        case 3: return r > 0 ? k - columns : -1;
-    }
-    return -1;
-}
-
 engine::Vec3 turn(const engine::Vec3& v, float degrees) {
     const float r = degrees * 3.14159265358979323846f / 180.0f, c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c, 0};
@@ -54,35 +43,35 @@ engine::Vec3 turn(const engine::Vec3& v, float degrees) {
 
 bool shown(const engine::Object* o) { return o && !o->destroying() && o->activeInHierarchy(); }
 
+/// mergeGroupSize on a board model whose first rows * columns cells are the board.
+int groupSize(const BoardModel& board, int k) {
+    const int cells = board.rows * board.columns;
+    if (board.rows <= 0 || board.columns <= 0 || k < 0 || k >= cells || cells > board.size()) return 0;
+    if (board.inPlay(k) == 0) return 0;
+    const size_t group = mergeGroup(board, k).size();
+    return group == 0 ? 1 : int(group);
+}
+
+/// The bot's picture of a board: a value per cell, 0 for an empty one; every die stands on a marked cell.
+BoardModel pictureBoard(const std::vector<int>& values, int rows, int columns) {
+    BoardModel board;
+    board.rows = rows;
+    board.columns = columns;
+    board.die = values;
+    board.occupied.assign(values.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i) board.occupied[i] = values[i] != 0;
+    return board;
+}
+
+void putDie(BoardModel& board, int k, int value) {
+    board.die[size_t(k)] = value;
+    board.occupied[size_t(k)] = value != 0;
+}
+
 }  // namespace
 
 int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k) {
-    if (rows <= 0 || columns <= 0 || k < 0 || k >= rows * columns || size_t(rows * columns) > values.size())
-        return 0;
-    const int v = values[size_t(k)];
-    if (v == 0) return 0;
-    std::vector<int> group;
-    auto in = [&](int i) { return std::find(group.begin(), group.end(), i) != group.end(); };
-    auto add = [&](int i) {
-        if (!in(i)) group.push_back(i);
-    };
-    // Walks stop after six cells, which covers a 7 x 7 board.
-    constexpr int kMaxWalk = 6;
-    for (int dir = 0; dir < 4; ++dir) {
-        const int n = neighbour(k, dir, rows, columns);
-        if (n < 0 || values[size_t(n)] != v) continue;
-        add(k);
-        add(n);
-        for (int d = 0; d < 4; ++d) {
-            int c = neighbour(n, d, rows, columns);
-            for (int step = 0; step < kMaxWalk && c >= 0; ++step) {
-                if (values[size_t(c)] != v || in(c)) break;
-                group.push_back(c);
-                c = neighbour(c, d, rows, columns);
-            }
-        }
-    }
-    return group.empty() ? 1 : int(group.size());
+    return groupSize(pictureBoard(values, rows, columns), k);
 }
 
 AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)
@@ -154,6 +143,7 @@ PlannedDrop AutoplayBot::plan() {
         free[size_t(k)] = b.dropTarget(k);
         if (const DiceCells* d = b.dieOn(k)) values[size_t(k)] = d->DiceNumber;
     }
+    const BoardModel board = pictureBoard(values, rows, cols);
     const bool pair = dice.size() >= 2;
     const engine::Vec3 o0 = b.dieOffset(0);
     const engine::Vec3 o1 = pair ? b.dieOffset(1) : engine::Vec3{};
@@ -171,16 +161,16 @@ PlannedDrop AutoplayBot::plan() {
             const engine::Vec3 piecePos = centre - d0;
             if (std::fabs(piecePos.x) > 3 || std::fabs(piecePos.y) > 5) continue;
             PlannedDrop m{t, k, -1, 0};
-            std::vector<int> after = values;
-            after[size_t(k)] = dice[0]->DiceNumber;
+            BoardModel after = board;
+            putDie(after, k, dice[0]->DiceNumber);
             if (pair) {
                 const int k1 = b.cellAt(centre + rel);
                 if (k1 < 0 || k1 == k || !free[size_t(k1)]) continue;
                 m.secondCell = k1;
-                after[size_t(k1)] = dice[1]->DiceNumber;
+                putDie(after, k1, dice[1]->DiceNumber);
             }
-            int g = mergeGroupSize(after, rows, cols, k);
-            if (m.secondCell >= 0) g = std::max(g, mergeGroupSize(after, rows, cols, m.secondCell));
+            int g = groupSize(after, k);
+            if (m.secondCell >= 0) g = std::max(g, groupSize(after, m.secondCell));
             m.group = g >= 3 ? g : 0;
             moves.push_back(m);
         }

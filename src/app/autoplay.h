@@ -23,11 +23,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Size of the group that the die on cell k would collapse with, by the merge rule: the die, its equal
-/// orthogonal neighbours, and the unbroken straight runs of equal dice that start next to each such
-/// neighbour (a run stops at an empty cell, another value, or a die already in the group). `values` holds
-/// one entry per cell in row-major order, 0 for an empty cell; "top" is k + columns. 0 when k is empty;
-/// 1 when the die has no equal neighbour. A collapse needs 3.
+/// Size of the group that the die on cell k would collapse with, by the board model's merge rule (see
+/// mergeGroup in board/board_model.h). `values` holds one entry per cell in row-major order, 0 for an empty
+/// cell; "top" is k + columns. 0 when k is empty; 1 when the die has no equal neighbour. A collapse needs 3.
 int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k);
 
 /// One planned move: turn the piece `turns` quarter turns, then drop it with die 0 on `cell`.

@@ -1,5 +1,6 @@
 #include "board/dice_cells.h"
 
+#include "board/board_host.h"
 #include "board/grid_cells.h"
 #include "board/rotation_script.h"
 #include "engine/animator.h"
@@ -8,7 +9,6 @@
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "engine/tween.h"
-#include "game/game_manager.h"
 
 using engine::Object;
 using engine::Vec3;
@@ -40,11 +40,11 @@ void DiceCells::bindMethods(engine::MethodTable& t) {
 
 void DiceCells::awake() {
     Object* gmObj = world().find("GameManger");
-    gameManagerScript = gmObj ? gmObj->getComponent<GameManager>() : nullptr;
+    gameManagerScript = gmObj ? gmObj->getComponent<BoardHost>() : nullptr;
     const Vec3 own = gameObject().position();
     TopCornerDestorySelfPos = own;
-    if (GameManager* gm = gameManagerScript.get())
-        if (Object* corner = gm->topCornerDumbPosObj.get()) {
+    if (BoardHost* gm = gameManagerScript.get())
+        if (Object* corner = gm->removedDiceCorner()) {
             const Vec3 c = corner->position();
             TopCornerDestorySelfPos = {c.x, c.y, own.z};
         }
@@ -57,7 +57,7 @@ void DiceCells::awake() {
 void DiceCells::start() {
     PingPong();
     if (!DiceNo7ObjParticals)
-        if (GameManager* gm = gameManagerScript.get()) DiceNo7ObjParticals = gm->DimondTileSpanwPartiObj;
+        if (BoardHost* gm = gameManagerScript.get()) DiceNo7ObjParticals = gm->sevenEffect();
 }
 
 void DiceCells::update() {

@@ -12,7 +12,7 @@
 #include "engine/math.h"
 #include "engine/world.h"
 
-class GameManager;
+class BoardHost;
 
 class DiceCells : public engine::Component {
     ENGINE_COMPONENT(DiceCells)
@@ -29,7 +29,7 @@ public:
     float timer = 0;
     bool IsFound_MoveToTopCorner = false;  ///< flying to the top corner, then gone
     float timerToMoveTop = 0;
-    engine::Handle<GameManager> gameManagerScript;
+    engine::Handle<BoardHost> gameManagerScript;  ///< the game controller, found at creation
     engine::Vec3 TopCornerDestorySelfPos{0, 0, 0};  ///< world point where the flight ends
     engine::Template blastParticles;
     engine::Template endBlastPrefab;
@@ -74,7 +74,8 @@ public:
 
     // helpers for the piece, the cells and the controller
     /// The die is a cell's child and stays there: no collapse has taken it, it is not flying off and not
-    /// being destroyed.
+    /// being destroyed. The save and the undo ask their questions of a cell's children with it (see
+    /// dieThatStays and dieAtRest in board_model.h).
     bool standsOnCell() const;
     void setSprite(const std::string& sprite);
     void setSortingOrder(int order);

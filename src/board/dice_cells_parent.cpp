@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/board_host.h"
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
 #include "engine/animator.h"
@@ -10,9 +11,8 @@
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
-#include "game/game_manager.h"
 #include "screens/app_controller.h"
-#include "screens/ui_controller.h"
+#include "board/sound_effects.h"
 
 using engine::Object;
 using engine::Vec3;
@@ -34,8 +34,8 @@ void DiceCellsParent::bindMethods(engine::MethodTable& t) {
 }
 
 void DiceCellsParent::awake() {
-    if (Object* ui = world().find("UIManager")) uiControllerScr = ui->getComponent<UI_Controller>();
-    if (Object* gm = world().find("GameManger")) GameManagerScript = gm->getComponent<GameManager>();
+    if (Object* ui = world().find("UIManager")) uiControllerScr = ui->getComponent<SoundEffects>();
+    if (Object* gm = world().find("GameManger")) GameManagerScript = gm->getComponent<BoardHost>();
 }
 
 void DiceCellsParent::start() { DiceStartPos = gameObject().localPosition(); }
@@ -119,15 +119,16 @@ void DiceCellsParent::setOwnChildColliderValue(bool enblevalue) {
 // ---------------------------------------------------------------- drop
 
 void DiceCellsParent::SelfChilds_MakeChildToGridTrigerCell() {
-    GameManager* gm = GameManagerScript.get();
+    BoardHost* gm = GameManagerScript.get();
     std::vector<engine::Handle<DiceCells>> dice;
     for (Object* ch : gameObject().children())
         if (auto* d = ch->getComponent<DiceCells>(); d && d->ColidGridCell) dice.push_back(d);
-    if (gm) gm->CurrentPlaceDiceInGridCellList.clear();
+    if (gm) gm->placedDice().clear();
     if (dice.empty()) return;
     if (auto* ui = uiControllerScr.get()) ui->DicePlacedInGridSoundfun();
 
-    std::string values, names;
+    std::vector<int> values;
+    std::vector<std::string> names;
     for (auto& h : dice) {
         DiceCells* d = h.get();
         Object* cellObj = d ? d->ColidGridCell.get() : nullptr;
@@ -135,8 +136,8 @@ void DiceCellsParent::SelfChilds_MakeChildToGridTrigerCell() {
         if (!cell) continue;
         Object& die = d->gameObject();
         cell->setHighlight(false);
-        values += std::to_string(d->DiceNumber) + ",";
-        names += cellObj->name() + ",";
+        values.push_back(d->DiceNumber);
+        names.push_back(cellObj->name());
         // World rotation and scale are kept, so a turned pair lands with upright faces.
         die.setParent(cellObj, true);
         die.setLocalPosition({0, 0, 0});
@@ -146,17 +147,14 @@ void DiceCellsParent::SelfChilds_MakeChildToGridTrigerCell() {
         if (auto* area = die.getComponent<engine::Collider>()) world().destroy(area);
         if (d->DiceNumber == 7) d->DiceNo7_SpawnPart();
         cell->markOccupied();
-        if (gm) gm->CurrentPlaceDiceInGridCellList.push_back(d);
+        if (gm) gm->placedDice().push_back(d);
     }
-    if (gm) {
-        gm->DiceNoLenght.push_back(values);
-        gm->DicPlaceGridParentTileName.push_back(names);
-    }
+    if (gm) gm->recordDrop(values, names);
     invoke("InVokeToMergedDiceFun", 0.3);
 }
 
 void DiceCellsParent::InVokeToMergedDiceFun() {
-    if (GameManager* gm = GameManagerScript.get()) gm->PlaceDiceCall_DiceMergedDice_Fun(0);
+    if (BoardHost* gm = GameManagerScript.get()) gm->PlaceDiceCall_DiceMergedDice_Fun(0);
     world().destroy(&gameObject());
 }
 

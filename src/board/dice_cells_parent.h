@@ -6,8 +6,8 @@
 #include "engine/component.h"
 #include "engine/math.h"
 
-class GameManager;
-class UI_Controller;
+class BoardHost;
+class SoundEffects;
 
 class DiceCellsParent : public engine::Component {
     ENGINE_COMPONENT(DiceCellsParent)
@@ -19,9 +19,9 @@ public:
     bool IsClickFound = false;
     bool ISMouseUpFound = false;
     bool IsDrageServiceOn = false;
-    engine::Handle<GameManager> GameManagerScript;
+    engine::Handle<BoardHost> GameManagerScript;  ///< the game controller
     engine::Vec3 StartPos{0, 0, 0};
-    engine::Handle<UI_Controller> uiControllerScr;
+    engine::Handle<SoundEffects> uiControllerScr;  ///< the screen controller
     bool moveBack = false;  ///< gliding back to the holder
     float OffsetY = 1.2f;   ///< the dragged piece is held this far above the finger (world units)
     float OffsetX = 0;

@@ -2,22 +2,18 @@
 
 #include <algorithm>
 
+#include "board/board_host.h"
+#include "board/board_model.h"
 #include "board/board_rules.h"
 #include "board/dice_cells.h"
 #include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
-#include "game/game_manager.h"
-#include "screens/ui_controller.h"
+#include "board/sound_effects.h"
 
 using engine::Handle;
 using engine::Object;
-
-namespace {
-// A straight walk from a neighbour visits at most six further cells: enough to cross a 7 x 7 board.
-constexpr int kMaxWalk = 6;
-}  // namespace
 
 GridCells* cellOf(const Object* die) {
     if (!die) return nullptr;
@@ -41,7 +37,7 @@ GridCells::GridCells()
 
 void GridCells::start() {
     MergedDiceSaveInList.clear();
-    if (Object* ui = world().find("UIManager")) uiControllerScr = ui->getComponent<UI_Controller>();
+    if (Object* ui = world().find("UIManager")) uiControllerScr = ui->getComponent<SoundEffects>();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -49,6 +45,33 @@ void GridCells::start() {
 DiceCells* GridCells::dieOnCell() const {
     Object* first = gameObject().child(0);
     return first ? first->getComponent<DiceCells>() : nullptr;
+}
+
+namespace {
+
+/// The cell's children as the save and the undo look at them, and the die components they go with.
+std::vector<CellChild> childrenOf(const Object& cell, std::vector<DiceCells*>& dice) {
+    std::vector<CellChild> out;
+    for (Object* ch : cell.children()) {
+        auto* d = ch->getComponent<DiceCells>();  // null while it is being destroyed
+        dice.push_back(d);
+        out.push_back({d != nullptr, d && d->standsOnCell()});
+    }
+    return out;
+}
+
+}  // namespace
+
+DiceCells* GridCells::dieThatStays() const {
+    std::vector<DiceCells*> dice;
+    const int i = ::dieThatStays(occupied(), childrenOf(gameObject(), dice));
+    return i < 0 ? nullptr : dice[size_t(i)];
+}
+
+DiceCells* GridCells::dieAtRest() const {
+    std::vector<DiceCells*> dice;
+    const int i = ::dieAtRest(occupied(), childrenOf(gameObject(), dice));
+    return i < 0 ? nullptr : dice[size_t(i)];
 }
 
 void GridCells::setOverlapArea(bool on) {
@@ -74,18 +97,10 @@ void GridCells::markFree() {
     setOverlapArea(true);
 }
 
-bool GridCells::inGroup(const DiceCells* d) const {
-    return std::any_of(MergedDiceSaveInList.begin(), MergedDiceSaveInList.end(),
-                       [&](const Handle<DiceCells>& h) { return h.get() == d; });
-}
-
-void GridCells::addToGroup(DiceCells* d) {
-    if (d && !inGroup(d)) MergedDiceSaveInList.push_back(d);
-}
-
 // ---------------------------------------------------------------- neighbours
 
 void GridCells::FindNeihbourForMe(int countNumberOfBlock, int numOfRows, int numOfCols) {
+    index_ = countNumberOfBlock;
     const NeighbourIndexes n = neighbourIndexes(countNumberOfBlock, numOfRows, numOfCols);
     right = n.right;
     left = n.left;
@@ -107,6 +122,7 @@ void GridCells::SetNighbour_ObjectValue() {
     bottomRightNeighbour = GetNeighbour(botRight);
     upLeft_Neighbour = GetNeighbour(topLeft);
     upRight_Neighbour = GetNeighbour(topRight);
+    linksWired_ = true;
 }
 
 GridCells* GridCells::GetNeighbour(int childIndex) const {
@@ -128,47 +144,51 @@ GridCells* GridCells::GetNegihbourCell(int neighbourNo) const {
 
 // ---------------------------------------------------------------- merge search
 
-bool GridCells::CheckToDiceMerged() {
+BoardModel readBoard(const std::vector<GridCells*>& cells, int rows, int columns, std::vector<DiceCells*>* dice) {
+    BoardModel b;
+    b.rows = rows;
+    b.columns = columns;
+    b.die.assign(cells.size(), 0);
+    b.occupied.assign(cells.size(), 0);
+    if (dice) dice->assign(cells.size(), nullptr);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const GridCells* c = cells[k];
+        if (!c) {
+            b.die[k] = kNoCell;
+            b.occupied[k] = 1;
+            continue;
+        }
+        b.occupied[k] = c->occupied();
+        if (DiceCells* d = c->dieOnCell()) {
+            b.die[k] = d->DiceNumber;
+            if (dice) (*dice)[k] = d;
+        }
+    }
+    return b;
+}
+
+void GridCells::collectGroup(bool blast) {
     MergedDiceSaveInList.clear();
-    if (occupied()) {
-        if (DiceCells* d = dieOnCell()) {
-            for (int dir = 0; dir < 4; ++dir)
-                if (GridCells* n = GetNegihbourCell(dir)) CheckMerged(d, n);
-        }
-    }
+    // Until the links are wired (1 s after set-up) a search finds nothing, as a walk over empty links would.
+    BoardHost* gm = gameManagerScript.get();
+    if (!linksWired_ || !gm || index_ < 0) return;
+    std::vector<DiceCells*> dice;
+    const BoardModel board = gm->boardModel(&dice);
+    if (index_ >= board.size()) return;
+    for (int k : blast ? blastGroup(board, index_) : mergeGroup(board, index_))
+        if (DiceCells* d = dice[size_t(k)]) MergedDiceSaveInList.push_back(d);
+}
+
+bool GridCells::CheckToDiceMerged() {
+    collectGroup(false);
     return CheckAndMoveToMergedCallDicePos();
-}
-
-void GridCells::CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour) {
-    if (!GridCellChild || !CheckMynighbour || !CheckMynighbour->occupied()) return;
-    DiceCells* e = CheckMynighbour->dieOnCell();
-    if (!e || e->DiceNumber != GridCellChild->DiceNumber) return;
-    addToGroup(GridCellChild);
-    addToGroup(e);
-    // Straight runs of equal dice that start next to the neighbour, in each direction. A die that joins only
-    // through a bend after the neighbour is not part of the group.
-    for (int dir = 0; dir < 4; ++dir) {
-        GridCells* c = CheckMynighbour->GetNegihbourCell(dir);
-        for (int step = 0; step < kMaxWalk; ++step) {
-            if (c && CheckNeighbourKaNeightbourMerged(GridCellChild, c)) c = c->GetNegihbourCell(dir);
-            else break;
-        }
-    }
-}
-
-bool GridCells::CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell) {
-    if (!GridCellDiceChild || !nighbourGridcell || !nighbourGridcell->occupied()) return false;
-    DiceCells* d = nighbourGridcell->dieOnCell();
-    if (!d || d->DiceNumber != GridCellDiceChild->DiceNumber || inGroup(d)) return false;
-    MergedDiceSaveInList.push_back(d);
-    return true;
 }
 
 // ---------------------------------------------------------------- collapse
 
 bool GridCells::CheckAndMoveToMergedCallDicePos() {
     bool collapsed = false;
-    if (MergedDiceSaveInList.size() < 3) {
+    if (MergedDiceSaveInList.size() < size_t(kCollapseGroup)) {
         MergedDiceSaveInList.clear();
     } else {
         if (auto* ui = uiControllerScr.get()) ui->DiceMergedSoundFun();
@@ -188,7 +208,7 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
             points += 2;
             value = g->DiceNumber;
         }
-        if (auto* gm = gameManagerScript.get()) startRoutine(gm->SetNewScore(points));
+        if (auto* gm = gameManagerScript.get()) gm->countUpScore(points);
         counterhcek = 0;
         NextDiceInitCallAfterMerged_DiceCell(value);
         collapsed = true;
@@ -199,7 +219,7 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
 
 void GridCells::NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo) {
     if (MergedDiceSaveInList.size() > 2) startRoutine(MoveMergedDiceToTopPos());
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!gm) return;
     if (Pr_DiceMergedNo <= 6) AfterMergedNewDice = gm->NextDiceInit_AfterMerged(Pr_DiceMergedNo, &gameObject());
     else if (Pr_DiceMergedNo == 7) AfterMergedNewDice = gm->initFinalDice(&gameObject());
@@ -237,9 +257,9 @@ engine::Routine GridCells::AfterMerged_NewSpawnDiceCallMergedFun(Handle<Object> 
     // to test, even while a collapse that took it still holds it on its cell.
     if (Object* nd = pr_TempDicTile.get())
         if (auto* d = nd->getComponent<DiceCells>(); d && d->standsOnCell()) cellOf(nd)->CheckToDiceMerged();
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!gm) co_return;
-    auto& placed = gm->CurrentPlaceDiceInGridCellList;
+    auto& placed = gm->placedDice();
     if (placed.size() > 1) {
         Handle<DiceCells> second = placed[1];
         if (DiceCells* d = second.get()) {
@@ -254,40 +274,17 @@ engine::Routine GridCells::AfterMerged_NewSpawnDiceCallMergedFun(Handle<Object> 
 }
 
 void GridCells::LateToSopawnNewDiceToPlay() {
-    GameManager* gm = gameManagerScript.get();
+    BoardHost* gm = gameManagerScript.get();
     if (!gm) return;
-    Object* holder = gm->TilePlaceHolder.get();
-    if (holder && holder->childCount() == 0) gm->DiceInitializeFun();
+    gm->requestPieceIfHolderEmpty();
 }
 
 // ---------------------------------------------------------------- final blast
 
 bool GridCells::CheckToDiceMergedFinal() {
-    MergedDiceSaveInList.clear();
-    DiceCells* f = dieOnCell();
-    for (int dir = 0; dir < 4; ++dir)
-        if (GridCells* n = GetNegihbourCell(dir)) CheckMergedFinal(f, n);
+    collectGroup(true);
     CheckAndDestoryAfterFinalMergedCollect();
     return false;
-}
-
-void GridCells::CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour) {
-    if (!CheckMynighbour) return;
-    if (CheckMynighbour->gameObject().childCount() > 0) addToGroup(CheckMynighbour->dieOnCell());
-    addToGroup(GridCellChild);
-    for (int dir = 0; dir < 4; ++dir) {
-        GridCells* c = CheckMynighbour->GetNegihbourCell(dir);
-        for (int step = 0; step < kMaxWalk && c; ++step) {
-            CheckNeighbourKaNeightbourMergedFinal(GridCellChild, c);
-            c = c->GetNegihbourCell(dir);
-        }
-    }
-}
-
-bool GridCells::CheckNeighbourKaNeightbourMergedFinal(DiceCells* /*GridCellDiceChild*/, GridCells* nighbourGridcell) {
-    if (!nighbourGridcell) return false;
-    if (nighbourGridcell->occupied()) addToGroup(nighbourGridcell->dieOnCell());
-    return true;
 }
 
 bool GridCells::CheckAndDestoryAfterFinalMergedCollect() {
@@ -300,7 +297,7 @@ bool GridCells::CheckAndDestoryAfterFinalMergedCollect() {
         d->DiceNo7MergedSpawnPartFinalMerged();
         world().destroy(&d->gameObject());
     }
-    if (auto* gm = gameManagerScript.get()) startRoutine(gm->SetNewScore(10));
+    if (auto* gm = gameManagerScript.get()) gm->countUpScore(10);
     MergedDiceSaveInList.clear();
     return false;
 }

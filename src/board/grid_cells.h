@@ -1,6 +1,7 @@
 #pragma once
-// One board cell: whether it holds a die, the sorting order its die gets, its neighbour links, and the merge
-// rule of the game (search, collapse, chain, final blast).
+// One board cell: whether it holds a die, the sorting order its die gets, its neighbour links, and the timing
+// of a merge started here (collapse, chain, final blast). Which dice merge and what a blast takes is decided
+// by the board model (board_model.h) on the board read from the scene; the cell moves and times the dice.
 //
 // Invariants kept together with the piece, the dice and the controller:
 //  - an occupied cell (childFound) has its die as FIRST child object, its overlap area off, its highlight hidden;
@@ -12,12 +13,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/board_model.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
-class GameManager;
+class BoardHost;
 class DiceCells;
-class UI_Controller;
+class SoundEffects;
 namespace engine {
 class Object;
 class Collider;
@@ -37,9 +39,9 @@ public:
     engine::Handle<GridCells> RightNeighbour;   ///< index + 1 in the same row (neighbour 1)
     engine::Handle<GridCells> TopNeighbour;     ///< index + columns (neighbour 2)
     engine::Handle<GridCells> BottomNeighbour;  ///< index - columns (neighbour 3)
-    engine::Handle<GameManager> gameManagerScript;  ///< set by the scene for every cell
+    engine::Handle<BoardHost> gameManagerScript;  ///< the game controller; set by the scene for every cell
     engine::Handle<engine::Object> AfterMergedNewDice;  ///< die made by this cell's latest collapse
-    engine::Handle<UI_Controller> uiControllerScr;      ///< found when first enabled
+    engine::Handle<SoundEffects> uiControllerScr;      ///< the screen controller, found when first enabled
     int childSortignID = 0;  ///< sorting order of a die placed here; scene data
     CheckToChildFound CheckTo_ChildFound = CheckToChildFound::childNotFound;
     /// The group of this cell's latest merge search, in discovery order, without repeats.
@@ -71,8 +73,6 @@ public:
 
     // --- merge search and collapse ---
     bool CheckToDiceMerged();
-    void CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour);
-    bool CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
     bool CheckAndMoveToMergedCallDicePos();
     void NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo);
     engine::Routine MoveMergedDiceToTopPos();
@@ -81,8 +81,6 @@ public:
 
     // --- final blast ---
     bool CheckToDiceMergedFinal();
-    void CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour);
-    bool CheckNeighbourKaNeightbourMergedFinal(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
     bool CheckAndDestoryAfterFinalMergedCollect();
 
     // --- operations offered to animation events; no game code calls them ---
@@ -91,8 +89,13 @@ public:
     void SetMergedCallDice_ParentValue(DiceCells* MergedCallFunDice);
 
     // --- helpers shared with the piece, the dice and the controller ---
-    /// The die standing on the cell: the first child's die component, or null.
+    /// The cell's first child's die component, or null: the die the merge search and the blast read, whatever
+    /// it is doing (BoardModel::die).
     DiceCells* dieOnCell() const;
+    /// The die a save writes for this cell, or null (dieThatStays in board/board_model.h).
+    DiceCells* dieThatStays() const;
+    /// The die an undo may take back from this cell, or null (dieAtRest in board/board_model.h).
+    DiceCells* dieAtRest() const;
     /// Switches the cell's overlap area (what dragged dice detect) on or off.
     void setOverlapArea(bool on);
     /// Shows or hides the cell's highlight (the cell's own sprite).
@@ -104,9 +107,16 @@ public:
     void markFree();
 
 private:
-    bool inGroup(const DiceCells* d) const;
-    void addToGroup(DiceCells* d);
+    /// Fills MergedDiceSaveInList with the dice of this cell's merge group (or, for `blast`, of what the final
+    /// die here takes), as the board model decides on the board as it is now.
+    void collectGroup(bool blast);
+    int index_ = -1;           ///< position in the board's cell list, from FindNeihbourForMe
+    bool linksWired_ = false;  ///< SetNighbour_ObjectValue has run
 };
+
+/// The board as the rules see it, read from a board's cells in row-major order (null: a cell whose object is
+/// gone). `dice`, when given, gets the die each entry was read from, null where there is none.
+BoardModel readBoard(const std::vector<GridCells*>& cells, int rows, int columns, std::vector<DiceCells*>* dice);
 
 /// The cell component of a die's parent object, or null when the die stands on no cell.
 GridCells* cellOf(const engine::Object* die);

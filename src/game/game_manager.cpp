@@ -4,12 +4,14 @@
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
+#include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "game/game_rules.h"
-#include "screens/ui_controller.h"
+#include "game/store_codec.h"
 
 using engine::Handle;
 using engine::Object;
@@ -59,19 +61,23 @@ void GameManager::bindMethods(engine::MethodTable& t) {
 
 GameManager::GameManager() : UndoCounter(2), powerUpCounter(2) {}
 
-std::string GameManager::bestScoreKey(int mode) {
-    switch (mode) {
-        case 1: return "BestScore_easy";
-        case 2: return "BestScore_medium";
-        case 3: return "BestScore_hard";
-        default: return "";
-    }
+GridCells* GameManager::cellAt(size_t k) const {
+    if (k >= GridAll_CellsObjList.size()) return nullptr;
+    Object* o = GridAll_CellsObjList[k].get();
+    if (!o) return nullptr;
+    if (k < cellComponents_.size())
+        if (GridCells* c = cellComponents_[k].get(); c && !c->destroying() && &c->gameObject() == o) return c;
+    return o->getComponent<GridCells>();
 }
 
-GridCells* GameManager::cellAt(size_t i) const {
-    if (i >= GridAll_CellsObjList.size()) return nullptr;
-    Object* o = GridAll_CellsObjList[i].get();
-    return o ? o->getComponent<GridCells>() : nullptr;
+void GameManager::reportEvent(const std::string& what) {
+    if (auto* ui = uiControllerScr.get()) ui->callMethod("ReportEvent", what);
+}
+
+BoardModel GameManager::boardModel(std::vector<DiceCells*>* dice) const {
+    std::vector<GridCells*> cells(GridAll_CellsObjList.size());
+    for (size_t k = 0; k < cells.size(); ++k) cells[k] = cellAt(k);
+    return readBoard(cells, gridRowsValue, gridColumnsValue, dice);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -90,8 +96,8 @@ void GameManager::awake() {
     showNumber(BestScoreTex_TopField.get(), storedBest);
     BestScore = std::max(storedBest, NewSCore);
 
-    loadCharges("UndoCounter", UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
-    loadCharges("PowerUpCounter", powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
+    loadCharges(kUndoChargesKey, UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
+    loadCharges(kPowerUpChargesKey, powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
 
     ModeId = currentMode_ID(world());
     ApplyTheembgfun();
@@ -149,6 +155,8 @@ void GameManager::SetGridInitializationValue(int ModeNumber) {
     board->setActive(true);
     gridRowsValue = gridColumnsValue = size;
     GridAll_CellsObjList = GetCurrentModeGridCell(board);
+    cellComponents_.clear();
+    for (const auto& h : GridAll_CellsObjList) cellComponents_.push_back(h->getComponent<GridCells>());
     SetGridAllCells_Neighbour();
 }
 
@@ -185,24 +193,12 @@ void GameManager::GetDicNumberValueFromDiceNumberFormuls(const std::vector<int>&
 }
 
 int GameManager::GetGridCellHighistValue() const {
-    // Reads the dice standing on the cells, not the occupancy marks: a die still collapsing, or a final die
-    // while it spins, counts.
-    int best = 0;
-    for (const auto& h : GridAll_CellsObjList) {
-        Object* cell = h.get();
-        if (!cell || cell->childCount() == 0) continue;
-        if (auto* d = cell->child(0)->getComponent<DiceCells>()) best = std::max(best, d->DiceNumber);
-    }
-    return best;
+    // The dice standing on the cells, not the occupancy marks: a die still collapsing, or a final die while it
+    // spins, counts.
+    return highestDie(boardModel());
 }
 
-bool GameManager::CheckNumberOfGridCellEmpty() const {
-    // Reads the occupancy marks: nearly full when three or fewer cells are not marked occupied.
-    int occupied = 0;
-    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i)
-        if (GridCells* c = cellAt(i); c && c->occupied()) ++occupied;
-    return occupied >= int(GridAll_CellsObjList.size()) - 3;
-}
+bool GameManager::CheckNumberOfGridCellEmpty() const { return nearlyFull(boardModel()); }
 
 void GameManager::DiceInit_ToSpawnFun() {
     const engine::Template* tmpl = nullptr;
@@ -306,7 +302,11 @@ bool GameManager::PlaceDiceCall_DiceMergedDice_Fun(int DiceNo) {
 
 engine::Routine GameManager::requestPieceAfterUntestedDrop() {
     co_await engine::Wait{0.3};
-    // The same check as a cell's after its test: only an empty holder gets a piece.
+    // The same check as a cell's after its test.
+    requestPieceIfHolderEmpty();
+}
+
+void GameManager::requestPieceIfHolderEmpty() {
     Object* holder = TilePlaceHolder.get();
     if (holder && holder->childCount() == 0) DiceInitializeFun();
 }
@@ -363,6 +363,8 @@ void GameManager::DiceNo7MergedSpawnPartGO(Vec3 Pos) {
 void GameManager::CheckDicePlaceBoolLateTrue() { CheckIsDicePlaceInGrid = true; }
 
 // ---------------------------------------------------------------- score
+
+void GameManager::countUpScore(int points) { startRoutine(SetNewScore(points)); }
 
 engine::Routine GameManager::SetNewScore(int Pr_Count) {
     // The points are the score's from the start; NewSCore only shows them one by one. Whatever this count-up
@@ -438,47 +440,21 @@ engine::Routine GameManager::LateToCheckGameOver(Handle<Object> P_TempDicTile) {
 bool GameManager::CheckGameOverFun(Object* Pr_DiceSpanw) const {
     // A piece dropped or replaced before its test is gone: the next piece carries its own test.
     if (!Pr_DiceSpanw || Pr_DiceSpanw->destroying()) return false;
-    std::vector<CellSnapshot> cells;
-    cells.reserve(GridAll_CellsObjList.size());
-    // Positions in the cell list, for reading the neighbours as list positions.
-    auto positionOf = [&](const GridCells* n) -> int {
-        if (!n) return -1;
-        for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i)
-            if (GridAll_CellsObjList[i].get() == &n->gameObject()) return int(i);
-        return -1;
-    };
-    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
-        Object* o = GridAll_CellsObjList[i].get();
-        GridCells* c = o ? o->getComponent<GridCells>() : nullptr;
-        CellSnapshot s;
-        if (c) {
-            s.occupied = c->occupied();
-            s.hasChild = o->childCount() > 0;
-            // The links are wired 1 s after set-up, later than the first piece's test; until then the
-            // neighbours are read from the index fields the links are wired from.
-            s.right = c->RightNeighbour ? positionOf(c->RightNeighbour.get()) : c->right;
-            s.top = c->TopNeighbour ? positionOf(c->TopNeighbour.get()) : c->up;
-        } else {
-            s.occupied = true;
-            s.hasChild = true;
-        }
-        cells.push_back(s);
-    }
-    return pieceFitsNowhere(cells, int(Pr_DiceSpanw->childCount()));
+    // The board's geometry gives the neighbours the links are wired from, also during the first second when
+    // the links are still empty (the first piece is tested before they are wired).
+    return pieceFitsNowhere(boardModel(), int(Pr_DiceSpanw->childCount()));
 }
 
-bool GameManager::CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const {
-    if (!Grid_Cells) return false;
-    const GridCells* n = Grid_Cells->RightNeighbour ? Grid_Cells->RightNeighbour.get()
-                                                     : Grid_Cells->GetNeighbour(Grid_Cells->right);
-    return n && !n->occupied();
-}
+bool GameManager::CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const { return neighbourFree(Grid_Cells, 1); }
 
-bool GameManager::CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const {
-    if (!Grid_Cells) return false;
-    const GridCells* n =
-        Grid_Cells->TopNeighbour ? Grid_Cells->TopNeighbour.get() : Grid_Cells->GetNeighbour(Grid_Cells->up);
-    return n && !n->occupied();
+bool GameManager::CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const { return neighbourFree(Grid_Cells, 2); }
+
+bool GameManager::neighbourFree(const GridCells* cell, int dir) const {
+    if (!cell) return false;
+    const BoardModel b = boardModel();
+    for (int k = 0; k < b.size(); ++k)
+        if (cellAt(size_t(k)) == cell) return b.isFree(b.neighbour(k, dir));
+    return false;
 }
 
 void GameManager::ActieGridDice_Animation() {

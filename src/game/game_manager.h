@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_host.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/widgets.h"
@@ -15,12 +16,12 @@
 
 class GridCells;
 class DiceCells;
-class UI_Controller;
+class SoundEffects;
 namespace engine {
 class SpriteRenderer;
 }
 
-class GameManager : public engine::Component {
+class GameManager : public BoardHost {
     ENGINE_COMPONENT(GameManager)
 public:
     static void bindMethods(engine::MethodTable& t);
@@ -70,7 +71,7 @@ public:
     std::vector<engine::Handle<DiceCells>> CurrentPlaceDiceInGridCellList;  ///< dice of the latest drop
     bool CheckIsDicePlaceInGrid = false;
     int NumberOfDicePlaceCounter = 0;
-    engine::Handle<UI_Controller> uiControllerScr;
+    engine::Handle<SoundEffects> uiControllerScr;  ///< the screen controller; set by the scene
     engine::Handle<engine::Object> topCornerDumbPosObj;  ///< where removed dice fly
     /// The run's live board controller: the first one created, until its scene is unloaded.
     static engine::Handle<GameManager>& instance(engine::World& w) { return w.run().get<PerRun>().instance; }
@@ -119,10 +120,10 @@ public:
     engine::Color GetDiceSpriteColor(int DiceNo) const;
 
     // --- placement bookkeeping and merge outcome ---
-    bool PlaceDiceCall_DiceMergedDice_Fun(int DiceNo);
-    void InvokeToMergedSecondDice();
-    engine::Object* NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
-    engine::Object* initFinalDice(engine::Object* MergedCallGridCell);
+    bool PlaceDiceCall_DiceMergedDice_Fun(int DiceNo) override;
+    void InvokeToMergedSecondDice() override;
+    engine::Object* NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell) override;
+    engine::Object* initFinalDice(engine::Object* MergedCallGridCell) override;
     engine::Routine SetDiceValueAfterNextSpwanDice(engine::Handle<engine::Object> pr_TempDicTile, int DiceNo);
     void DiceNo7MergedSpawnPartGO(engine::Vec3 Pos);
     void CheckDicePlaceBoolLateTrue();
@@ -136,6 +137,7 @@ public:
     // --- game over ---
     engine::Routine LateToCheckGameOver(engine::Handle<engine::Object> P_TempDicTile);
     bool CheckGameOverFun(engine::Object* Pr_DiceSpanw) const;
+    /// The cell's right (top) neighbour on the active board is free, as the fit test of a pair reads it.
     bool CheckNeighbourRightNotNull(const GridCells* Grid_Cells) const;
     bool CheckNeighbourTopNotNull(const GridCells* Grid_Cells) const;
     void ActieGridDice_Animation();
@@ -187,21 +189,34 @@ public:
     void CompleteReward();
     void CloseTextwithDelay_PowerUp();
 
-    /// Store keys.
-    static std::string bestScoreKey(int mode);  ///< empty for a mode without a best score
-    static std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
-    static std::string savedCellKey(int mode, int index) {
-        return "GridTile" + std::to_string(mode) + std::to_string(index);
-    }
+    // --- the board's seam (BoardHost) ---
+    BoardModel boardModel(std::vector<DiceCells*>* dice = nullptr) const override;
+    /// Cell k of the active board (GridAll_CellsObjList), or null.
+    GridCells* cellAt(size_t k) const;
+    std::vector<engine::Handle<DiceCells>>& placedDice() override { return CurrentPlaceDiceInGridCellList; }
+    /// Pushes the record onto DiceNoLenght and DicPlaceGridParentTileName (game_manager_undo.cpp).
+    void recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) override;
+    /// Starts SetNewScore on the controller itself.
+    void countUpScore(int points) override;
+    void requestPieceIfHolderEmpty() override;
+    engine::Object* removedDiceCorner() const override { return topCornerDumbPosObj.get(); }
+    const engine::Template& sevenEffect() const override { return DimondTileSpanwPartiObj; }
 
 private:
+    /// The neighbour of an active board's cell in direction `dir` (BoardModel::neighbour) is free.
+    bool neighbourFree(const GridCells* cell, int dir) const;
+    /// Reports a named event through the screen controller's hook (by name: the hook is no sound effect).
+    void reportEvent(const std::string& what);
     /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.
     void requestRewardedVideo(int purpose);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
-    GridCells* cellAt(size_t i) const;
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
     int pointsToCount = 0;
+    /// The cell component of every entry of GridAll_CellsObjList, found when the board is set up: the merge
+    /// search reads the whole board, and finding each cell's component anew every time would cost more than
+    /// the search. An entry that no longer matches its object is looked up again.
+    std::vector<engine::Handle<GridCells>> cellComponents_;
     /// A drop none of whose dice could be tested at its hand-over: 0.3 s later, a piece if the holder is empty.
     engine::Routine requestPieceAfterUntestedDrop();
 };

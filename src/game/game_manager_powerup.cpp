@@ -8,9 +8,9 @@
 #include "engine/animator.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_records.h"
+#include "game/store_codec.h"
 #include "screens/app_controller.h"
-#include "screens/ui_controller.h"
+#include "screens/ui_controller.h"  // UI_Controller::adFacade
 
 using engine::Object;
 
@@ -37,7 +37,7 @@ void GameManager::OpenPowerUpDialogue_Btn() {
         return;
     }
     if (powerUpCounter > 0) {
-        if (auto* ui = uiControllerScr.get()) ui->ReportEvent("PowerUp_Dialogue Opened");
+        reportEvent("PowerUp_Dialogue Opened");
         if (Object* d = powerUpDialogue.get()) d->setActive(true);
         return;
     }
@@ -64,7 +64,7 @@ void GameManager::PowerButton(int DiceNumber) {
         fireClose(powerUpDialogue);
         invoke("OpenPowerUpDB", 0.7);
         powerUpCounter = powerUpCounter - 1;
-        world().store().setInt("PowerUpCounter", powerUpCounter);
+        world().store().setInt(kPowerUpChargesKey, powerUpCounter);
         if (auto* t = powerUpCounterText.get()) t->text = std::to_string(powerUpCounter);
         if (powerUpCounter > 0) return;
     }
@@ -77,7 +77,7 @@ void GameManager::OpenPowerUpDB() {
         // Chosen just before the game's last fit test failed: no swap comes, so the charge it took comes back
         // (stored as a use would store it), and the badge goes with it.
         powerUpCounter = powerUpCounter + 1;
-        world().store().setInt("PowerUpCounter", powerUpCounter);
+        world().store().setInt(kPowerUpChargesKey, powerUpCounter);
         if (auto* t = powerUpCounterText.get()) t->text = std::to_string(powerUpCounter);
         if (powerUpCounter > 0) {
             watchAd_powerUp = false;

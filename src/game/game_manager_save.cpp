@@ -1,8 +1,8 @@
 // The saved game: the dice on the board and the score of the mode outlive the board scene in the store.
 //
-// Keys: "GridTile" + mode + cell index -> "<cell name>,<value>" for every cell with a die standing on it,
-// and mode + "NewScore" -> the score (0 for an empty board, so a board that was cleared away never comes
-// back with its old score). The mode is always one digit, so the composed keys cannot collide.
+// Keys (formatted and read in store_codec.h): "GridTile" + mode + cell index -> "<cell name>,<value>" for
+// every cell with a die standing on it, and mode + "NewScore" -> the score (0 for an empty board, so a board
+// that was cleared away never comes back with its old score).
 //
 // Saving deletes the mode's entries and writes them anew, so saving twice in a row leaves the store as
 // saving once. The store is flushed right away: a save made as the app goes to the background must be on
@@ -13,30 +13,13 @@
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_records.h"
-#include "screens/ui_controller.h"
+#include "game/store_codec.h"
 
 using engine::Handle;
 using engine::Object;
-
-namespace {
-
-/// The die that will still stand on a cell once whatever is under way there has finished: the newest live
-/// die among its children (while a collapse runs, the merged die stands beside the die that is leaving),
-/// unless it is already flying off the board. Null for a cell marked free.
-DiceCells* dieToSave(const Object& cellObj, const GridCells& cell) {
-    if (!cell.occupied()) return nullptr;
-    for (size_t i = cellObj.childCount(); i-- > 0;) {
-        auto* d = cellObj.child(i)->getComponent<DiceCells>();
-        if (!d) continue;  // destroyed this frame, or not a die
-        return d->IsFound_MoveToTopCorner ? nullptr : d;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void GameManager::SaveGamePlayValue() {
     auto& store = world().store();
@@ -59,7 +42,8 @@ void GameManager::SaveGamePlayValue() {
         Object* cellObj = GridAll_CellsObjList[i].get();
         GridCells* cell = cellObj ? cellObj->getComponent<GridCells>() : nullptr;
         if (!cell) continue;
-        DiceCells* d = dieToSave(*cellObj, *cell);
+        // The die that will still stand here once what is under way has finished (a collapse's merged die).
+        DiceCells* d = cell->dieThatStays();
         // The final die (and anything else out of range) is never saved: a restore could not rebuild it.
         if (!d || d->DiceNumber < 1 || d->DiceNumber > kHighestDieValue) continue;
         store.setString(savedCellKey(ModeId, int(i)), formatSavedCell(cellObj->name(), d->DiceNumber));

@@ -2,8 +2,9 @@
 // piece again in place of the current one. It never reverses a collapse or a score: a record whose dice
 // have changed is dropped without effect and without taking a charge.
 //
-// Records are written by the piece at every drop: one string of values and one of cell names, each entry
-// followed by ",", pushed together on DiceNoLenght and DicPlaceGridParentTileName. They live in memory only.
+// Records are kept at every drop the piece reports (recordDrop): one string of values and one of cell names
+// (formats in store_codec.h), pushed together on DiceNoLenght and DicPlaceGridParentTileName. They live in
+// memory only.
 //
 // Charges live under "UndoCounter". With none left the button asks for a rewarded video instead; a watched
 // video gives one charge back (CompleteUnod). The button is usable only while there is a record (update()).
@@ -11,24 +12,22 @@
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_records.h"
+#include "game/store_codec.h"
 #include "screens/app_controller.h"
-#include "screens/ui_controller.h"
 
 using engine::Object;
 
 namespace {
 
-/// The die standing unchanged on a cell: the cell is marked occupied and its only child is a die that is
-/// not flying off. While a collapse runs, the leaving die and the merged die are both children of the
-/// landing cell (and the other cells of the group are marked free), so none of them counts.
+/// The die standing unchanged on a cell: alone there and standing, so never while a collapse runs on it (the
+/// leaving die and the merged die are both children of the landing cell, the other cells of the group are
+/// marked free).
 DiceCells* standingDie(const Object& cellObj) {
     auto* cell = cellObj.getComponent<GridCells>();
-    if (!cell || !cell->occupied() || cellObj.childCount() != 1) return nullptr;
-    auto* d = cellObj.child(0)->getComponent<DiceCells>();
-    return d && !d->IsFound_MoveToTopCorner ? d : nullptr;
+    return cell ? cell->dieAtRest() : nullptr;
 }
 
 void showBadge(const engine::Handle<Object>& button, bool on) {
@@ -37,6 +36,11 @@ void showBadge(const engine::Handle<Object>& button, bool on) {
 }
 
 }  // namespace
+
+void GameManager::recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) {
+    DiceNoLenght.push_back(formatUndoValues(values));
+    DicPlaceGridParentTileName.push_back(formatUndoCells(cellNames));
+}
 
 void GameManager::UnodButtonFun() {
     // A dialog on top (or closing) owns the screen, as it does for the piece: a press that got through its
@@ -56,14 +60,13 @@ void GameManager::UnodButtonFun() {
     DicPlaceGridParentTileName.pop_back();
 
     const std::optional<std::vector<int>> v = parseUndoValues(values);
-    std::vector<std::string> n = splitAtCommas(names);
-    if (!n.empty()) n.pop_back();  // the part after the closing comma
+    const std::vector<std::string> n = parseUndoCells(names);
     if (v) {
         ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(*v, n);
     } else {
         world().log().error("undo: record \"" + values + "\" is not a list of die values; dropped");
     }
-    if (auto* ui = uiControllerScr.get()) ui->ReportEvent("Undo Used");
+    reportEvent("Undo Used");
 }
 
 void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vector<int>& Pr_DiceNumberslist,
@@ -72,7 +75,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
     const auto& N = Pr_GridetileNameArr;
     auto takeCharge = [&] {
         UndoCounter = UndoCounter - 1;
-        world().store().setInt("UndoCounter", UndoCounter);
+        world().store().setInt(kUndoChargesKey, UndoCounter);
         if (auto* t = UndoUseCounterText.get()) t->text = std::to_string(UndoCounter);
     };
     // Only values a piece can carry come back as a piece.
@@ -95,7 +98,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
     }
     if (UndoCounter < 1) {
         UndoCounter = 0;
-        world().store().setInt("UndoCounter", 0);
+        world().store().setInt(kUndoChargesKey, 0);
         if (auto* t = UndoUseCounterText.get()) t->text = "0";
         watchAd_undo = true;
         showBadge(UndoBtn, true);
@@ -125,7 +128,7 @@ void GameManager::DestoryGridTileChild(const std::string& stTileName, int DiceNo
 void GameManager::CompleteUnod() {
     UndoCounter = 1;
     watchAd_undo = false;
-    world().store().setInt("UndoCounter", 1);
+    world().store().setInt(kUndoChargesKey, 1);
     if (auto* t = UndoUseCounterText.get()) t->text = "1";
     showBadge(UndoBtn, false);
 }

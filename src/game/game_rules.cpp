@@ -40,17 +40,3 @@ std::vector<int> drawNextPiece(const NextPieceRow& row, bool nearlyFull, engine:
     }
     return out;
 }
-
-bool pieceFitsNowhere(const std::vector<CellSnapshot>& cells, int diceCount) {
-    if (diceCount <= 0) return false;
-    if (diceCount == 1) {
-        for (const auto& c : cells)
-            if (!c.occupied || !c.hasChild) return false;
-        return true;
-    }
-    const auto freeAt = [&](int i) { return i >= 0 && i < int(cells.size()) && !cells[size_t(i)].occupied; };
-    // Looking right and up from every free cell meets every horizontal and every vertical couple once.
-    for (const auto& c : cells)
-        if (!c.occupied && (freeAt(c.right) || freeAt(c.top))) return false;
-    return true;
-}

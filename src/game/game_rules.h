@@ -1,6 +1,7 @@
 #pragma once
-// Pure rules of the game controller, kept free of the scene so they can be checked exhaustively:
-// the next-piece value tables and the draw over them, and the "fits nowhere" test over a board snapshot.
+// Pure rules of the game controller, kept free of the scene so they can be checked exhaustively: the
+// next-piece value tables and the draw over them. The rules of the board itself (merge, blast, fit test)
+// are in board/board_model.h.
 #include <utility>
 #include <vector>
 
@@ -24,17 +25,3 @@ const NextPieceRow& nextPieceRow(int boardMax);
 /// does: first single-or-pair (only when the board is not nearly full), then the index of the value or pair.
 /// A row of one or two pair candidates gives all their values in order, without a draw.
 std::vector<int> drawNextPiece(const NextPieceRow& row, bool nearlyFull, engine::Random& random);
-
-/// What the fit test needs of one cell, in cell-list order. `right` and `top` are the positions of the
-/// right and top neighbours in the same list, -1 at the board edge.
-struct CellSnapshot {
-    bool occupied = false;  ///< marked childFound
-    bool hasChild = false;  ///< a die object is still standing on it
-    int right = -1;
-    int top = -1;
-};
-
-/// True when a piece of `diceCount` dice fits nowhere. A single die needs one cell that is not both marked
-/// occupied and holding a die; a pair needs two free cells side by side or one above the other, in either
-/// orientation, since the player can turn it. A piece without dice never ends the game.
-bool pieceFitsNowhere(const std::vector<CellSnapshot>& cells, int diceCount);

@@ -3,6 +3,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "game/store_codec.h"
 #include "screens/app_controller.h"
 
 namespace {
@@ -64,7 +65,7 @@ void UI_Controller::fireClose(engine::Object* withAnimator, const char* what) {
 }
 
 void UI_Controller::resetSavedScore() {
-    world().store().setInt(GameManager::savedScoreKey(GameManager::currentMode_ID(world())), 0);
+    world().store().setInt(savedScoreKey(GameManager::currentMode_ID(world())), 0);
 }
 
 GameManager* UI_Controller::boardController(const char* operation) {

@@ -9,6 +9,7 @@
 // AppController::isSound (muted) is set.
 #include <string>
 
+#include "board/sound_effects.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/component.h"
@@ -16,7 +17,7 @@
 
 class GameManager;
 
-class UI_Controller : public engine::Component {
+class UI_Controller : public SoundEffects {
     ENGINE_COMPONENT(UI_Controller)
 public:
     static void bindMethods(engine::MethodTable& t);
@@ -74,21 +75,14 @@ public:
     /// The hook through which the game reports a named event. It records nothing and has no effect.
     void ReportEvent(std::string eventValue);
 
-    // --- sound effects ---
-    /// A menu button acts.
-    void ClickSoundFun();
-    /// The piece is released where it cannot be placed and starts moving back.
-    void DiceDragSoundfun();
-    /// The piece's dice are placed into board cells.
-    void DicePlacedInGridSoundfun();
-    /// A pair starts turning by a quarter turn.
-    void DiceSwipeSoundFun();
-    /// A group starts moving into its merge cell, and again when the final blast collects its dice.
-    void DiceMergedSoundFun();
-    /// The die of the next value appears in the merge cell.
-    void NewDiceSpawnsoundFun();
-    /// A merged die leaves the board; at game over, each die of the board flies off.
-    void DiceDestoryInGridSoundfun();
+    // --- sound effects (SoundEffects) ---
+    void ClickSoundFun() override;
+    void DiceDragSoundfun() override;
+    void DicePlacedInGridSoundfun() override;
+    void DiceSwipeSoundFun() override;
+    void DiceMergedSoundFun() override;
+    void NewDiceSpawnsoundFun() override;
+    void DiceDestoryInGridSoundfun() override;
 
 private:
     void playEffect(const std::string& clip);

@@ -1,6 +1,6 @@
-// The autoplay bot: its merge prediction against the game's own merge rule, its choice of drop (collapse
-// first, turning a pair when only a turned pair fits), a whole game played through the touch path, and the
-// command's report.
+// The autoplay bot: its merge prediction (the board model on the picture) against the board scene, its choice
+// of drop (collapse first, turning a pair when only a turned pair fits), a whole game played through the touch
+// path, and the command's report.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -63,8 +63,9 @@ TEST(AutoplayRule, GroupSizeFollowsTheMergeRule) {
 }
 
 TEST(AutoplayRule, PredictionAgreesWithTheBoard) {
-    // The same pictures on the real board: the landed die is dropped by a finger and the game's own search
-    // decides. A group of three or more scores 2 points per die; anything smaller scores nothing.
+    // The guard that the board model and the scene agree: the bot predicts from the picture alone; the real
+    // board, built from the same picture and played by a finger, reads itself into the model through its cells
+    // and plays the collapse out. A group of three or more scores 2 points per die; anything smaller nothing.
     for (const auto& c : groupCases()) {
         const int k = c.row * 5 + c.col;
         const std::vector<int> v = values(c.board);

@@ -1,7 +1,7 @@
 // Cell wiring and links in the scene.
 #include <gtest/gtest.h>
 
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 

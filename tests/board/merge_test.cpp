@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/particles.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/particles.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 using engine::Vec3;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/collider.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 #include "scenes/templates.h"
 
 using boardtest::BoardFixture;

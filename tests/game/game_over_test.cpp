@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animator.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 #include "scenes/powerup_dialog.h"
 
 using boardtest::BoardFixture;

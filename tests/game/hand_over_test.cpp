@@ -2,7 +2,7 @@
 // still be tested is tested, and a next piece always comes, 0.3 s after the hand-over as after any test.
 #include <gtest/gtest.h>
 
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 

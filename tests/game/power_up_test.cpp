@@ -6,7 +6,7 @@
 
 #include "engine/animator.h"
 #include "engine/widgets.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 #include "game/fake_ad_facade.h"
 #include "scenes/powerup_dialog.h"
 #include "screens/ui_controller.h"

@@ -9,7 +9,7 @@
 #include "engine/particles.h"
 #include "engine/store.h"
 #include "engine/widgets.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 

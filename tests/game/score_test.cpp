@@ -1,7 +1,7 @@
 // Score count-up and the best score, through collapses driven by touches and through game over.
 #include <gtest/gtest.h>
 
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 
 using boardtest::BoardFixture;
 

@@ -6,7 +6,7 @@
 
 #include "engine/collider.h"
 #include "engine/widgets.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 #include "game/fake_ad_facade.h"
 #include "screens/ui_controller.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/collider.h"
-#include "game/board_fixture.h"
+#include "board/board_fixture.h"
 #include "scenes/templates.h"
 #include "screens/ui_controller.h"
 

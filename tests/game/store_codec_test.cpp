@@ -1,7 +1,7 @@
-// The text formats of saved-board entries and undo records, without a scene.
+// The store keys and the text formats of saved-board entries and undo records, without a scene.
 #include <gtest/gtest.h>
 
-#include "game/game_records.h"
+#include "game/store_codec.h"
 
 namespace {
 
@@ -51,6 +51,40 @@ TEST(UndoRecord, ValuesAreTheNonEmptyPartsInOrder) {
 TEST(UndoRecord, NamesKeepTheEmptyPartAfterTheClosingComma) {
     EXPECT_EQ(splitAtCommas("Cell_0_1,Cell_0_2,"), (std::vector<std::string>{"Cell_0_1", "Cell_0_2", ""}));
     EXPECT_EQ(splitAtCommas("a"), (std::vector<std::string>{"a"}));
+}
+
+TEST(UndoRecord, ADropIsWrittenAsTheBoardHasAlwaysKeptItAndReadsBack) {
+    struct Case {
+        std::vector<int> values;
+        std::vector<std::string> cells;
+        const char* valuesText;
+        const char* cellsText;
+    };
+    const Case cases[] = {
+        {{3}, {"Cell_2_3"}, "3,", "Cell_2_3,"},
+        {{2, 5}, {"Cell_0_1", "Cell_0_2"}, "2,5,", "Cell_0_1,Cell_0_2,"},
+        {{}, {}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.valuesText);
+        EXPECT_EQ(formatUndoValues(c.values), c.valuesText);
+        EXPECT_EQ(formatUndoCells(c.cells), c.cellsText);
+        EXPECT_EQ(parseUndoValues(c.valuesText), c.values);
+        EXPECT_EQ(parseUndoCells(c.cellsText), c.cells);
+    }
+}
+
+TEST(StoreKeys, AreTheNamesTheStoreHasAlwaysHeld) {
+    EXPECT_EQ(savedCellKey(1, 0), "GridTile10");
+    EXPECT_EQ(savedCellKey(3, 24), "GridTile324");
+    EXPECT_EQ(savedScoreKey(2), "2NewScore");
+    EXPECT_EQ(bestScoreKey(1), "BestScore_easy");
+    EXPECT_EQ(bestScoreKey(2), "BestScore_medium");
+    EXPECT_EQ(bestScoreKey(3), "BestScore_hard");
+    EXPECT_EQ(bestScoreKey(0), "") << "a mode without a board has no best score";
+    EXPECT_EQ(bestScoreKey(4), "");
+    EXPECT_STREQ(kUndoChargesKey, "UndoCounter");
+    EXPECT_STREQ(kPowerUpChargesKey, "PowerUpCounter");
 }
 
 }  // namespace

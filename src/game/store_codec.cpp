@@ -1,6 +1,19 @@
-#include "game/game_records.h"
+#include "game/store_codec.h"
 
 #include <charconv>
+
+std::string savedCellKey(int mode, int index) { return "GridTile" + std::to_string(mode) + std::to_string(index); }
+
+std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
+
+std::string bestScoreKey(int mode) {
+    switch (mode) {
+        case 1: return "BestScore_easy";
+        case 2: return "BestScore_medium";
+        case 3: return "BestScore_hard";
+        default: return "";
+    }
+}
 
 std::string formatSavedCell(const std::string& cellName, int value) { return cellName + "," + std::to_string(value); }
 
@@ -50,4 +63,22 @@ std::optional<std::vector<int>> parseUndoValues(const std::string& text) {
         values.push_back(*v);
     }
     return values;
+}
+
+std::string formatUndoValues(const std::vector<int>& values) {
+    std::string out;
+    for (int v : values) out += std::to_string(v) + ",";
+    return out;
+}
+
+std::string formatUndoCells(const std::vector<std::string>& cellNames) {
+    std::string out;
+    for (const std::string& n : cellNames) out += n + ",";
+    return out;
+}
+
+std::vector<std::string> parseUndoCells(const std::string& text) {
+    std::vector<std::string> names = splitAtCommas(text);
+    names.pop_back();  // the part after the closing comma; splitAtCommas always gives at least one part
+    return names;
 }

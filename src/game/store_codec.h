@@ -1,0 +1,62 @@
+#pragma once
+// What the game keeps, and how it is written: every store key of the board game and every text format of
+// what is kept in strings (saved-board entries in the store, undo records in memory). One place formats and
+// parses each of them; no component composes a key or a record by hand. Pure functions, so the parsing of
+// damaged text can be checked without a scene.
+//
+// Store keys:
+//  - "GridTile" + mode + cell index -> a saved-board entry, for every cell with a die standing on it;
+//  - mode + "NewScore" -> the saved game's score;
+//  - "BestScore_easy" / "_medium" / "_hard" -> the best score of modes 1 / 2 / 3;
+//  - "UndoCounter", "PowerUpCounter" -> the charges left.
+// The mode is always one digit, so the composed keys cannot collide.
+//
+// A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). An undo record is a pair of strings
+// written by one drop: the dice values, each followed by ",", and the target cell names, each followed by ",".
+// Cell names never contain a comma, which is what makes both formats splittable.
+#include <optional>
+#include <string>
+#include <vector>
+
+/// Highest value a saved or undone die can have (the final die is never saved).
+inline constexpr int kHighestDieValue = 7;
+
+/// The saved-board entry of cell `index` of a mode's board.
+std::string savedCellKey(int mode, int index);
+/// The saved game's score of a mode.
+std::string savedScoreKey(int mode);
+/// The best score of mode 1, 2 or 3; empty for any other mode (it has none).
+std::string bestScoreKey(int mode);
+/// Charges left of the undo and of the power-up.
+inline constexpr const char* kUndoChargesKey = "UndoCounter";
+inline constexpr const char* kPowerUpChargesKey = "PowerUpCounter";
+
+struct SavedCellEntry {
+    std::string cellName;
+    int value = 0;
+};
+
+/// "<name>,<value>".
+std::string formatSavedCell(const std::string& cellName, int value);
+
+/// The entry's name and value, or nothing when the text is not exactly a non-empty name, one comma and a
+/// plain decimal value from 1 to 7 (no sign, no spaces, nothing after it).
+std::optional<SavedCellEntry> parseSavedCell(const std::string& text);
+
+/// A decimal integer with an optional minus sign and nothing else around it; nothing when it is not one or
+/// does not fit in an int.
+std::optional<int> parseDecimal(const std::string& text);
+
+/// Splits at every comma. "a,b," gives {"a", "b", ""}: the last, empty part is kept, as the records are read.
+std::vector<std::string> splitAtCommas(const std::string& text);
+
+/// The two strings of the undo record of one drop: its dice values and its target cell names, in drop order.
+std::string formatUndoValues(const std::vector<int>& values);
+std::string formatUndoCells(const std::vector<std::string>& cellNames);
+
+/// The cell names of an undo record: the parts before each comma (the empty part after the last one goes).
+std::vector<std::string> parseUndoCells(const std::string& text);
+
+/// The values of an undo record: every non-empty part turned into an integer, in order. Nothing when some
+/// part is not an integer (such a record was not written by a drop).
+std::optional<std::vector<int>> parseUndoValues(const std::string& text);
