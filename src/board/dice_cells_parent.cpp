@@ -6,13 +6,13 @@
 #include "board/board_host.h"
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
+#include "board/sound_effects.h"
 #include "engine/animator.h"
 #include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
 #include "screens/app_controller.h"
-#include "board/sound_effects.h"
 
 using engine::Object;
 using engine::Vec3;

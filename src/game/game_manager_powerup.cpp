@@ -10,7 +10,7 @@
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
-#include "screens/ui_controller.h"  // UI_Controller::adFacade
+#include "screens/ad_seam.h"
 
 using engine::Object;
 
@@ -121,9 +121,8 @@ void GameManager::CloseTextwithDelay_PowerUp() {
 }
 
 void GameManager::requestRewardedVideo(int purpose) {
-    // The ad facade registers its one live instance with the screen controller; interstitial requests go
-    // the same way. Without one (the advertising is not in this build, or it is gone) nothing can be shown.
-    engine::Component* facade = UI_Controller::adFacade(world()).get();
+    // Without a registered facade (the advertising is not in this build, or it is gone) nothing can be shown.
+    engine::Component* facade = AdSeam::facadeOf(world()).get();
     const char* what = purpose == 1 ? "undo" : "power-up";
     if (!facade || facade->destroying()) {
         world().log().info(std::string("rewarded video requested for ") + what + ": no ad facade, nothing shown");

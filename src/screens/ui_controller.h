@@ -14,6 +14,7 @@
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/world.h"
+#include "screens/ad_seam.h"
 
 class GameManager;
 
@@ -41,15 +42,9 @@ public:
     /// The difficulty dialog's animator (main menu only).
     engine::Handle<engine::Animator> difficultyDbAnimator;
 
-    /// Where interstitial requests go: the ad facade's one live instance of the run registers itself here (a
-    /// handle, so it empties by itself when the facade goes) and gets "ShowGenericVideoAd" called by name.
-    /// While nothing is registered a request is one log line and nothing else.
-    struct PerRun {
-        engine::Handle<engine::Component> adFacade;
-    };
-    static engine::Handle<engine::Component>& adFacade(engine::World& w) {
-        return w.run().get<PerRun>().adFacade;
-    }
+    /// Where interstitial requests go: the run's registered ad facade (see screens/ad_seam.h), which gets
+    /// "ShowGenericVideoAd" called by name.
+    static engine::Handle<engine::Component>& adFacade(engine::World& w) { return AdSeam::facadeOf(w); }
 
     /// Screen sleep: the main menu follows the system setting, the board keeps the screen awake.
     void start() override;

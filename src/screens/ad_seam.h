@@ -1,0 +1,17 @@
+#pragma once
+// Where the game's requests for advertising go. The ad facade's one live instance registers itself here, in
+// its run's state (a handle, so it empties by itself when the facade goes), and gets its operations called by
+// name: "ShowRewardedVideAdGeneric" from undo and the power-up, "ShowGenericVideoAd" from the screens. While
+// nothing is registered a request is one log line and nothing else.
+//
+// A leaf: the board controller asks for rewarded videos through it without depending on the screen controller,
+// which sits above the controller (it saves the game and clears saved boards).
+#include "engine/component.h"
+#include "engine/world.h"
+
+struct AdSeam {
+    engine::Handle<engine::Component> facade;
+
+    /// This run's registered facade (empty while there is none).
+    static engine::Handle<engine::Component>& facadeOf(engine::World& w) { return w.run().get<AdSeam>().facade; }
+};
