@@ -49,44 +49,50 @@ int BoardModel::inPlay(int k) const {
     return std::max(0, die[size_t(k)]);
 }
 
+bool mergeWalkCell(const BoardModel& b, int v, int c, std::vector<int>& group) {
+    if (!onBoard(b, c) || v == 0 || b.inPlay(c) != v || contains(group, c)) return false;
+    group.push_back(c);
+    return true;
+}
+
+void mergeFromNeighbour(const BoardModel& b, int k, int n, std::vector<int>& group) {
+    const int v = b.inPlay(k);
+    if (v == 0 || !onBoard(b, n) || b.inPlay(n) != v) return;
+    addOnce(group, k);
+    addOnce(group, n);
+    for (int d = 0; d < 4; ++d) {
+        int c = b.neighbour(n, d);
+        for (int step = 0; step < kMaxWalk && mergeWalkCell(b, v, c, group); ++step) c = b.neighbour(c, d);
+    }
+}
+
 std::vector<int> mergeGroup(const BoardModel& b, int k) {
     std::vector<int> group;
-    const int v = b.inPlay(k);
-    if (v == 0) return group;
-    for (int dir = 0; dir < 4; ++dir) {
-        const int n = b.neighbour(k, dir);
-        if (!onBoard(b, n) || b.inPlay(n) != v) continue;
-        addOnce(group, k);
-        addOnce(group, n);
-        for (int d = 0; d < 4; ++d) {
-            int c = b.neighbour(n, d);
-            for (int step = 0; step < kMaxWalk && onBoard(b, c); ++step) {
-                if (b.inPlay(c) != v || contains(group, c)) break;
-                group.push_back(c);
-                c = b.neighbour(c, d);
-            }
-        }
-    }
+    if (b.inPlay(k) == 0) return group;
+    for (int dir = 0; dir < 4; ++dir) mergeFromNeighbour(b, k, b.neighbour(k, dir), group);
     return group;
+}
+
+bool blastWalkCell(const BoardModel& b, int c, std::vector<int>& group) {
+    if (!onBoard(b, c)) return false;
+    if (b.inPlay(c) > 0) addOnce(group, c);
+    return true;
+}
+
+void blastFromNeighbour(const BoardModel& b, int k, int n, std::vector<int>& group) {
+    if (k < 0 || k >= b.size() || !onBoard(b, n)) return;
+    if (b.die[size_t(n)] > 0) addOnce(group, n);
+    if (b.die[size_t(k)] > 0) addOnce(group, k);
+    for (int d = 0; d < 4; ++d) {
+        int c = b.neighbour(n, d);
+        for (int step = 0; step < kMaxWalk && blastWalkCell(b, c, group); ++step) c = b.neighbour(c, d);
+    }
 }
 
 std::vector<int> blastGroup(const BoardModel& b, int k) {
     std::vector<int> group;
     if (k < 0 || k >= b.size()) return group;
-    const bool finalDie = b.die[size_t(k)] > 0;
-    for (int dir = 0; dir < 4; ++dir) {
-        const int n = b.neighbour(k, dir);
-        if (!onBoard(b, n)) continue;
-        if (b.die[size_t(n)] > 0) addOnce(group, n);
-        if (finalDie) addOnce(group, k);
-        for (int d = 0; d < 4; ++d) {
-            int c = b.neighbour(n, d);
-            for (int step = 0; step < kMaxWalk && onBoard(b, c); ++step) {
-                if (b.inPlay(c) > 0) addOnce(group, c);
-                c = b.neighbour(c, d);
-            }
-        }
-    }
+    for (int dir = 0; dir < 4; ++dir) blastFromNeighbour(b, k, b.neighbour(k, dir), group);
     return group;
 }
 

@@ -58,6 +58,23 @@ std::vector<int> mergeGroup(const BoardModel& b, int k);
 /// three columns, the final die's and its neighbours'.
 std::vector<int> blastGroup(const BoardModel& b, int k);
 
+// --- the steps the two searches are made of ---
+// mergeGroup and blastGroup are these steps run from each orthogonal neighbour in turn; they are public so that
+// the cell's operations of the same steps ask the same rule. Each appends to `group` (cell indexes).
+
+/// The merge search from the landed die on cell k through its neighbour n: when n holds a die in play of k's
+/// value, k (once), n (once) and the straight runs of equal dice that start next to n.
+void mergeFromNeighbour(const BoardModel& b, int k, int n, std::vector<int>& group);
+/// One cell of a straight merge walk: appends c and answers true when c holds a die in play of value v that is
+/// not yet in the group; false (the walk ends) otherwise.
+bool mergeWalkCell(const BoardModel& b, int v, int c, std::vector<int>& group);
+/// The blast collection from the final die on cell k through its neighbour n: n's die if it has one, the final
+/// die, then the dice in play on the four straight lines of up to six cells beyond n.
+void blastFromNeighbour(const BoardModel& b, int k, int n, std::vector<int>& group);
+/// One cell of a blast line: appends c's die when it is in play and not yet listed. True for every cell on the
+/// board (a gap does not stop the line).
+bool blastWalkCell(const BoardModel& b, int c, std::vector<int>& group);
+
 /// The highest die on the board (first children, in play or not): what the next-piece tables go by.
 int highestDie(const BoardModel& b);
 

@@ -184,6 +184,39 @@ bool GridCells::CheckToDiceMerged() {
     return CheckAndMoveToMergedCallDicePos();
 }
 
+template <class Step>
+bool GridCells::extendGroup(DiceCells* die, Step step) {
+    BoardHost* gm = gameManagerScript.get();
+    GridCells* home = die ? cellOf(&die->gameObject()) : this;
+    if (!linksWired_ || !gm || !home) return false;
+    std::vector<DiceCells*> dice;
+    const BoardModel board = gm->boardModel(&dice);
+    std::vector<int> group;
+    for (const auto& h : MergedDiceSaveInList)
+        if (DiceCells* d = h.get())
+            if (GridCells* c = cellOf(&d->gameObject())) group.push_back(c->index_);
+    const size_t before = group.size();
+    const bool answer = step(board, home->index_, group);
+    for (size_t i = before; i < group.size(); ++i)
+        if (DiceCells* d = dice[size_t(group[i])]) MergedDiceSaveInList.push_back(d);
+    return answer;
+}
+
+void GridCells::CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour) {
+    if (!GridCellChild || !CheckMynighbour) return;
+    extendGroup(GridCellChild, [&](const BoardModel& b, int k, std::vector<int>& group) {
+        mergeFromNeighbour(b, k, CheckMynighbour->index_, group);
+        return true;
+    });
+}
+
+bool GridCells::CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell) {
+    if (!GridCellDiceChild || !nighbourGridcell) return false;
+    return extendGroup(GridCellDiceChild, [&](const BoardModel& b, int k, std::vector<int>& group) {
+        return mergeWalkCell(b, b.inPlay(k), nighbourGridcell->index_, group);
+    });
+}
+
 // ---------------------------------------------------------------- collapse
 
 bool GridCells::CheckAndMoveToMergedCallDicePos() {
@@ -285,6 +318,21 @@ bool GridCells::CheckToDiceMergedFinal() {
     collectGroup(true);
     CheckAndDestoryAfterFinalMergedCollect();
     return false;
+}
+
+void GridCells::CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour) {
+    if (!CheckMynighbour) return;
+    extendGroup(GridCellChild, [&](const BoardModel& b, int k, std::vector<int>& group) {
+        blastFromNeighbour(b, k, CheckMynighbour->index_, group);
+        return true;
+    });
+}
+
+bool GridCells::CheckNeighbourKaNeightbourMergedFinal(DiceCells* /*GridCellDiceChild*/, GridCells* nighbourGridcell) {
+    if (!nighbourGridcell) return false;
+    return extendGroup(nullptr, [&](const BoardModel& b, int, std::vector<int>& group) {
+        return blastWalkCell(b, nighbourGridcell->index_, group);
+    });
 }
 
 bool GridCells::CheckAndDestoryAfterFinalMergedCollect() {

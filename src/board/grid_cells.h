@@ -73,6 +73,11 @@ public:
 
     // --- merge search and collapse ---
     bool CheckToDiceMerged();
+    /// The search step from one orthogonal neighbour, adding to MergedDiceSaveInList (mergeFromNeighbour).
+    /// The cell's own search asks the model for the whole group at once; these steps answer the same rule.
+    void CheckMerged(DiceCells* GridCellChild, GridCells* CheckMynighbour);
+    /// One cell of a straight walk: true when the cell's die joined the group (mergeWalkCell).
+    bool CheckNeighbourKaNeightbourMerged(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
     bool CheckAndMoveToMergedCallDicePos();
     void NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo);
     engine::Routine MoveMergedDiceToTopPos();
@@ -81,6 +86,10 @@ public:
 
     // --- final blast ---
     bool CheckToDiceMergedFinal();
+    /// The blast collection from one orthogonal neighbour (blastFromNeighbour).
+    void CheckMergedFinal(DiceCells* GridCellChild, GridCells* CheckMynighbour);
+    /// One cell of a blast line: true for every existing cell (blastWalkCell).
+    bool CheckNeighbourKaNeightbourMergedFinal(DiceCells* GridCellDiceChild, GridCells* nighbourGridcell);
     bool CheckAndDestoryAfterFinalMergedCollect();
 
     // --- operations offered to animation events; no game code calls them ---
@@ -110,6 +119,10 @@ private:
     /// Fills MergedDiceSaveInList with the dice of this cell's merge group (or, for `blast`, of what the final
     /// die here takes), as the board model decides on the board as it is now.
     void collectGroup(bool blast);
+    /// Runs one step of the model's searches on the group collected so far (as cell indexes) and appends the
+    /// dice the step added. `step` gets the board, the die's cell and the group.
+    template <class Step>
+    bool extendGroup(DiceCells* die, Step step);
     int index_ = -1;           ///< position in the board's cell list, from FindNeihbourForMe
     bool linksWired_ = false;  ///< SetNighbour_ObjectValue has run
 };

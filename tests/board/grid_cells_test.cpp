@@ -31,6 +31,51 @@ TEST(GridCells, LinksAreEmptyForOneSecondThenWiredOnceFromTheIndexes) {
     EXPECT_FALSE(c.isInvoking("SetNighbour_ObjectValue")) << "wired once; nothing rewires them";
 }
 
+/// The dice of a cell's group list, as cell positions (row * 100 + column), in list order.
+std::vector<int> groupCells(BoardFixture& f, const GridCells& cell) {
+    std::vector<int> out;
+    for (const auto& h : cell.MergedDiceSaveInList)
+        for (int r = 0; r < f.size(); ++r)
+            for (int c = 0; c < f.size(); ++c)
+                if (h.get() && f.die(r, c) == h.get()) out.push_back(r * 100 + c);
+    return out;
+}
+
+TEST(GridCells, SearchStepsOneNeighbourAtATimeCollectWhatTheWholeSearchCollects) {
+    // The landed 2 at (2,2): its left neighbour with the run above that neighbour, then its bottom neighbour. The
+    // 2 at (3,0) touches the run only through a bend and stays out; the 3 ends the bottom neighbour's run.
+    BoardFixture f(3);
+    f.placeBoard({".2...", "22...", ".22..", "..23.", "....."});
+    f.settle();
+    GridCells& home = f.cell(2, 2);
+    DiceCells* landed = f.die(2, 2);
+    home.MergedDiceSaveInList.clear();
+    for (int dir = 0; dir < 4; ++dir)
+        if (GridCells* n = home.GetNegihbourCell(dir)) home.CheckMerged(landed, n);
+    const std::vector<int> stepwise = groupCells(f, home);
+    EXPECT_EQ(stepwise, (std::vector<int>{202, 201, 301, 401, 102}));
+
+    // One walk cell: an equal die not yet listed joins, a listed one and another value do not.
+    home.MergedDiceSaveInList.clear();
+    EXPECT_TRUE(home.CheckNeighbourKaNeightbourMerged(landed, &f.cell(1, 2)));
+    EXPECT_FALSE(home.CheckNeighbourKaNeightbourMerged(landed, &f.cell(1, 2)));
+    EXPECT_FALSE(home.CheckNeighbourKaNeightbourMerged(landed, &f.cell(1, 3)));
+    EXPECT_FALSE(home.CheckNeighbourKaNeightbourMerged(landed, &f.cell(0, 0))) << "an empty cell";
+    EXPECT_EQ(groupCells(f, home), (std::vector<int>{102}));
+
+    // The blast steps take the neighbour's lines, gaps and all, whatever the values.
+    home.MergedDiceSaveInList.clear();
+    home.CheckMergedFinal(landed, &f.cell(2, 1));
+    EXPECT_EQ(groupCells(f, home), (std::vector<int>{201, 202, 301, 401}));
+    EXPECT_TRUE(home.CheckNeighbourKaNeightbourMergedFinal(nullptr, &f.cell(1, 3)));
+    EXPECT_TRUE(home.CheckNeighbourKaNeightbourMergedFinal(nullptr, &f.cell(0, 0))) << "true for an empty cell";
+    EXPECT_EQ(groupCells(f, home), (std::vector<int>{201, 202, 301, 401, 103}));
+
+    // The cell's own search finds the same group in the same order, and collapses it.
+    EXPECT_TRUE(home.CheckToDiceMerged());
+    EXPECT_EQ(groupCells(f, home), stepwise);
+}
+
 TEST(GridCells, EveryCellOfEveryBoardIsWiredToTheCellsThatTouchItOnScreen) {
     for (int mode : {1, 2, 3}) {
         BoardFixture f(mode);
