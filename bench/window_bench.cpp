@@ -46,7 +46,6 @@ void drivers() {
 
 void BM_WindowStartToScreenshot(benchmark::State& state) {
     drivers();
-    scenes::installPlatformServices(scenes::Services::Headless);
     const auto png = std::filesystem::temp_directory_path() / ("dicefuse-bench-" + std::to_string(getpid()) + ".png");
     const scenes::art::ProceduralArt art;
     const scenes::sound::SynthesizedClips sounds;
@@ -86,7 +85,6 @@ advance 3
 
 void BM_BoardFrame(benchmark::State& state) {
     const bool partial = state.range(0) != 0;
-    scenes::installPlatformServices(scenes::Services::Headless);
     engine::HeadlessRuntime rt("", 5);
     registerScenes(rt.world());
     rt.world().screen().width = 540;

@@ -56,11 +56,17 @@ int main(int argc, char** argv) {
         engine::Log settingsLog;
         settingsLog.setEcho(true);
         scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
-        scenes::installPlatformServices(options.screenshot.empty() ? scenes::Services::Desktop
-                                                                   : scenes::Services::Headless);
+        const scenes::Services services =
+            options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
         const scenes::art::ProceduralArt art;
         const scenes::sound::SynthesizedClips sounds;
-        return sdlwin::runWindow(options, art, sounds, registerScenes, runScriptInWindow);
+        return sdlwin::runWindow(
+            options, art, sounds,
+            [services](engine::World& world) {
+                scenes::installPlatformServices(world, services);
+                registerScenes(world);
+            },
+            runScriptInWindow);
     }
 #else
     if (args.empty() || args[0].rfind("--", 0) == 0) {

@@ -3,35 +3,36 @@
 namespace platform {
 
 namespace {
-std::unique_ptr<GameService>& gameServiceSlot() {
-    static std::unique_ptr<GameService> s = std::make_unique<LocalGameService>();
-    return s;
-}
-std::unique_ptr<UrlOpener>& urlOpenerSlot() {
-    static std::unique_ptr<UrlOpener> s = std::make_unique<RecordingUrlOpener>();
-    return s;
-}
+
+/// The run's services; made with the headless defaults on first use.
+struct RunServices {
+    std::unique_ptr<GameService> gameService = std::make_unique<LocalGameService>();
+    std::unique_ptr<UrlOpener> urlOpener = std::make_unique<RecordingUrlOpener>();
+};
+
+RunServices& of(engine::World& w) { return w.run().get<RunServices>(); }
+
 }  // namespace
 
-GameService& gameService() { return *gameServiceSlot(); }
-UrlOpener& urlOpener() { return *urlOpenerSlot(); }
+GameService& gameService(engine::World& w) { return *of(w).gameService; }
+UrlOpener& urlOpener(engine::World& w) { return *of(w).urlOpener; }
 
-void setGameService(std::unique_ptr<GameService> service) {
-    gameServiceSlot() = service ? std::move(service) : std::make_unique<LocalGameService>();
+void setGameService(engine::World& w, std::unique_ptr<GameService> service) {
+    of(w).gameService = service ? std::move(service) : std::make_unique<LocalGameService>();
 }
 
-void setUrlOpener(std::unique_ptr<UrlOpener> opener) {
-    urlOpenerSlot() = opener ? std::move(opener) : std::make_unique<RecordingUrlOpener>();
+void setUrlOpener(engine::World& w, std::unique_ptr<UrlOpener> opener) {
+    of(w).urlOpener = opener ? std::move(opener) : std::make_unique<RecordingUrlOpener>();
 }
 
-void useHeadlessServices(LocalGameService::Answers answers) {
-    setGameService(std::make_unique<LocalGameService>(answers));
-    setUrlOpener(std::make_unique<RecordingUrlOpener>());
+void useHeadlessServices(engine::World& w, LocalGameService::Answers answers) {
+    setGameService(w, std::make_unique<LocalGameService>(answers));
+    setUrlOpener(w, std::make_unique<RecordingUrlOpener>());
 }
 
-void useDesktopServices(LocalGameService::Answers answers) {
-    setGameService(std::make_unique<LocalGameService>(answers));
-    setUrlOpener(std::make_unique<SystemUrlOpener>());
+void useDesktopServices(engine::World& w, LocalGameService::Answers answers) {
+    setGameService(w, std::make_unique<LocalGameService>(answers));
+    setUrlOpener(w, std::make_unique<SystemUrlOpener>());
 }
 
 }  // namespace platform

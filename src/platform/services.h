@@ -1,23 +1,26 @@
 #pragma once
-// The outside services the screens talk to, one live implementation each for the whole process. The
-// default is the headless set (a game service answering from its defaults, a URL opener that only
-// records), so a test or a script run can never start a browser by accident; the window build switches to
-// the desktop set at start.
+// The outside services the screens talk to, one live implementation each per run, kept in the run's state
+// (World::run()), so a new world starts with a fresh set and nothing one run recorded leaks into the next.
+// A run starts with the headless set (a game service answering from its defaults, a URL opener that only
+// records), so a test or a script run can never start a browser by accident; the window build switches its
+// world to the desktop set before the first scene.
 #include <memory>
 
+#include "engine/world.h"
 #include "platform/game_service.h"
 #include "platform/url_opener.h"
 
 namespace platform {
 
-GameService& gameService();
-UrlOpener& urlOpener();
-void setGameService(std::unique_ptr<GameService> service);
-void setUrlOpener(std::unique_ptr<UrlOpener> opener);
+GameService& gameService(engine::World& w);
+UrlOpener& urlOpener(engine::World& w);
+/// Replaces one service of the run; nullptr puts back the headless default.
+void setGameService(engine::World& w, std::unique_ptr<GameService> service);
+void setUrlOpener(engine::World& w, std::unique_ptr<UrlOpener> opener);
 
 /// A LocalGameService with these answers and a RecordingUrlOpener.
-void useHeadlessServices(LocalGameService::Answers answers = {});
+void useHeadlessServices(engine::World& w, LocalGameService::Answers answers = {});
 /// A LocalGameService with these answers and the SystemUrlOpener.
-void useDesktopServices(LocalGameService::Answers answers = {});
+void useDesktopServices(engine::World& w, LocalGameService::Answers answers = {});
 
 }  // namespace platform

@@ -81,13 +81,13 @@ std::string defaultSettingsPath() {
     return std::string(home && *home ? home : ".") + "/.config/dicefuse/settings.ini";
 }
 
-void installPlatformServices(Services which) {
+void installPlatformServices(engine::World& world, Services which) {
     const platform::LocalGameService::Answers answers{settings().gameServiceSignedIn,
                                                       settings().gameServiceSignInSucceeds};
     if (which == Services::Desktop)
-        platform::useDesktopServices(answers);
+        platform::useDesktopServices(world, answers);
     else
-        platform::useHeadlessServices(answers);
+        platform::useHeadlessServices(world, answers);
 }
 
 }  // namespace scenes

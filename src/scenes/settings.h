@@ -7,6 +7,8 @@
 // (booleans: true/false, yes/no, 1/0).
 #include <string>
 
+#include "engine/world.h"
+
 namespace engine {
 class Log;
 }
@@ -36,8 +38,8 @@ bool loadSettingsFile(const std::string& path, engine::Log& log);
 std::string defaultSettingsPath();
 
 enum class Services { Headless, Desktop };
-/// Installs the platform stand-ins configured by the current settings: the game service's answers, and
-/// the recording (headless) or the system (desktop) URL opener.
-void installPlatformServices(Services which);
+/// Installs in the world's run the platform stand-ins configured by the current settings: the game
+/// service's answers, and the recording (headless) or the system (desktop) URL opener.
+void installPlatformServices(engine::World& world, Services which);
 
 }  // namespace scenes

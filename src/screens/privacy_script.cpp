@@ -7,4 +7,4 @@ void privacyScript::bindMethods(engine::MethodTable& t) {
     t.add("OpenPrivacyPilcyLink", &privacyScript::OpenPrivacyPilcyLink);
 }
 
-void privacyScript::OpenPrivacyPilcyLink() { platform::urlOpener().open(privacyPolicyUrl, world().log()); }
+void privacyScript::OpenPrivacyPilcyLink() { platform::urlOpener(world()).open(privacyPolicyUrl, world().log()); }

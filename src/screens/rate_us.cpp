@@ -21,6 +21,6 @@ void RateUs::Clicked() {
     store.flush();
     // Whether any app store handles the address is the platform's business; the key and the dialog change
     // all the same.
-    platform::urlOpener().open(kStorePagePrefix + GameId, world().log());
+    platform::urlOpener(world()).open(kStorePagePrefix + GameId, world().log());
     if (engine::Object* d = dialog.get()) d->setActive(false);
 }

@@ -19,7 +19,7 @@ void TestLeaderBoard::CompareAndUpdateLeaderBoardScore() { invoke("OpenDifficult
 void TestLeaderBoard::OpenDifficultiLevel_Db() {
     auto& store = world().store();
     if (store.getInt("IsFirstTimePlayed") != 0) return;
-    auto& service = platform::gameService();
+    auto& service = platform::gameService(world());
     if (service.isLocalUserSignedIn(world().log())) {
         store.setInt("IsFirstTimePlayed", 1);
         return;

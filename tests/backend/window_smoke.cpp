@@ -77,7 +77,6 @@ int nearestDie(const Rgb& c, float& d) {
 
 /// The board as the headless run of the same script leaves it, mapped to a 540 x 960 window.
 std::vector<Cell> expectedBoard(const std::string& scriptPath) {
-    scenes::installPlatformServices(scenes::Services::Headless);
     engine::HeadlessRuntime rt("", 1);
     registerScenes(rt.world());
     std::ostringstream out;

@@ -100,17 +100,28 @@ TEST(UrlOpener, RecordingOpenerKeepsEveryAddressInOrder) {
 }
 
 TEST(PlatformServices, TheDefaultSetNeverStartsAProgramAndCanBeSwitched) {
-    platform::setUrlOpener(nullptr);
-    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener()), nullptr);
-    platform::useDesktopServices();
-    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener()), nullptr);
-    platform::useHeadlessServices({true, false});
-    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener()), nullptr);
-    auto* gs = dynamic_cast<platform::LocalGameService*>(&platform::gameService());
+    engine::World w;
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener(w)), nullptr);
+    platform::useDesktopServices(w);
+    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener(w)), nullptr);
+    platform::setUrlOpener(w, nullptr);
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener(w)), nullptr);
+    platform::useHeadlessServices(w, {true, false});
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener(w)), nullptr);
+    auto* gs = dynamic_cast<platform::LocalGameService*>(&platform::gameService(w));
     ASSERT_NE(gs, nullptr);
     EXPECT_TRUE(gs->answers().signedIn);
     EXPECT_FALSE(gs->answers().signInSucceeds);
-    platform::useHeadlessServices();
+}
+
+TEST(PlatformServices, EachRunHasItsOwnSet) {
+    engine::World first;
+    platform::useDesktopServices(first);
+    platform::urlOpener(first).open("a", first.log());
+    engine::World second;
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener(second)), nullptr)
+        << "a new run starts with the headless set";
+    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener(first)), nullptr);
 }
 
 TEST(LocalGameService, AnswersFromItsSettingsAndASuccessfulSignInSticks) {

@@ -23,7 +23,6 @@ public:
     }
     void TearDown() override {
         scenes::resetSettings();
-        platform::useHeadlessServices();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -85,11 +84,12 @@ TEST_F(SettingsFile, TheDefaultPathFollowsTheEnvironment) {
 TEST_F(SettingsFile, ThePlatformStandInsAreInstalledFromTheSettings) {
     scenes::settings().gameServiceSignedIn = true;
     scenes::settings().gameServiceSignInSucceeds = false;
-    scenes::installPlatformServices(scenes::Services::Desktop);
-    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener()), nullptr);
-    EXPECT_TRUE(platform::gameService().isLocalUserSignedIn(log));
-    scenes::installPlatformServices(scenes::Services::Headless);
-    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener()), nullptr);
+    engine::World w;
+    scenes::installPlatformServices(w, scenes::Services::Desktop);
+    EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener(w)), nullptr);
+    EXPECT_TRUE(platform::gameService(w).isLocalUserSignedIn(log));
+    scenes::installPlatformServices(w, scenes::Services::Headless);
+    EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener(w)), nullptr);
 }
 
 }  // namespace

@@ -20,10 +20,8 @@
 
 namespace screenstest {
 
-inline void resetProcessWide() {
-    scenes::resetSettings();
-    platform::useHeadlessServices();
-}
+/// The settings are the process's configuration, read once at start; tests that change them put them back.
+inline void resetProcessWide() { scenes::resetSettings(); }
 
 class ScreensTest : public ::testing::Test {
 public:

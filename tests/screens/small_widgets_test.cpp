@@ -30,7 +30,7 @@ private:
 class SmallWidgets : public ScreensTest {
 public:
     platform::RecordingUrlOpener& opener() {
-        return dynamic_cast<platform::RecordingUrlOpener&>(platform::urlOpener());
+        return dynamic_cast<platform::RecordingUrlOpener&>(platform::urlOpener(world()));
     }
     void openDifficultyDialog() {
         open("MainMenue");
@@ -41,7 +41,7 @@ public:
 
 TEST_F(SmallWidgets, SignInCheckRunsSevenTenthsOfASecondAfterTheDialogIsCreated) {
     int queries = 0, requests = 0;
-    platform::setGameService(std::make_unique<CountingGameService>(true, true, &queries, &requests));
+    platform::setGameService(world(), std::make_unique<CountingGameService>(true, true, &queries, &requests));
     openDifficultyDialog();
     rt->advance(0.7 - 2.0 / 60);
     EXPECT_EQ(queries, 0);
@@ -69,7 +69,8 @@ TEST_F(SmallWidgets, SignInCheckByStoredFlagAndPlatformAnswer) {
         SCOPED_TRACE(c.what);
         restart();
         int queries = 0, requests = 0;
-        platform::setGameService(std::make_unique<CountingGameService>(c.signedIn, c.succeeds, &queries, &requests));
+        platform::setGameService(world(),
+                                 std::make_unique<CountingGameService>(c.signedIn, c.succeeds, &queries, &requests));
         if (c.storedFlag >= 0) store().setInt("IsFirstTimePlayed", c.storedFlag);
         openDifficultyDialog();
         rt->advance(0.8);
@@ -86,7 +87,7 @@ TEST_F(SmallWidgets, SignInCheckByStoredFlagAndPlatformAnswer) {
 
 TEST_F(SmallWidgets, ADeclinedSignInAsksAgainTheNextTimeTheDialogIsCreated) {
     int queries = 0, requests = 0;
-    platform::setGameService(std::make_unique<CountingGameService>(false, false, &queries, &requests));
+    platform::setGameService(world(), std::make_unique<CountingGameService>(false, false, &queries, &requests));
     openDifficultyDialog();
     rt->advance(0.8);
     // Shown again in the same scene: the component was already created, no new check.
@@ -104,7 +105,7 @@ TEST_F(SmallWidgets, ADeclinedSignInAsksAgainTheNextTimeTheDialogIsCreated) {
 }
 
 TEST_F(SmallWidgets, OurStandInGameServiceSignsTheUserInForTheRunAfterASuccessfulRequest) {
-    platform::useHeadlessServices({/*signedIn=*/false, /*signInSucceeds=*/true});
+    platform::useHeadlessServices(world(), {/*signedIn=*/false, /*signInSucceeds=*/true});
     openDifficultyDialog();
     rt->advance(0.8);
     EXPECT_EQ(store().getInt("IsFirstTimePlayed"), 0);
