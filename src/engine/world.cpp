@@ -21,10 +21,7 @@ World::World() : store_(std::make_unique<KeyValueStore>(log_)), tweens_(std::mak
 World::~World() {
     // Tear everything down with the normal lifecycle so components can let go of what they hold.
     scheduler_.clearCalls();
-    std::vector<Object*> all;
-    for (auto* o : objects_)
-        if (!o->parent()) all.push_back(o);
-    for (auto* o : all) destroyNow(o);
+    for (Object* o : roots()) destroyNow(o);
     compact();
     scheduler_.clearRoutines();
     tweens_->clear();
@@ -33,8 +30,7 @@ World::~World() {
 // ---------------------------------------------------------------- objects
 
 Object& World::createObject(const std::string& name, Object* parent) {
-    auto* o = new Object(*this, name);
-    objects_.push_back(o);
+    auto* o = objects_.emplace_back(std::make_unique<Object>(*this, name)).get();
     if (parent) o->setParent(parent);
     return *o;
 }
@@ -122,14 +118,14 @@ void World::destroy(Component* c) {
 }
 
 Object* World::find(const std::string& name) const {
-    for (auto* o : objects_)
-        if (!o->destroying_ && o->name() == name && o->activeInHierarchy()) return o;
+    for (auto& o : objects_)
+        if (!o->destroying_ && o->name() == name && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 
 Object* World::findIncludingInactive(const std::string& name) const {
-    for (auto* o : objects_)
-        if (!o->destroying_ && o->name() == name) return o;
+    for (auto& o : objects_)
+        if (!o->destroying_ && o->name() == name) return o.get();
     return nullptr;
 }
 
@@ -145,8 +141,8 @@ Component* World::findComponent(const std::string& className) const {
 
 std::vector<Object*> World::roots() const {
     std::vector<Object*> out;
-    for (auto* o : objects_)
-        if (!o->parent()) out.push_back(o);
+    for (auto& o : objects_)
+        if (!o->parent()) out.push_back(o.get());
     return out;
 }
 
@@ -261,7 +257,7 @@ void World::compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
     // Components destroyed on their own (not with their object).
-    for (auto* o : objects_) {
+    for (auto& o : objects_) {
         if (o->dead_) continue;
         auto& comps = o->components_;
         for (auto& c : comps)
@@ -276,7 +272,7 @@ void World::compact() {
             }
     }
     std::unordered_set<const Component*> deadComps;
-    for (auto* o : objects_)
+    for (auto& o : objects_)
         for (auto& c : o->components_)
             if (o->dead_ || c->destroying_) deadComps.insert(c.get());
     auto isDead = [&](const Component* c) { return deadComps.count(c) > 0; };
@@ -285,18 +281,18 @@ void World::compact() {
     eraseIf(widgets_, isDead);
     eraseIf(animated_, [&](const Animated& a) { return !a.owner || isDead(a.owner.get()); });
     scheduler_.endRoutinesOf(isDead);
-    std::vector<Object*> deadObjs;
-    for (auto* o : objects_)
-        if (o->dead_) deadObjs.push_back(o);
-    eraseIf(objects_, [](const Object* o) { return o->dead_; });
-    for (auto* o : objects_)
+    std::vector<std::unique_ptr<Object>> deadObjs;
+    for (auto& o : objects_)
+        if (o->dead_) deadObjs.push_back(std::move(o));
+    eraseIf(objects_, [](const std::unique_ptr<Object>& o) { return !o; });
+    for (auto& o : objects_)
         eraseIf(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroying_; });
-    // Dead objects may still point at each other as parent and child; clear that before deleting.
-    for (auto* o : deadObjs) {
+    // Dead objects may still point at each other as parent and child; clear that before they go.
+    for (auto& o : deadObjs) {
         o->children_.clear();
         o->parent_ = nullptr;
     }
-    for (auto* o : deadObjs) delete o;
+    for (auto& o : deadObjs) o.reset();  // deleted in creation order
 }
 
 // ---------------------------------------------------------------- registration

@@ -44,6 +44,32 @@ class Collider;
 class Tweens;
 class Widget;
 
+/// The world's objects in creation order, seen as plain pointers: the world owns them, callers only look.
+class ObjectView {
+public:
+    using Owned = std::vector<std::unique_ptr<Object>>;
+    class Iterator {
+    public:
+        explicit Iterator(Owned::const_iterator it) : it_(it) {}
+        Object* operator*() const { return it_->get(); }
+        Iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return it_ == o.it_; }
+
+    private:
+        Owned::const_iterator it_;
+    };
+    explicit ObjectView(const Owned& owned) : owned_(&owned) {}
+    Iterator begin() const { return Iterator(owned_->begin()); }
+    Iterator end() const { return Iterator(owned_->end()); }
+    size_t size() const { return owned_->size(); }
+
+private:
+    const Owned* owned_;
+};
+
 /// A template builds an object tree (with its components and fields) and returns its root.
 using Template = std::function<Object&(World&)>;
 /// A scene builder creates the scene's objects.
@@ -76,7 +102,7 @@ public:
         return dynamic_cast<T*>(findComponent(T::kClassName));
     }
     std::vector<Object*> roots() const;
-    const std::vector<Object*>& objects() const { return objects_; }
+    ObjectView objects() const { return ObjectView(objects_); }
     size_t objectCount() const { return objects_.size(); }
 
     // --- scenes ---
@@ -178,7 +204,9 @@ private:
     RecordingAudio recorder_;
     AudioOut* audio_ = &recorder_;
 
-    std::vector<Object*> objects_;      // creation order; owned (deleted in destroyNow)
+    // Creation order. An object destroyed at the end of a frame stays here, marked dead, until the next
+    // compaction drops it (and so deletes it) with the components destroyed on their own.
+    std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
     std::vector<Collider*> colliders_;
     std::vector<Widget*> widgets_;

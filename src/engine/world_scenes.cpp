@@ -53,8 +53,8 @@ void World::loadSceneNow(int buildIndex) {
 }
 
 void World::tearDownScene() {
-    for (auto* o : std::vector<Object*>(objects_))
-        if (!o->parent() && !o->kept_ && !o->destroying_) destroy(o);
+    for (Object* o : roots())
+        if (!o->kept_ && !o->destroying_) destroy(o);
     // Run the destructions (and whatever their onDestroy destroys) now, before the new scene is built.
     while (!destroyQueue_.empty()) {
         auto queue = std::move(destroyQueue_);
