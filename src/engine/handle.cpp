@@ -1,5 +1,8 @@
 #include "engine/handle.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace engine {
 
 namespace detail {
@@ -29,6 +32,11 @@ void SlotTable::remove(uint32_t slot) {
 SlotTable& slotTable() {
     static SlotTable table;
     return table;
+}
+
+void emptyHandleDereferenced() {
+    std::fprintf(stderr, "fatal: dereferenced an empty handle (its target was destroyed, or it never had one)\n");
+    std::abort();
 }
 
 }  // namespace detail

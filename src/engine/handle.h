@@ -48,6 +48,8 @@ private:
     std::vector<uint32_t> free_;
 };
 SlotTable& slotTable();
+/// Dereferencing an empty handle is a bug in the caller, never a state to carry on from: report and stop.
+[[noreturn]] void emptyHandleDereferenced();
 }  // namespace detail
 
 template <class T>
@@ -70,7 +72,12 @@ public:
     /// The target, or nullptr once it has been destroyed.
     T* get() const { return static_cast<T*>(detail::slotTable().get(slot_, gen_)); }
     T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// The target, which must exist: an empty handle stops the program with a message, in every build.
+    T& operator*() const {
+        T* t = get();
+        if (!t) detail::emptyHandleDereferenced();
+        return *t;
+    }
     explicit operator bool() const { return get() != nullptr; }
     bool alive() const { return get() != nullptr; }
     void reset() { slot_ = gen_ = 0; }
