@@ -31,6 +31,7 @@ World::~World() {
 
 Object& World::createObject(const std::string& name, Object* parent) {
     auto* o = objects_.emplace_back(std::make_unique<Object>(*this, name)).get();
+    o->join(slots_.table());
     if (parent) o->setParent(parent);
     return *o;
 }
@@ -47,6 +48,7 @@ Object& World::instantiate(const Template& tmpl, Object* parent) {
 }
 
 void World::componentAdded(Component* c) {
+    c->join(slots_.table());
     c->createdFrame_ = time_.frame;
     components_.push_back(c);
     if (!batches_.empty()) {

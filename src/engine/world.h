@@ -195,6 +195,8 @@ private:
     void buildScene(int index);
     void compact();
 
+    // First, so it is given back last: every entity of this world has gone by then.
+    detail::SlotTableLease slots_;
     Log log_;
     std::unique_ptr<KeyValueStore> store_;
     Random random_;
