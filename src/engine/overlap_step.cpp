@@ -10,19 +10,16 @@ namespace engine {
 void OverlapStep::run(const std::vector<Collider*>& colliders) {
     // Bounds are computed once per area per step. Only pairs with different bodies can report, so each
     // moving area (body != 0) is tested against every other area, and static scenery never against itself.
-    struct Live {
-        Collider* c;
-        Collider::Bounds b;
-    };
-    std::vector<Live> live;
-    live.reserve(colliders.size());
+    std::vector<Live>& live = live_;
+    live.clear();
     bool anyMoving = false;
     for (Collider* c : colliders) {
         if (c->destroying() || !c->detectsOverlaps || !c->isActiveAndEnabled()) continue;
         live.push_back({c, c->bounds()});
         anyMoving = anyMoving || c->body != 0;
     }
-    std::vector<Pair> now;
+    std::vector<Pair>& now = now_;
+    now.clear();
     if (anyMoving) {
         for (size_t i = 0; i < live.size(); ++i) {
             const Live& a = live[i];
@@ -47,27 +44,28 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
         }
     };
     // Exits first, in the order the pairs began, so a stay in this step sees the state after the exit.
-    std::vector<Pair> sortedNow = now;
-    std::sort(sortedNow.begin(), sortedNow.end());
-    std::vector<Pair> ordered;  // the pairs that go on, in beginning order, then the new ones
-    ordered.reserve(now.size());
+    std::vector<Pair>& sorted = sorted_;
+    sorted.assign(now.begin(), now.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<Pair>& ordered = ordered_;  // the pairs that go on, in beginning order, then the new ones
+    ordered.clear();
     for (const auto& p : pairs_) {
-        if (std::binary_search(sortedNow.begin(), sortedNow.end(), p)) {
+        if (std::binary_search(sorted.begin(), sorted.end(), p)) {
             ordered.push_back(p);
             continue;
         }
         notify(p.ao, {p.b, p.bo}, false);
         notify(p.bo, {p.a, p.ao}, false);
     }
-    std::vector<Pair> sortedPrev = pairs_;
-    std::sort(sortedPrev.begin(), sortedPrev.end());
+    sorted.assign(pairs_.begin(), pairs_.end());  // now the pairs of the last step
+    std::sort(sorted.begin(), sorted.end());
     for (const auto& p : now)
-        if (!std::binary_search(sortedPrev.begin(), sortedPrev.end(), p)) ordered.push_back(p);
+        if (!std::binary_search(sorted.begin(), sorted.end(), p)) ordered.push_back(p);
     for (const auto& p : now) {
         notify(p.ao, {p.b, p.bo}, true);
         notify(p.bo, {p.a, p.ao}, true);
     }
-    pairs_ = std::move(ordered);
+    pairs_.swap(ordered);
 }
 
 }  // namespace engine

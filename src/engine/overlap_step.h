@@ -3,11 +3,11 @@
 // for the pairs that ended, in the order they began, then a stay for every pair that overlaps now.
 #include <vector>
 
+#include "engine/collider.h"
 #include "engine/handle.h"
 
 namespace engine {
 
-class Collider;
 class Object;
 
 class OverlapStep {
@@ -22,7 +22,14 @@ private:
         bool operator<(const Pair& o) const { return a == o.a ? b < o.b : a < o.a; }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
+    struct Live {
+        Collider* c;
+        Collider::Bounds b;
+    };
     std::vector<Pair> pairs_;  // overlapping at the last step, in the order they began
+    // Working lists of one step, kept from step to step so that a frame allocates nothing here.
+    std::vector<Live> live_;
+    std::vector<Pair> now_, sorted_, ordered_;
 };
 
 }  // namespace engine
