@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_set>
 
 #include "engine/collider.h"
@@ -151,7 +152,7 @@ std::vector<Object*> World::roots() const {
 // ---------------------------------------------------------------- the frame
 
 void World::step(double dt) {
-    inFrame_ = true;
+    part_ = FramePart::Phases;
     ++time_.frame;
     time_.unscaledDelta = float(dt);
     time_.delta = float(dt * time_.scale);
@@ -165,8 +166,9 @@ void World::step(double dt) {
     scheduler_.runCalls(*this);        // 4. calls (and delayed destructions)
     scheduler_.runRoutines();          // 5. routines
     runAnimation();                    // 6. animation
+    part_ = FramePart::End;
     runEnd();                          // 7. end
-    inFrame_ = false;
+    part_ = FramePart::Outside;
 }
 
 void World::runStart() {
@@ -208,19 +210,28 @@ void World::runAnimation() {
 }
 
 void World::runEnd() {
+    destroyQueued();
+    compact();
+    if (pendingScene_ >= 0) replaceScene(pendingScene_);
+    if (store_->dirty()) store_->flush();
+}
+
+bool World::guardRefuses(bool unsafeNow, const char* operation) {
+    if (!unsafeNow) return false;
+    log_.error(std::string(operation) + " asked for while the frame walks the object lists; it waits for the end "
+                                        "of the frame");
+    assert(!guardAsserts_ && "a structural operation was asked for while the frame walks the object lists");
+    return true;
+}
+
+void World::destroyQueued() {
+    if (guardRefuses(part_ == FramePart::Phases, "destroying objects now")) return;  // the queue stays for the end
+    // Whatever the onDestroy handlers destroy goes in the same pass.
     while (!destroyQueue_.empty()) {
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();
         for (auto* o : queue) destroyNow(o);
     }
-    compact();
-    if (pendingScene_ >= 0) {
-        const int next = pendingScene_;
-        pendingScene_ = -1;
-        tearDownScene();
-        buildScene(next);
-    }
-    if (store_->dirty()) store_->flush();
 }
 
 void World::destroyNow(Object* obj) {
@@ -256,7 +267,7 @@ void World::destroyNow(Object* obj) {
 }
 
 void World::compact() {
-    if (!needsCompact_) return;
+    if (!needsCompact_ || guardRefuses(part_ == FramePart::Phases, "compacting the object lists")) return;
     needsCompact_ = false;
     // Components destroyed on their own (not with their object).
     for (auto& o : objects_) {

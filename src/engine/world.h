@@ -125,7 +125,12 @@ public:
     const FrameTime& time() const { return time_; }
     void setTimeScale(float s) { time_.scale = s < 0 ? 0 : s; }
     /// True while inside step().
-    bool inFrame() const { return inFrame_; }
+    bool inFrame() const { return part_ != FramePart::Outside; }
+    /// Structural operations (loading a scene now, tearing one down, destroying objects now, compacting the
+    /// lists) must never run while the frame walks the lists. Asked for at such a time they are a bug in the
+    /// caller: Debug builds stop at an assertion; Release builds log an error line and fall back safely (the
+    /// work waits for the end of the frame). Tests switch the assertion off to watch the fallback.
+    void setGuardAsserts(bool on) { guardAsserts_ = on; }
 
     // --- input (world coordinates) ---
     void touchDown(const Vec3& p) { touch_.queue({TouchEvent::Kind::Down, p}); }
@@ -190,7 +195,11 @@ private:
     void runUpdate();
     void runAnimation();
     void runEnd();
+    /// True (after logging, and in Debug builds asserting) when `operation` must not run now.
+    bool guardRefuses(bool unsafeNow, const char* operation);
+    void destroyQueued();
     void destroyNow(Object* obj);
+    void replaceScene(int index);
     void tearDownScene();
     void buildScene(int index);
     void compact();
@@ -228,7 +237,11 @@ private:
     uint64_t sceneLoads_ = 0;
 
     FrameTime time_;
-    bool inFrame_ = false;
+    // Where step() is: the phases walk the lists (no structural operation may run), the end phase does the
+    // structural work itself (only a request from one of its callbacks must wait).
+    enum class FramePart { Outside, Phases, End };
+    FramePart part_ = FramePart::Outside;
+    bool guardAsserts_ = true;
 
     Scheduler scheduler_{time_, log_};
     TouchRouter touch_;

@@ -41,26 +41,30 @@ void World::loadSceneNow(int buildIndex) {
         log_.error("no scene at build position " + std::to_string(buildIndex));
         return;
     }
-    if (inFrame_) {
-        // The phases walk the live lists by index; tearing the scene down under them is never safe, so a
-        // request from inside a frame waits for its end like any other load.
+    // The phases walk the live lists by index and the end phase walks its own, so a request from inside a
+    // frame waits for its end like any other load.
+    if (guardRefuses(inFrame(), "loading a scene now")) {
         pendingScene_ = buildIndex;
+        return;
+    }
+    replaceScene(buildIndex);
+}
+
+void World::replaceScene(int index) {
+    if (guardRefuses(part_ == FramePart::Phases, "replacing the scene")) {
+        pendingScene_ = index;
         return;
     }
     pendingScene_ = -1;
     tearDownScene();
-    buildScene(buildIndex);
+    buildScene(index);
 }
 
 void World::tearDownScene() {
     for (Object* o : roots())
         if (!o->kept_ && !o->destroying_) destroy(o);
-    // Run the destructions (and whatever their onDestroy destroys) now, before the new scene is built.
-    while (!destroyQueue_.empty()) {
-        auto queue = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        for (auto* o : queue) destroyNow(o);
-    }
+    // Run the destructions now, before the new scene is built.
+    destroyQueued();
     compact();
     touch_.forgetTargets();
 }
