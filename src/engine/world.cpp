@@ -185,8 +185,8 @@ void World::runStart() {
 }
 
 void World::runUpdate() {
-    // A copy of the list, not an index walk: measured faster here (9.9 against 17.6 µs a frame in
-    // engine_frame_bench), and it leaves updates free to add components.
+    // A copy of the list, not an index walk: it measured faster in engine_frame_bench, and it leaves
+    // updates free to add components.
     const std::vector<Component*> snapshot = components_;
     for (auto* c : snapshot) {
         if (!c->started_ || c->destroying() || !c->isActiveAndEnabled()) continue;
