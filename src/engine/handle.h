@@ -3,8 +3,8 @@
 // once its target has been destroyed (at the end of the frame that destroyed it), so "does it still exist"
 // is always a handle test and no raw pointer outlives a frame.
 //
-// Each world numbers its entities in its own slot table, so slot numbers (and the handle order, which sorts
-// overlap pairs) never depend on what an earlier world in the same process did. A handle carries a pointer
+// Each world numbers its entities in its own slot table, so slot numbers (and with them handle ids and the
+// handle order) never depend on what an earlier world in the same process did. A handle carries a pointer
 // to its table; tables are never freed, only recycled for the next world once theirs has ended, so a handle
 // that outlives its world stays safe to test and reads empty.
 #include <cstddef>

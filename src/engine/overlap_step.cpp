@@ -44,23 +44,27 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
         }
     };
     // Exits first, in the order the pairs began, so a stay in this step sees the state after the exit.
-    std::vector<Pair>& sorted = sorted_;
-    sorted.assign(now.begin(), now.end());
-    std::sort(sorted.begin(), sorted.end());
+    std::vector<Key>& sorted = sorted_;
+    auto sortKeys = [&sorted](const std::vector<Pair>& pairs) {
+        sorted.clear();
+        for (const auto& p : pairs) sorted.push_back(key(p));
+        std::sort(sorted.begin(), sorted.end());
+    };
+    auto among = [&sorted](const Pair& p) { return std::binary_search(sorted.begin(), sorted.end(), key(p)); };
+    sortKeys(now);
     std::vector<Pair>& ordered = ordered_;  // the pairs that go on, in beginning order, then the new ones
     ordered.clear();
     for (const auto& p : pairs_) {
-        if (std::binary_search(sorted.begin(), sorted.end(), p)) {
+        if (among(p)) {
             ordered.push_back(p);
             continue;
         }
         notify(p.ao, {p.b, p.bo}, false);
         notify(p.bo, {p.a, p.ao}, false);
     }
-    sorted.assign(pairs_.begin(), pairs_.end());  // now the pairs of the last step
-    std::sort(sorted.begin(), sorted.end());
+    sortKeys(pairs_);  // now the pairs of the last step
     for (const auto& p : now)
-        if (!std::binary_search(sorted.begin(), sorted.end(), p)) ordered.push_back(p);
+        if (!among(p)) ordered.push_back(p);
     for (const auto& p : now) {
         notify(p.ao, {p.b, p.bo}, true);
         notify(p.bo, {p.a, p.ao}, true);
