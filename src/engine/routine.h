@@ -1,6 +1,6 @@
 #pragma once
 // Timed routines as C++20 coroutines. A routine is a member function returning Routine that awaits
-// Wait(seconds), NextFrame() or WaitUntil(predicate). Starting one (Component::StartCoroutine) runs it at once,
+// Wait(seconds), NextFrame() or WaitUntil(predicate). Starting one (Component::startRoutine) runs it at once,
 // inside the starting call, up to its first wait; every later step is resumed by the scheduler at a frame
 // boundary, never from inside another routine. A routine belongs to its component and ends (its frame is
 // destroyed, locals and all) when that component's object is destroyed or deactivated.

@@ -17,6 +17,10 @@
 // Objects created during a frame exist at once (awake and onEnable run inside the creating call) and are
 // first updated on the next frame. Destruction waits for the end of the frame; until then a handle still
 // resolves but the object gets no more calls.
+//
+// World::step (world.cpp) is the one place this order is written. The phases live with their concepts:
+// input in touch_router, overlap in overlap_step, calls and routines in scheduler; world.cpp keeps the
+// objects' lifecycle and world_scenes.cpp the scene loads.
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,10 +31,13 @@
 #include "engine/frame_time.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/overlap_step.h"
 #include "engine/random.h"
 #include "engine/run_state.h"
+#include "engine/scheduler.h"
 #include "engine/screen.h"
 #include "engine/store.h"
+#include "engine/touch_router.h"
 
 namespace engine {
 
@@ -38,15 +45,36 @@ class Collider;
 class Tweens;
 class Widget;
 
+/// The world's objects in creation order, seen as plain pointers: the world owns them, callers only look.
+class ObjectView {
+public:
+    using Owned = std::vector<std::unique_ptr<Object>>;
+    class Iterator {
+    public:
+        explicit Iterator(Owned::const_iterator it) : it_(it) {}
+        Object* operator*() const { return it_->get(); }
+        Iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return it_ == o.it_; }
+
+    private:
+        Owned::const_iterator it_;
+    };
+    explicit ObjectView(const Owned& owned) : owned_(&owned) {}
+    Iterator begin() const { return Iterator(owned_->begin()); }
+    Iterator end() const { return Iterator(owned_->end()); }
+    size_t size() const { return owned_->size(); }
+
+private:
+    const Owned* owned_;
+};
+
 /// A template builds an object tree (with its components and fields) and returns its root.
 using Template = std::function<Object&(World&)>;
 /// A scene builder creates the scene's objects.
 using SceneBuilder = std::function<void(World&)>;
-
-struct TouchEvent {
-    enum class Kind { Down, Move, Up } kind;
-    Vec3 point;  ///< world coordinates
-};
 
 class World {
 public:
@@ -75,7 +103,7 @@ public:
         return dynamic_cast<T*>(findComponent(T::kClassName));
     }
     std::vector<Object*> roots() const;
-    const std::vector<Object*>& objects() const { return objects_; }
+    ObjectView objects() const { return ObjectView(objects_); }
     size_t objectCount() const { return objects_.size(); }
 
     // --- scenes ---
@@ -98,18 +126,23 @@ public:
     const FrameTime& time() const { return time_; }
     void setTimeScale(float s) { time_.scale = s < 0 ? 0 : s; }
     /// True while inside step().
-    bool inFrame() const { return inFrame_; }
+    bool inFrame() const { return part_ != FramePart::Outside; }
+    /// Structural operations (loading a scene now, tearing one down, destroying objects now, compacting the
+    /// lists) must never run while the frame walks the lists. Asked for at such a time they are a bug in the
+    /// caller: Debug builds stop at an assertion; Release builds log an error line and fall back safely (the
+    /// work waits for the end of the frame). Tests switch the assertion off to watch the fallback.
+    void setGuardAsserts(bool on) { guardAsserts_ = on; }
 
     // --- input (world coordinates) ---
-    void touchDown(const Vec3& p) { touches_.push_back({TouchEvent::Kind::Down, p}); }
-    void touchMove(const Vec3& p) { touches_.push_back({TouchEvent::Kind::Move, p}); }
-    void touchUp(const Vec3& p) { touches_.push_back({TouchEvent::Kind::Up, p}); }
-    void pressBack() { backQueued_ = true; }
+    void touchDown(const Vec3& p) { touch_.queue({TouchEvent::Kind::Down, p}); }
+    void touchMove(const Vec3& p) { touch_.queue({TouchEvent::Kind::Move, p}); }
+    void touchUp(const Vec3& p) { touch_.queue({TouchEvent::Kind::Up, p}); }
+    void pressBack() { touch_.pressBack(); }
     /// Current pointer position in world coordinates (the latest touch event).
-    const Vec3& pointer() const { return pointer_; }
-    bool pointerDown() const { return pointerDown_; }
+    const Vec3& pointer() const { return touch_.pointer(); }
+    bool pointerDown() const { return touch_.pointerDown(); }
     /// True during the frame in which the back key was pressed.
-    bool backPressed() const { return backThisFrame_; }
+    bool backPressed() const { return touch_.backPressed(); }
 
     // --- application notifications ---
     void notifyPause(bool paused);
@@ -136,70 +169,46 @@ public:
     void registerCollider(Collider* c);
     void registerWidget(Widget* w);
     void registerAnimated(Component* c, std::function<void(float)> tick);
-    void scheduleCall(Component* owner, const std::string& method, double delay, const Arg& arg);
-    void cancelCalls(Component* owner, const std::string* method);
-    bool hasCall(const Component* owner, const std::string& method) const;
-    void startRoutine(Component* owner, Routine r);
-    void stopRoutines(Component* owner);
+    void scheduleCall(Component* owner, const std::string& method, double delay, const Arg& arg) {
+        scheduler_.scheduleCall(owner, method, delay, arg);
+    }
+    void cancelCalls(Component* owner, const std::string* method) { scheduler_.cancelCalls(owner, method); }
+    bool hasCall(const Component* owner, const std::string& method) const {
+        return scheduler_.hasCall(owner, method);
+    }
+    void startRoutine(Component* owner, Routine r) { scheduler_.startRoutine(owner, std::move(r)); }
+    void stopRoutines(Component* owner) { scheduler_.stopRoutines(owner); }
     void componentAdded(Component* c);
     void activationChanged(Object* root, bool nowActive);
-    size_t pendingCallCount() const { return calls_.size(); }
-    size_t routineCount() const { return routines_.size(); }
+    size_t pendingCallCount() const { return scheduler_.callCount(); }
+    size_t routineCount() const { return scheduler_.routineCount(); }
 
     /// The colliders currently registered (overlap and touch use them).
     const std::vector<Collider*>& colliders() const { return colliders_; }
     const std::vector<Widget*>& widgets() const { return widgets_; }
 
 private:
-    struct Call {
-        Handle<Component> owner;
-        std::string method;
-        Arg arg;
-        double due;
-        uint64_t frame;  // scheduled during this frame: not run before the next
-        uint64_t order;
-    };
-    struct RoutineEntry {
-        Handle<Component> owner;
-        Routine routine;
-        double due = 0;
-        uint64_t frame = 0;
-        uint64_t order = 0;
-        bool dead = false;
-        bool stopRequested = false;
-        bool resuming = false;  // its wait predicate is being tested
-    };
-    struct DelayedDestroy {
-        Handle<Object> target;
-        double due;
-    };
     struct Animated {
         Handle<Component> owner;
         std::function<void(float)> tick;
     };
-    struct OverlapPair {
-        Handle<Collider> a, b;
-        Handle<Object> ao, bo;
-        bool operator<(const OverlapPair& o) const { return a == o.a ? b < o.b : a < o.a; }
-        bool operator==(const OverlapPair& o) const { return a == o.a && b == o.b; }
-    };
 
     void awakeAndEnable(Component* c);
     void runStart();
-    void runInput();
-    void runOverlap();
     void runUpdate();
-    void runCalls();
-    void runRoutines();
     void runAnimation();
     void runEnd();
-    void resumeRoutine(RoutineEntry& e);
+    /// True (after logging, and in Debug builds asserting) when `operation` must not run now.
+    bool guardRefuses(bool unsafeNow, const char* operation);
+    void destroyQueued();
     void destroyNow(Object* obj);
+    void replaceScene(int index);
     void tearDownScene();
     void buildScene(int index);
-    void deliverTouch(const TouchEvent& ev);
     void compact();
 
+    // First, so it is given back last: every entity of this world has gone by then.
+    detail::SlotTableLease slots_;
     Log log_;
     std::unique_ptr<KeyValueStore> store_;
     Random random_;
@@ -210,7 +219,9 @@ private:
     AudioOut* audio_ = &recorder_;
     RunState run_;  // declared before the objects' storage, so it outlives them however they are torn down
 
-    std::vector<Object*> objects_;      // creation order; owned (deleted in destroyNow)
+    // Creation order. An object destroyed at the end of a frame stays here, marked dead, until the next
+    // compaction drops it (and so deletes it) with the components destroyed on their own.
+    std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
     std::vector<Collider*> colliders_;
     std::vector<Widget*> widgets_;
@@ -218,12 +229,7 @@ private:
     std::vector<std::vector<Component*>*> batches_;  // components waiting for awake while a batch builds
     bool needsCompact_ = false;
 
-    std::vector<Call> calls_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Object*> destroyQueue_;
-    uint64_t order_ = 0;
-    RoutineEntry* running_ = nullptr;
 
     struct SceneEntry {
         std::string name;
@@ -235,17 +241,15 @@ private:
     uint64_t sceneLoads_ = 0;
 
     FrameTime time_;
-    bool inFrame_ = false;
+    // Where step() is: the phases walk the lists (no structural operation may run), the end phase does the
+    // structural work itself (only a request from one of its callbacks must wait).
+    enum class FramePart { Outside, Phases, End };
+    FramePart part_ = FramePart::Outside;
+    bool guardAsserts_ = true;
 
-    std::vector<TouchEvent> touches_;
-    Vec3 pointer_{0, 0, 0};
-    bool pointerDown_ = false;
-    bool backQueued_ = false;
-    bool backThisFrame_ = false;
-    Handle<Object> touchTarget_;
-    Handle<Widget> widgetTarget_;
-
-    std::vector<OverlapPair> overlaps_;
+    Scheduler scheduler_{time_, log_};
+    TouchRouter touch_;
+    OverlapStep overlaps_;
     bool quit_ = false;
 };
 

@@ -366,6 +366,74 @@ TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndKeepsKeptObjects) {
     EXPECT_TRUE(w.log().contains("no scene named \"missing\""));
 }
 
+namespace {
+// Asks for a scene load "now" from inside a frame: from its update (while the phases walk the lists) or
+// from its onDestroy (while the end phase runs the destructions).
+struct LoadsSceneNow : engine::Component {
+    ENGINE_COMPONENT(LoadsSceneNow)
+public:
+    static void bindMethods(engine::MethodTable&) {}
+    bool fromUpdate = true;
+    std::string* sceneRightAfter = nullptr;  // outlives the component, which goes with the old scene
+    void update() override {
+        if (fromUpdate) load();
+    }
+    void onDestroy() override {
+        if (!fromUpdate) load();
+    }
+    void load() {
+        world().loadSceneNow(1);
+        if (sceneRightAfter) *sceneRightAfter = world().activeScene();
+    }
+};
+}  // namespace
+
+TEST(Scenes, LoadingASceneNowFromInsideAFrameIsAnErrorAndWaitsForTheEndOfTheFrame) {
+    // The Release behaviour, watched in any build with the assertion switched off.
+    for (const bool fromUpdate : {true, false}) {
+        SCOPED_TRACE(fromUpdate ? "from an update" : "from an onDestroy at the end of the frame");
+        std::string sceneRightAfter;
+        SceneFixture f;
+        World& w = f.rt.world();
+        w.setGuardAsserts(false);
+        w.loadSceneNow(0);
+        Object& o = w.createObject("loader");
+        auto& loader = o.addComponent<LoadsSceneNow>();
+        loader.fromUpdate = fromUpdate;
+        loader.sceneRightAfter = &sceneRightAfter;
+        f.rt.step();  // its first update
+        if (!fromUpdate) {
+            w.destroy(&o);
+            f.rt.step();
+        }
+        EXPECT_EQ(sceneRightAfter, "first");  // not replaced under the caller
+        EXPECT_EQ(w.activeScene(), "second");  // but at the end of that frame
+        EXPECT_EQ(w.find("inFirst"), nullptr);
+        EXPECT_TRUE(w.log().contains("error: loading a scene now asked for while the frame walks the object lists"));
+        EXPECT_EQ(w.log().errorCount(), 1);
+    }
+}
+
+TEST(Scenes, LoadingASceneNowOutsideAFrameIsNoError) {
+    SceneFixture f;
+    World& w = f.rt.world();
+    w.loadSceneNow(0);
+    f.rt.step();
+    w.loadSceneNow(1);
+    EXPECT_EQ(w.activeScene(), "second");
+    EXPECT_EQ(w.log().errorCount(), 0);
+}
+
+#ifndef NDEBUG
+TEST(ScenesDeathTest, LoadingASceneNowFromInsideAFrameStopsADebugBuild) {
+    SceneFixture f;
+    World& w = f.rt.world();
+    w.loadSceneNow(0);
+    w.createObject("loader").addComponent<LoadsSceneNow>();
+    EXPECT_DEATH(f.rt.step(), "walks the object lists");
+}
+#endif
+
 TEST(Scenes, FindComponentPrefersActiveObjects) {
     HeadlessRuntime rt;
     World& w = rt.world();

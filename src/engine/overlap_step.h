@@ -1,0 +1,42 @@
+#pragma once
+// The overlap step: which pairs of areas overlap this frame, compared with the last step. Exits are sent
+// for the pairs that ended, in the order they began, then a stay for every pair that overlaps now.
+#include <compare>
+#include <cstdint>
+#include <vector>
+
+#include "engine/collider.h"
+#include "engine/handle.h"
+
+namespace engine {
+
+class Object;
+
+class OverlapStep {
+public:
+    /// One step over the registered areas (in registration order, which orders the notifications).
+    void run(const std::vector<Collider*>& colliders);
+
+private:
+    struct Pair {
+        Handle<Collider> a, b;
+        Handle<Object> ao, bo;
+    };
+    /// A pair's identity for "was it there before": its two areas' ids, unique within one world.
+    struct Key {
+        uint64_t a, b;
+        auto operator<=>(const Key&) const = default;
+    };
+    static Key key(const Pair& p) { return {p.a.id(), p.b.id()}; }
+    struct Live {
+        Collider* c;
+        Collider::Bounds b;
+    };
+    std::vector<Pair> pairs_;  // overlapping at the last step, in the order they began
+    // Working lists of one step, kept from step to step so that a frame allocates nothing here.
+    std::vector<Live> live_;
+    std::vector<Pair> now_, ordered_;
+    std::vector<Key> sorted_;
+};
+
+}  // namespace engine

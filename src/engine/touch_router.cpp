@@ -1,0 +1,81 @@
+#include "engine/touch_router.h"
+
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+
+namespace engine {
+
+void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders) {
+    backThisFrame_ = backQueued_;
+    backQueued_ = false;
+    auto events = std::move(events_);
+    events_.clear();
+    for (const auto& ev : events) deliver(ev, widgets, colliders);
+}
+
+void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets,
+                          const std::vector<Collider*>& colliders) {
+    pointer_ = ev.point;
+    auto sendToObject = [](Object* o, bool down) {
+        if (!o || o->destroying() || !o->activeInHierarchy()) return;
+        std::vector<Handle<Component>> comps(o->components().begin(), o->components().end());
+        for (auto& h : comps) {
+            Component* c = h.get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (down) c->onTouchDown();
+            else c->onTouchUp();
+        }
+    };
+    switch (ev.kind) {
+        case TouchEvent::Kind::Down: {
+            pointerDown_ = true;
+            Widget* best = nullptr;
+            for (auto* w : widgets) {
+                if (w->destroying() || !w->isActiveAndEnabled() || !w->takesTouches() || !w->contains(ev.point))
+                    continue;
+                if (!best || w->layer >= best->layer) best = w;
+            }
+            if (best) {
+                widgetTarget_ = best;
+                best->touchDown(ev.point);
+                return;
+            }
+            Collider* hit = nullptr;
+            float hitZ = 0;
+            for (auto* c : colliders) {
+                if (c->destroying() || !c->isActiveAndEnabled() || !c->touchable || !c->containsPoint(ev.point))
+                    continue;
+                const float z = c->gameObject().position().z;
+                if (!hit || z <= hitZ) {
+                    hit = c;
+                    hitZ = z;
+                }
+            }
+            if (hit) {
+                touchTarget_ = &hit->gameObject();
+                sendToObject(&hit->gameObject(), true);
+            }
+            break;
+        }
+        case TouchEvent::Kind::Move:
+            if (Widget* w = widgetTarget_.get(); w && !w->destroying()) w->touchMove(ev.point);
+            break;
+        case TouchEvent::Kind::Up: {
+            pointerDown_ = false;
+            if (Widget* w = widgetTarget_.get()) {
+                widgetTarget_.reset();
+                // A widget switched off while held still hears the release (as outside), so it lets go.
+                const bool live = !w->destroying() && w->isActiveAndEnabled();
+                w->touchUp(ev.point, live && w->contains(ev.point));
+                return;
+            }
+            Object* target = touchTarget_.get();
+            touchTarget_.reset();
+            sendToObject(target, false);
+            break;
+        }
+    }
+}
+
+}  // namespace engine

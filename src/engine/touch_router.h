@@ -1,0 +1,50 @@
+#pragma once
+// Touch routing: the queued touch events and the back key, delivered in arrival order in the input phase.
+// Interface widgets take a touch first; otherwise touch-down goes to the object of the nearest touch area
+// under the pointer (smallest world z), and the matching touch-up to that same object wherever it ends.
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Collider;
+class Object;
+class Widget;
+
+struct TouchEvent {
+    enum class Kind { Down, Move, Up } kind;
+    Vec3 point;  ///< world coordinates
+};
+
+class TouchRouter {
+public:
+    void queue(const TouchEvent& ev) { events_.push_back(ev); }
+    void pressBack() { backQueued_ = true; }
+
+    /// Frame phase "input": the back key for this frame, then every queued event in arrival order.
+    void run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
+    /// A scene load lets go of whatever the pointer held.
+    void forgetTargets() {
+        touchTarget_.reset();
+        widgetTarget_.reset();
+    }
+
+    const Vec3& pointer() const { return pointer_; }
+    bool pointerDown() const { return pointerDown_; }
+    bool backPressed() const { return backThisFrame_; }
+
+private:
+    void deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
+
+    std::vector<TouchEvent> events_;
+    Vec3 pointer_{0, 0, 0};
+    bool pointerDown_ = false;
+    bool backQueued_ = false;
+    bool backThisFrame_ = false;
+    Handle<Object> touchTarget_;
+    Handle<Widget> widgetTarget_;
+};
+
+}  // namespace engine
