@@ -153,8 +153,9 @@ private:
         SDL_SetWindowMinimumSize(window_, 180, 320);
         mark("window");
         // Hardware when there is one, software otherwise. SDL_RENDER_DRIVER in the environment pins one.
-        // Without a GPU, "OpenGL" is Mesa drawing on the CPU: it starts in 150 ms instead of 20 and holds
-        // 80 MB more, to draw what SDL's own software renderer draws as fast. So skip it.
+        // Without a GPU, "OpenGL" is Mesa drawing on the CPU: it starts several times slower and holds far more
+        // memory, to draw what SDL's own software renderer draws as fast. So skip it (bench/window_start.sh
+        // measures the start).
         if (std::getenv("SDL_RENDER_DRIVER") == nullptr && !haveGpu())
             sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!sdlRenderer_)
