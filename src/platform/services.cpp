@@ -8,6 +8,8 @@ namespace {
 struct RunServices {
     std::unique_ptr<GameService> gameService = std::make_unique<LocalGameService>();
     std::unique_ptr<UrlOpener> urlOpener = std::make_unique<RecordingUrlOpener>();
+    std::unique_ptr<LocalUnitAdNetwork> firstAds;
+    std::unique_ptr<LocalPlacementAdNetwork> secondAds;
 };
 
 RunServices& of(engine::World& w) { return w.run().get<RunServices>(); }
@@ -16,6 +18,24 @@ RunServices& of(engine::World& w) { return w.run().get<RunServices>(); }
 
 GameService& gameService(engine::World& w) { return *of(w).gameService; }
 UrlOpener& urlOpener(engine::World& w) { return *of(w).urlOpener; }
+
+namespace {
+AdClock clockOf(engine::World& w) {
+    return [&w] { return w.time().unscaledTime; };
+}
+}  // namespace
+
+LocalUnitAdNetwork& firstAdNetwork(engine::World& w) {
+    auto& slot = of(w).firstAds;
+    if (!slot) slot = std::make_unique<LocalUnitAdNetwork>(clockOf(w));
+    return *slot;
+}
+
+LocalPlacementAdNetwork& secondAdNetwork(engine::World& w) {
+    auto& slot = of(w).secondAds;
+    if (!slot) slot = std::make_unique<LocalPlacementAdNetwork>(clockOf(w));
+    return *slot;
+}
 
 void setGameService(engine::World& w, std::unique_ptr<GameService> service) {
     of(w).gameService = service ? std::move(service) : std::make_unique<LocalGameService>();

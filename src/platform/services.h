@@ -8,6 +8,8 @@
 
 #include "engine/world.h"
 #include "platform/game_service.h"
+#include "platform/placement_ad_network.h"
+#include "platform/unit_ad_network.h"
 #include "platform/url_opener.h"
 
 namespace platform {
@@ -17,6 +19,11 @@ UrlOpener& urlOpener(engine::World& w);
 /// Replaces one service of the run; nullptr puts back the headless default.
 void setGameService(engine::World& w, std::unique_ptr<GameService> service);
 void setUrlOpener(engine::World& w, std::unique_ptr<UrlOpener> opener);
+
+/// The two ad networks of the run: our stand-ins, on the world's unscaled clock (an ad's load time is the
+/// phone's time, which a paused game does not stop). Both start with the default settings, filling nothing.
+LocalUnitAdNetwork& firstAdNetwork(engine::World& w);
+LocalPlacementAdNetwork& secondAdNetwork(engine::World& w);
 
 /// A LocalGameService with these answers and a RecordingUrlOpener.
 void useHeadlessServices(engine::World& w, LocalGameService::Answers answers = {});
