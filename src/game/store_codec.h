@@ -8,7 +8,9 @@
 //  - "GridTile" + mode + cell index -> a saved-board entry, for every cell with a die standing on it;
 //  - mode + "NewScore" -> the saved game's score;
 //  - "BestScore_easy" / "_medium" / "_hard" -> the best score of modes 1 / 2 / 3;
-//  - "UndoCounter", "PowerUpCounter" -> the charges left.
+//  - "UndoCounter", "PowerUpCounter" -> the charges left;
+//  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
+//  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny).
 // The mode is always one digit, so the composed keys cannot collide.
 //
 // A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). An undo record is a pair of strings
@@ -30,6 +32,11 @@ std::string bestScoreKey(int mode);
 /// Charges left of the undo and of the power-up.
 inline constexpr const char* kUndoChargesKey = "UndoCounter";
 inline constexpr const char* kPowerUpChargesKey = "PowerUpCounter";
+/// Purpose of the most recent rewarded-video request.
+inline constexpr const char* kRewardPurposeKey = "RewardKey";
+/// The general and the California-privacy ad consent.
+inline constexpr const char* kUserConsentKey = "UserConsent";
+inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
 
 struct SavedCellEntry {
     std::string cellName;

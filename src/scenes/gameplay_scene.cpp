@@ -1,5 +1,7 @@
 #include "scenes/gameplay_scene.h"
 
+#include "ads/game_loop_end_chart_boost.h"
+#include "ads/show_the_ad.h"
 #include "board/grid_cells.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -257,6 +259,10 @@ void buildGamePlayScene(World& w) {
     over.getComponent<engine::Image>()->size = {5, 6};
     over.getComponent<engine::Image>()->layer = 10;
     over.addComponent<engine::Animator>();
+    // A game's end is an ad moment: the dialog asks for an interstitial each time it opens. It carries no
+    // banner: the board, the holder and the undo and power-up buttons stay clear of ads.
+    over.addComponent<ShowTheAD>();
+    over.addComponent<GameLoopEndChartBoost>();
     addText(w, "Title", &over, {0, 2.2f, 0}, "Game Over", 0.55f, 11);
     addText(w, "ScoreLabel", &over, {0, 1.3f, 0}, "Score", 0.3f, 11);
     gm.NewScoreText_goverDb = &addText(w, "NewScoreText", &over, {0, 0.8f, 0}, "0", 0.55f, 11);

@@ -1,5 +1,7 @@
 #include "scenes/main_menu_scene.h"
 
+#include "ads/main_menu_chart_boost.h"
+#include "ads/new_banner_handler.h"
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "scenes/settings.h"
@@ -54,6 +56,10 @@ void buildMainMenu(engine::World& w) {
     privacy.privacyPolicyUrl = settings().privacyPolicyUrl;
     privacyButton.bind(privacy, "OpenPrivacyPilcyLink");
     ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -2.9f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
+    // The menu's banner sits in the bottom-left corner, below every control of the menu and of the
+    // difficulty dialog (nothing lower than y = -2.9), so no button is ever under it.
+    canvas.addComponent<NewBannerHandler>().bannerBottomLeft = true;
+    canvas.addComponent<MainMenuChartBoost>();
 
     // --- the difficulty dialog (hidden until Play) ---
     engine::Object& difficulty = w.createObject("DifficultyDialog");

@@ -25,16 +25,56 @@ bool parseBool(const std::string& v, bool& out) {
     return false;
 }
 
+bool parseSeconds(const std::string& v, double& out) {
+    try {
+        size_t used = 0;
+        const double d = std::stod(v, &used);
+        if (used != v.size() || !(d >= 0)) return false;
+        out = d;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 using Setter = std::function<bool(Settings&, const std::string&)>;
 
+/// The three keys of one ad network, "ads.<name>.fill|delay|error".
+void addAdNetworkKeys(std::map<std::string, Setter>& table, const std::string& name,
+                      Settings::AdNetwork Settings::*network) {
+    table["ads." + name + ".fill"] = [network](Settings& s, const std::string& v) {
+        bool fill = false;
+        if (!parseBool(v, fill)) return false;
+        (s.*network).fill = fill;
+        return true;
+    };
+    table["ads." + name + ".delay"] = [network](Settings& s, const std::string& v) {
+        return parseSeconds(v, (s.*network).delay);
+    };
+    table["ads." + name + ".error"] = [network](Settings& s, const std::string& v) {
+        return (s.*network).error = v, true;
+    };
+}
+
 const std::map<std::string, Setter>& setters() {
-    static const std::map<std::string, Setter> table = {
+    static const std::map<std::string, Setter> table = [] {
+        std::map<std::string, Setter> t = {
         {"store_identifier", [](Settings& s, const std::string& v) { return s.storeIdentifier = v, true; }},
         {"privacy_policy_url", [](Settings& s, const std::string& v) { return s.privacyPolicyUrl = v, true; }},
         {"game_service.signed_in", [](Settings& s, const std::string& v) { return parseBool(v, s.gameServiceSignedIn); }},
         {"game_service.sign_in_succeeds",
          [](Settings& s, const std::string& v) { return parseBool(v, s.gameServiceSignInSucceeds); }},
-    };
+        {"ads.admob_priority_inter", [](Settings& s, const std::string& v) { return parseBool(v, s.adsAdmobPriorityInter); }},
+        {"ads.second_priority_inter", [](Settings& s, const std::string& v) { return parseBool(v, s.adsSecondPriorityInter); }},
+        {"ads.admob_priority_rewarded",
+         [](Settings& s, const std::string& v) { return parseBool(v, s.adsAdmobPriorityRewarded); }},
+        {"ads.second_priority_rewarded",
+         [](Settings& s, const std::string& v) { return parseBool(v, s.adsSecondPriorityRewarded); }},
+        };
+        addAdNetworkKeys(t, "first", &Settings::firstAds);
+        addAdNetworkKeys(t, "second", &Settings::secondAds);
+        return t;
+    }();
     return table;
 }
 
@@ -88,6 +128,22 @@ void installPlatformServices(engine::World& world, Services which) {
         platform::useDesktopServices(world, answers);
     else
         platform::useHeadlessServices(world, answers);
+    const bool desktop = which == Services::Desktop;
+    auto configure = [desktop](const Settings::AdNetwork& from, platform::AdNetworkSettings& to) {
+        to.fill = from.fill.value_or(desktop);
+        to.loadDelay = from.delay;
+        to.failureMessage = from.error;
+        // The window has no viewer overlay yet, so a shown ad there ends as watched on the next frame; headless
+        // runs keep it on screen until a script ends it.
+        to.ending = desktop ? std::optional(platform::AdEnding::Finish) : std::nullopt;
+    };
+    configure(settings().firstAds, platform::firstAdNetwork(world).settings());
+    platform::AdNetworkSettings second = platform::secondAdNetwork(world).settings();
+    configure(settings().secondAds, second);
+    platform::secondAdNetwork(world).setLoadDelay(second.loadDelay);
+    platform::secondAdNetwork(world).setFailureMessage(second.failureMessage);
+    platform::secondAdNetwork(world).setEnding(second.ending);
+    platform::secondAdNetwork(world).setFill(second.fill);
 }
 
 }  // namespace scenes

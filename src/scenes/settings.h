@@ -3,8 +3,11 @@
 // "key = value" lines ('#' starts a comment line). Scenes read them when they are built, so a changed value
 // takes effect with the next scene load.
 //
-// Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds
-// (booleans: true/false, yes/no, 1/0).
+// Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds,
+// ads.admob_priority_inter, ads.second_priority_inter, ads.admob_priority_rewarded,
+// ads.second_priority_rewarded, ads.first.fill, ads.first.delay, ads.first.error, ads.second.fill,
+// ads.second.delay, ads.second.error (booleans: true/false, yes/no, 1/0; delays in seconds).
+#include <optional>
 #include <string>
 
 #include "engine/world.h"
@@ -24,6 +27,22 @@ struct Settings {
     /// How the stand-in phone game service answers (there is no real one on the desktop).
     bool gameServiceSignedIn = false;
     bool gameServiceSignInSucceeds = true;
+
+    /// The ad facade's network priorities. The build sets one flag of each pair: interstitials from the first
+    /// network first, rewarded videos from the second (whose miss also starts a first-network load).
+    bool adsAdmobPriorityInter = true;
+    bool adsSecondPriorityInter = false;
+    bool adsAdmobPriorityRewarded = false;
+    bool adsSecondPriorityRewarded = true;
+    /// How one stand-in ad network behaves. `fill` unset: the window build's networks fill, headless and test
+    /// runs' fill nothing, so a run that does not care about ads is never interrupted by one.
+    struct AdNetwork {
+        std::optional<bool> fill;
+        double delay = 0.5;
+        std::string error = "No fill";
+    };
+    AdNetwork firstAds;
+    AdNetwork secondAds;
 };
 
 /// The settings of this run (defaults until a file is loaded).
@@ -39,7 +58,7 @@ std::string defaultSettingsPath();
 
 enum class Services { Headless, Desktop };
 /// Installs in the world's run the platform stand-ins configured by the current settings: the game
-/// service's answers, and the recording (headless) or the system (desktop) URL opener.
+/// service's answers, the recording (headless) or the system (desktop) URL opener, and the two ad networks.
 void installPlatformServices(engine::World& world, Services which);
 
 }  // namespace scenes

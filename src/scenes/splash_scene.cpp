@@ -9,6 +9,7 @@ namespace scenes {
 void buildSplash(engine::World& w) {
     w.camera().size = ui::kCameraSize;
     ui::musicPlayer(w);
+    ui::adServices(w);
     engine::Object& root = w.createObject("Splash");
     ui::background(w, &root, 0);
     ui::image(w, "Logo", &root, "logo", {0, 0.6f, 0}, {2.8f, 2.8f});

@@ -1,5 +1,8 @@
 #include "scenes/ui_kit.h"
 
+#include "ads/admanager.h"
+#include "ads/admob_ads.h"
+#include "scenes/settings.h"
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "screens/is_dialogue.h"
@@ -70,6 +73,18 @@ engine::Object& musicPlayer(engine::World& w) {
     src.loop = true;
     src.playOnAwake = true;
     src.volume = 0.6f;
+    return o;
+}
+
+engine::Object& adServices(engine::World& w) {
+    engine::Object& o = w.createObject("AdManager");
+    // The adapter first: it registers itself at creation, and the facade asks it for loads when it starts.
+    o.addComponent<AdmobAds>();
+    auto& facade = o.addComponent<admanager>();
+    facade.AdmobPriorityInter = settings().adsAdmobPriorityInter;
+    facade.SecondPriorityInter = settings().adsSecondPriorityInter;
+    facade.AdmobPriorityRewarded = settings().adsAdmobPriorityRewarded;
+    facade.SecondPriorityRewarded = settings().adsSecondPriorityRewarded;
     return o;
 }
 

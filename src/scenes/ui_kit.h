@@ -39,6 +39,11 @@ engine::Image& background(engine::World& w, engine::Object* parent, int theme);
 /// enable. Every scene brings one, so any scene opened first has music; the first one made is kept.
 engine::Object& musicPlayer(engine::World& w);
 
+/// The advertising services "AdManager" (a scene root kept across loads): the network adapter AdmobAds, then
+/// the facade admanager, whose start asks the adapter for its first loads, with the priority flags of the
+/// settings. The first scene brings it; it lives the whole run.
+engine::Object& adServices(engine::World& w);
+
 /// The mute switch: a round button with SoundVolume, its tap bound to MusicOff.
 engine::Button& soundSwitch(engine::World& w, engine::Object* parent, engine::Vec3 pos, int layer = 0);
 
