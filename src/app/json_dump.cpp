@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/ad_commands.h"
 #include "app/board_view.h"
 #include "board/dice_cells.h"
 #include "board/dice_cells_parent.h"
@@ -167,6 +168,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     ordered_json log = ordered_json::array();
     for (auto& line : w.log().take()) log.push_back(std::move(line));
     d["log"] = std::move(log);
+    d["ads"] = adsState(w, cursor);
     return d;
 }
 

@@ -16,10 +16,12 @@ namespace app {
 /// (Log lines are taken from the world's log, which keeps its own cursor.)
 struct DumpCursor {
     size_t sounds = 0;
+    size_t firstAdShows = 0;   ///< ad shows of each network already listed
+    size_t secondAdShows = 0;
 };
 
 /// The state of the world: time, scene, board, piece, score, texts, charges, dialogs, store, and the
-/// sounds and log lines since the previous dump.
+/// sounds and log lines since the previous dump, and the ads.
 nlohmann::ordered_json dumpState(engine::World& world, DumpCursor& cursor);
 
 /// The name of the screen controller's effect operation that plays this clip, or the clip itself when no

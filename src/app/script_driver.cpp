@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "app/ad_commands.h"
 #include "app/board_view.h"
 #include "app/gestures.h"
 #include "board/dice_cells.h"
@@ -286,6 +287,7 @@ void ScriptDriver::addBuiltins() {
     addCommand("touch-up", touch(engine::TouchEvent::Kind::Up));
 
     addBoardCommands();
+    addAdCommands(*this);
 
     addCommand("press", [this](const CommandLine& c) { press(c); });
     addCommand("call", [this](const CommandLine& c) { call(c); });

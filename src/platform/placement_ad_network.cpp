@@ -49,6 +49,7 @@ void LocalPlacementAdNetwork::show(const std::string& placementId) {
         return;
     }
     showing_ = placementId;
+    shows_.emplace_back(queue_.now(), placementId);
     reportedReady_[placementId] = false;
     queue_.post(0, [this, placementId] {
         if (listener_) listener_->onAdsStart(placementId);

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ad_events.h"
 
@@ -68,6 +70,8 @@ public:
     const std::optional<std::string>& showing() const { return showing_; }
     /// The viewer ends the ad on screen: finished, skipped (skip or close) or failed. False when none is shown.
     bool endShown(AdEnding how);
+    /// Every show of the run, in order: when, and the placement.
+    const std::vector<std::pair<double, std::string>>& shows() const { return shows_; }
 
     bool initialized() const { return initializedAt_.has_value(); }
     const std::string& gameId() const { return gameId_; }
@@ -85,6 +89,7 @@ private:
     PlacementListener* listener_ = nullptr;
     std::optional<std::string> showing_;
     std::map<std::string, double> closedAt_;
+    std::vector<std::pair<double, std::string>> shows_;
     /// Placements the listener has been told are ready, since they last showed.
     std::map<std::string, bool> reportedReady_;
 };

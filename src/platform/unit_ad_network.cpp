@@ -153,6 +153,7 @@ void LocalUnitAdNetwork::showInterstitial(AdId id) {
     i->loaded = false;  // an interstitial shows once
     showing_ = Showing::Interstitial;
     shownInterstitial_ = id;
+    shows_.emplace_back(queue_.now(), "interstitial");
     queue_.post(0, [this, id] {
         if (Interstitial* now = findInterstitial(id))
             fire(now->events.opening);
@@ -192,6 +193,7 @@ void LocalUnitAdNetwork::showRewarded() {
     if (!rewardedLoaded_ || showing_ != Showing::None) return;
     rewardedLoaded_ = false;  // used up until the next load
     showing_ = Showing::Rewarded;
+    shows_.emplace_back(queue_.now(), "rewarded");
     queue_.post(0, [this] {
         fire(rewardedEvents_.opening);
     });

@@ -8,6 +8,8 @@
 // destroyInterstitial) also drops its pending events, so a replaced ad never reports into its successor's slot.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ad_events.h"
 
@@ -108,6 +110,8 @@ public:
     Showing showing() const { return showing_; }
     /// The viewer ends the full-screen ad on screen. False when none is shown.
     bool endShown(AdEnding how);
+    /// Every show of the run, in order: when, and "interstitial" or "rewarded".
+    const std::vector<std::pair<double, std::string>>& shows() const { return shows_; }
 
     struct BannerState {
         std::string unitId;
@@ -162,6 +166,7 @@ private:
     AdId shownInterstitial_ = 0;
     int loads_ = 0;
     int rewardedLoads_ = 0;
+    std::vector<std::pair<double, std::string>> shows_;
 
     Banner* findBanner(AdId id);
     Interstitial* findInterstitial(AdId id);
