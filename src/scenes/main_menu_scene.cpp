@@ -1,5 +1,6 @@
 #include "scenes/main_menu_scene.h"
 
+#include "ads/admob_ads.h"
 #include "ads/main_menu_chart_boost.h"
 #include "ads/new_banner_handler.h"
 #include "engine/audio.h"
@@ -22,6 +23,35 @@ engine::AnimationClip loadMenuOnClip() {
     c.length = 0.3f;
     c.tracks.push_back({engine::AnimationClip::Channel::LocalScale, {{0, {0.9f, 0.9f, 1}}, {0.3f, {1, 1, 1}}}});
     return c;
+}
+
+/// The consent question: a strip along the top of the menu with Yes and No, shown by itself only while the
+/// player has answered neither consent question, and again from the "Ad choices" button. It is no modal
+/// dialog: it covers no control, swallows no touch and leaves the back key to the menu (which quits), so an
+/// unanswered question is simply asked again next start. Either answer sets both consents.
+void addConsentPanel(engine::World& w, engine::Object& canvas, UI_Controller& ui, AdmobAds& ads) {
+    const int layer = ui::kDialogLayer + 1;
+    engine::Object& panel = w.createObject("ConsentPanel", &canvas);
+    panel.setLocalPosition({0, 4.35f, 0});
+    ui::image(w, "Panel", &panel, "panel", {0, 0, 0}, {5.0f, 1.1f}, layer);
+    ui::text(w, "Question", &panel, "Personalised ads?", {-1.0f, 0, 0}, 0.26f, layer + 1);
+    struct Answer {
+        const char* name;
+        const char* label;
+        float x;
+        bool accept;
+    };
+    for (const Answer& a : {Answer{"ConsentYesButton", "Yes", 1.0f, true}, Answer{"ConsentNoButton", "No", 1.95f, false}}) {
+        auto& b = ui::button(w, a.name, &panel, "button", {a.x, 0, 0}, {0.85f, 0.6f}, layer + 1, a.label, 0.26f);
+        b.bind(ads, "SetUserConsent", a.accept);
+        b.bind(ads, "SetCCPAConsent", a.accept);
+        b.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(panel));
+    }
+    panel.setActive(!ads.UserConsentWasSet() && !ads.CCPAConsentWasSet());
+    // Between the menu's hint line and its bottom banner, clear of both.
+    auto& choices = ui::button(w, "AdChoicesButton", &canvas, "button", {0, -3.55f, 0}, {2.2f, 0.55f}, 0,
+                               "Ad choices", 0.24f);
+    choices.bind(ui, "ActiveDB", engine::Handle<engine::Object>(panel));
 }
 
 }  // namespace
@@ -102,6 +132,9 @@ void buildMainMenu(engine::World& w) {
     rateUs.dialog = &rate;
     rateNow.bind(rateUs, "Clicked");
     rateButton.bind(ui, "ActiveDB", engine::Handle<engine::Object>(rate));
+
+    // --- the ad consent question (while the ads run) ---
+    if (AdmobAds* ads = AdmobAds::instance(w).get()) addConsentPanel(w, canvas, ui, *ads);
 
     // --- screen fitting ---
     engine::Object& fit = w.createObject("ScreenFit");
