@@ -34,6 +34,10 @@ struct AdNetworkSettings {
     std::optional<AdEnding> ending;
 };
 
+/// What a full-screen ad does to the game under it, as on a phone: covered (true) when it opens, uncovered
+/// when it closes. Reported from pump(), with the ad's own events, never inside the show call.
+using ScreenCover = std::function<void(bool covered)>;
+
 /// Where a network's time comes from: seconds, never decreasing (the world's time, or a test's counter).
 using AdClock = std::function<double()>;
 

@@ -52,6 +52,7 @@ void LocalPlacementAdNetwork::show(const std::string& placementId) {
     shows_.emplace_back(queue_.now(), placementId);
     reportedReady_[placementId] = false;
     queue_.post(0, [this, placementId] {
+        if (cover_) cover_(true);
         if (listener_) listener_->onAdsStart(placementId);
     });
     if (settings_.ending) queue_.post(0, [this, how = *settings_.ending] { endShown(how); });
@@ -67,6 +68,7 @@ bool LocalPlacementAdNetwork::endShown(AdEnding how) {
                               : how == AdEnding::Fail ? ShowResult::Failed
                                                       : ShowResult::Skipped;
     queue_.post(0, [this, placementId, result] {
+        if (cover_) cover_(false);
         if (listener_) listener_->onAdsFinish(placementId, result);
     });
     return true;

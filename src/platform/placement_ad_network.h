@@ -65,6 +65,7 @@ public:
     void setLoadDelay(double seconds) { settings_.loadDelay = seconds; }
     void setFailureMessage(std::string message) { settings_.failureMessage = std::move(message); }
     void setEnding(std::optional<AdEnding> ending) { settings_.ending = ending; }
+    void setScreenCover(ScreenCover cover) { cover_ = std::move(cover); }
 
     /// The placement on screen, if any.
     const std::optional<std::string>& showing() const { return showing_; }
@@ -82,6 +83,7 @@ private:
 
     AdEventQueue queue_;
     AdNetworkSettings settings_;
+    ScreenCover cover_;
     std::optional<double> initializedAt_;
     double fillOnAt_ = 0;
     std::string gameId_;

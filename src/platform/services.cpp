@@ -23,17 +23,28 @@ namespace {
 AdClock clockOf(engine::World& w) {
     return [&w] { return w.time().unscaledTime; };
 }
+/// A full-screen ad covers the game as a phone's ad screen does: the game gets the application pause (and
+/// saves its board) when the ad opens, and the resume when it closes.
+ScreenCover coverOf(engine::World& w) {
+    return [&w](bool covered) { w.notifyPause(covered); };
+}
 }  // namespace
 
 LocalUnitAdNetwork& firstAdNetwork(engine::World& w) {
     auto& slot = of(w).firstAds;
-    if (!slot) slot = std::make_unique<LocalUnitAdNetwork>(clockOf(w));
+    if (!slot) {
+        slot = std::make_unique<LocalUnitAdNetwork>(clockOf(w));
+        slot->setScreenCover(coverOf(w));
+    }
     return *slot;
 }
 
 LocalPlacementAdNetwork& secondAdNetwork(engine::World& w) {
     auto& slot = of(w).secondAds;
-    if (!slot) slot = std::make_unique<LocalPlacementAdNetwork>(clockOf(w));
+    if (!slot) {
+        slot = std::make_unique<LocalPlacementAdNetwork>(clockOf(w));
+        slot->setScreenCover(coverOf(w));
+    }
     return *slot;
 }
 

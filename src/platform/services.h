@@ -22,6 +22,7 @@ void setUrlOpener(engine::World& w, std::unique_ptr<UrlOpener> opener);
 
 /// The two ad networks of the run: our stand-ins, on the world's unscaled clock (an ad's load time is the
 /// phone's time, which a paused game does not stop). Both start with the default settings, filling nothing.
+/// While either shows a full-screen ad the world has the application pause, as on a phone.
 LocalUnitAdNetwork& firstAdNetwork(engine::World& w);
 LocalPlacementAdNetwork& secondAdNetwork(engine::World& w);
 

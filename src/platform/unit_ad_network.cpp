@@ -155,6 +155,7 @@ void LocalUnitAdNetwork::showInterstitial(AdId id) {
     shownInterstitial_ = id;
     shows_.emplace_back(queue_.now(), "interstitial");
     queue_.post(0, [this, id] {
+        fire(cover_, true);
         if (Interstitial* now = findInterstitial(id))
             fire(now->events.opening);
     });
@@ -195,6 +196,7 @@ void LocalUnitAdNetwork::showRewarded() {
     showing_ = Showing::Rewarded;
     shows_.emplace_back(queue_.now(), "rewarded");
     queue_.post(0, [this] {
+        fire(cover_, true);
         fire(rewardedEvents_.opening);
     });
     if (settings_.ending) queue_.post(0, [this, how = *settings_.ending] { endShown(how); });
@@ -208,6 +210,7 @@ bool LocalUnitAdNetwork::endShown(AdEnding how) {
         const AdId id = shownInterstitial_;
         shownInterstitial_ = 0;
         queue_.post(0, [this, id] {
+            fire(cover_, false);
             if (Interstitial* now = findInterstitial(id))
                 fire(now->events.closed);
         });
@@ -217,6 +220,7 @@ bool LocalUnitAdNetwork::endShown(AdEnding how) {
     const bool earned = how == AdEnding::Finish;
     queue_.post(0, [this, earned] {
         if (earned) fire(rewardedEvents_.rewarded);
+        fire(cover_, false);
         fire(rewardedEvents_.closed);
     });
     return true;

@@ -105,6 +105,7 @@ public:
     void pump() override { queue_.pump(); }
 
     AdNetworkSettings& settings() { return settings_; }
+    void setScreenCover(ScreenCover cover) { cover_ = std::move(cover); }
 
     enum class Showing { None, Interstitial, Rewarded };
     Showing showing() const { return showing_; }
@@ -151,6 +152,7 @@ private:
 
     AdEventQueue queue_;
     AdNetworkSettings settings_;
+    ScreenCover cover_;
     bool initialized_ = false;
     std::string applicationId_;
     bool personalised_ = false;

@@ -262,3 +262,42 @@ TEST_F(PlacementNetwork, ShowingWhatIsNotReadyReportsAnErrorAndShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdScreenCover, AFullScreenAdCoversTheGameFromItsOpeningToItsCloseOnEitherNetwork) {
+    Clock clock;
+    std::vector<bool> covers;
+    auto record = [&covers](bool covered) { covers.push_back(covered); };
+
+    platform::LocalUnitAdNetwork first(clock.fn(), filling());
+    first.setScreenCover(record);
+    first.loadRewarded("unit");
+    clock.now += 0.5;
+    first.pump();
+    first.showRewarded();
+    EXPECT_TRUE(covers.empty());  // never inside the show call
+    clock.now += 0.1;
+    first.pump();
+    EXPECT_EQ(covers, std::vector<bool>{true});
+    first.endShown(AdEnding::Close);
+    clock.now += 0.1;
+    first.pump();
+    EXPECT_EQ(covers, (std::vector<bool>{true, false}));
+
+    covers.clear();
+    platform::LocalPlacementAdNetwork second(clock.fn(), filling());
+    second.setScreenCover(record);
+    second.initialize("1234");
+    clock.now += 0.5;
+    second.pump();
+    second.show();
+    clock.now += 0.1;
+    second.pump();
+    second.endShown(AdEnding::Finish);
+    clock.now += 0.1;
+    second.pump();
+    EXPECT_EQ(covers, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
