@@ -19,7 +19,8 @@
 #include "platform/placement_ad_network.h"
 #include "platform/unit_ad_network.h"
 
-/// Where the box banner goes. 7 and 8 put it at the bottom corners, as the first network places them.
+/// Where the box banner goes. CenterLeft and CenterRight put it at the bottom corners, not at the sides:
+/// screens were laid out against where it lands.
 enum class BannerBoxPos { bottomleft = 0, bottomRight, TopLeft, TopRight, Center, Top, Bottom, CenterLeft, CenterRight };
 const char* bannerBoxPosName(BannerBoxPos p);
 /// The first network's screen position for a box banner at `p`.

@@ -50,7 +50,6 @@ public:
     void post(double delay, std::function<void()> event);
     /// Delivers every event that is due, in due order (posting order among equal times).
     void pump();
-    bool empty() const { return pending_.empty(); }
 
 private:
     struct Pending {

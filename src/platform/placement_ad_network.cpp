@@ -16,9 +16,8 @@ const char* showResultName(ShowResult r) {
 LocalPlacementAdNetwork::LocalPlacementAdNetwork(AdClock clock, AdNetworkSettings settings)
     : queue_(std::move(clock)), settings_(std::move(settings)) {}
 
-void LocalPlacementAdNetwork::initialize(const std::string& gameId) {
+void LocalPlacementAdNetwork::initialize(const std::string& /*gameId*/) {
     if (initializedAt_) return;
-    gameId_ = gameId;
     initializedAt_ = queue_.now();
     reportedReady_[kDefaultPlacement] = false;
 }

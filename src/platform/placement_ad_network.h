@@ -75,7 +75,6 @@ public:
     const std::vector<std::pair<double, std::string>>& shows() const { return shows_; }
 
     bool initialized() const { return initializedAt_.has_value(); }
-    const std::string& gameId() const { return gameId_; }
     bool personalisedAds() const { return personalised_; }
 
 private:
@@ -86,7 +85,6 @@ private:
     ScreenCover cover_;
     std::optional<double> initializedAt_;
     double fillOnAt_ = 0;
-    std::string gameId_;
     bool personalised_ = false;
     PlacementListener* listener_ = nullptr;
     std::optional<std::string> showing_;

@@ -18,26 +18,10 @@ void fire(const F& handler, const A&... args) {
 
 }  // namespace
 
-const char* bannerPositionName(BannerPosition p) {
-    switch (p) {
-        case BannerPosition::TopLeft: return "topLeft";
-        case BannerPosition::TopRight: return "topRight";
-        case BannerPosition::BottomLeft: return "bottomLeft";
-        case BannerPosition::BottomRight: return "bottomRight";
-        case BannerPosition::Top: return "top";
-        case BannerPosition::Bottom: return "bottom";
-        case BannerPosition::Center: return "center";
-    }
-    return "bottomLeft";
-}
-
 LocalUnitAdNetwork::LocalUnitAdNetwork(AdClock clock, AdNetworkSettings settings)
     : queue_(std::move(clock)), settings_(std::move(settings)) {}
 
-void LocalUnitAdNetwork::initialize(const std::string& applicationId) {
-    initialized_ = true;
-    applicationId_ = applicationId;
-}
+void LocalUnitAdNetwork::initialize(const std::string& /*applicationId*/) { initialized_ = true; }
 
 template <class Loaded, class Failed>
 void LocalUnitAdNetwork::postLoadResult(Loaded onFilled, Failed onFailed) {

@@ -16,7 +16,6 @@
 namespace platform {
 
 enum class BannerPosition { TopLeft, TopRight, BottomLeft, BottomRight, Top, Bottom, Center };
-const char* bannerPositionName(BannerPosition p);
 
 /// Sizes in the network's density-independent pixels.
 struct AdSize {
@@ -127,7 +126,6 @@ public:
     std::vector<BannerState> visibleBanners() const;
 
     bool initialized() const { return initialized_; }
-    const std::string& applicationId() const { return applicationId_; }
     bool personalisedAds() const { return personalised_; }
     int loadsStarted() const { return loads_; }
     int rewardedLoadsStarted() const { return rewardedLoads_; }
@@ -154,7 +152,6 @@ private:
     AdNetworkSettings settings_;
     ScreenCover cover_;
     bool initialized_ = false;
-    std::string applicationId_;
     bool personalised_ = false;
     AdId nextId_ = 1;
     std::vector<std::pair<AdId, Banner>> banners_;
