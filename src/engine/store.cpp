@@ -42,6 +42,15 @@ bool isDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// A write of ours that fails like this fails the same way at every retry: the file is damaged where the checks
+// at open did not look, or its schema is not only ours (a trigger that aborts, a constraint, an index we never
+// made). Our own statements on our own table cannot break a constraint or name a missing object. Anything
+// else (busy, read-only, full, an I/O error, out of memory) may pass, and is retried.
+bool refusesForGood(int rc) {
+    const int primary = rc & 0xff;
+    return isDamage(rc) || primary == SQLITE_CONSTRAINT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH;
+}
+
 // Runs a statement without parameters; fills `first` with the first column of the first row if asked.
 int run(sqlite3* db, const char* sql, std::string* first = nullptr) {
     sqlite3_stmt* stmt = nullptr;
@@ -134,7 +143,7 @@ bool KeyValueStore::open(const std::string& path) {
     entries_.clear();
     pending_.clear();
     clearFile_ = false;
-    opened_ = memoryOnly_ = lostFile_ = failing_ = false;
+    opened_ = memoryOnly_ = lostFile_ = failing_ = replacedRefusing_ = false;
     path_ = path;
 
     std::map<std::string, Value> loaded;
@@ -196,8 +205,11 @@ KeyValueStore::OpenResult KeyValueStore::openDatabase(std::map<std::string, Valu
     // Another copy of the game may hold the lock for a moment; a locked file is busy, not damaged.
     sqlite3_busy_timeout(db_, 250);
 
+    // The full check, not the quick one: a key index that disagrees with its table (a duplicated key) passes
+    // the quick check, and then every write fails. A store is a few hundred short rows, so this stays cheap
+    // (bench/engine_store_bench.cpp measures it).
     std::string verdict;
-    rc = run(db_, "PRAGMA quick_check", &verdict);
+    rc = run(db_, "PRAGMA integrity_check", &verdict);
     if (rc != SQLITE_OK) {
         why = describe(db_, rc);
         return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
@@ -358,11 +370,11 @@ bool KeyValueStore::fileStillOurs() const {
            static_cast<unsigned long long>(st.st_ino) == inode_;
 }
 
-bool KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string& why) {
+int KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string& why) {
     auto fail = [&](int rc) {
         why = describe(db_, rc);
         if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
-        return false;
+        return rc;
     };
     auto upsert = [&](const std::string& key, const Value& value) {
         sqlite3_reset(upsert_);
@@ -412,7 +424,27 @@ bool KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::strin
     }
     rc = run(db_, "COMMIT");
     if (rc != SQLITE_OK) return fail(rc);
-    return true;
+    return SQLITE_OK;
+}
+
+bool KeyValueStore::replaceRefusingFile(std::string& why) {
+    // Moved while the connection is open, for the reason given in openFresh.
+    std::string where, moveWhy;
+    const bool moved = moveAside(where, moveWhy);
+    closeDatabase();
+    if (!moved) {
+        why += "; could not move it aside: " + moveWhy;
+        return false;
+    }
+    log_.warning("store: " + path_ + " refuses every write (" + why + "); moved it to " + where +
+                 " and wrote the " + std::to_string(entries_.size()) + " entries in memory to a fresh store");
+    std::map<std::string, Value> onDisk;
+    int badRows = 0;
+    if (openDatabase(onDisk, badRows, why, false) == OpenResult::Ok && write(&onDisk, why) == SQLITE_OK) return true;
+    // A fresh file of our own that refuses too points at the disk, not the file: moving it aside again at every
+    // flush would only pile up copies. From now on the changes stay in memory and are retried.
+    replacedRefusing_ = true;
+    return false;
 }
 
 bool KeyValueStore::flush() {
@@ -428,15 +460,18 @@ bool KeyValueStore::flush() {
 
     const size_t changes = pending_.size() + (clearFile_ ? 1 : 0);
     std::string why;
-    bool ok;
+    int rc = SQLITE_OK;  // of the write, once the file is open
+    bool ok = true;
     if (lostFile_) {
         closeDatabase();
         std::map<std::string, Value> onDisk;
         int badRows = 0;
-        ok = openFresh(onDisk, badRows, why, false) && write(&onDisk, why);
+        ok = openFresh(onDisk, badRows, why, false);
+        if (ok) rc = write(&onDisk, why);
     } else {
-        ok = write(nullptr, why);
+        rc = write(nullptr, why);
     }
+    if (ok && rc != SQLITE_OK) ok = !replacedRefusing_ && refusesForGood(rc) && replaceRefusingFile(why);
 
     if (ok) {
         if (failing_)
@@ -446,7 +481,7 @@ bool KeyValueStore::flush() {
                          std::to_string(entries_.size()) + " entries again");
         pending_.clear();
         clearFile_ = false;
-        lostFile_ = failing_ = false;
+        lostFile_ = failing_ = replacedRefusing_ = false;
         return true;
     }
 

@@ -45,7 +45,9 @@ public:
 
     /// Writes every change since the last successful flush in ONE transaction. On failure (read-only file,
     /// disk full, file removed...) logs one line, keeps the changes in memory and retries them at the next
-    /// flush: nothing is silently lost. Returns true when the file holds everything in memory.
+    /// flush: nothing is silently lost. A file that refuses the write for good (damaged, or a schema that is
+    /// not only ours) is moved aside like a damaged file at open, logged, and everything in memory is written
+    /// to a fresh store in the same flush. Returns true when the file holds everything in memory.
     bool flush();
     bool dirty() const;  // changes not yet written
 
@@ -66,7 +68,10 @@ private:
     bool moveAside(std::string& where, std::string& why);
     bool readAll(std::map<std::string, Value>& out, int& badRows, int& rc, std::string& why);
     // One transaction: the pending keys, or (given what the file holds) every difference from memory.
-    bool write(const std::map<std::string, Value>* onDisk, std::string& why);
+    // SQLITE_OK, or the code of the step that failed (the transaction is rolled back).
+    int write(const std::map<std::string, Value>* onDisk, std::string& why);
+    // Moves aside a file that refuses writes for good and writes all of memory to a fresh one (logged).
+    bool replaceRefusingFile(std::string& why);
     bool fileStillOurs() const;
     void closeDatabase();
 
@@ -88,6 +93,7 @@ private:
     bool memoryOnly_ = false;  // open() could not: never touch the disk this session
     bool lostFile_ = false;    // a flush failed or the file changed under us: resync everything next time
     bool failing_ = false;     // the last flush failed (log once per run of failures, not every frame)
+    bool replacedRefusing_ = false;  // this run of failures already replaced a refusing file: do not again
 };
 
 }  // namespace engine

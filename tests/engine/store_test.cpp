@@ -392,6 +392,55 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndKept) {
     }
 }
 
+// A file that opens cleanly but refuses our writes for good (a schema of someone else's, a damaged page the
+// checks at open do not reach) would lose every change of every session if it stayed: it goes aside like a
+// damaged file and what memory holds, the file's rows included, goes to a fresh store in the same flush.
+TEST_F(StoreTest, AFileThatRefusesWritesForGoodIsMovedAsideAndMemoryWrittenAfresh) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a trigger that aborts inserts",
+         "CREATE TRIGGER no_ins BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'read only, says the trigger'); END;"},
+        {"a trigger that fails updates", "CREATE TRIGGER no_upd BEFORE UPDATE ON kv BEGIN SELECT RAISE(FAIL, 'no'); END;"},
+        {"a check of someone else's on the values",
+         "CREATE TABLE kv2(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER CHECK(ival < 6), sval TEXT);"
+         "INSERT INTO kv2 SELECT * FROM kv; DROP TABLE kv; ALTER TABLE kv2 RENAME TO kv;"},
+        {"an index of someone else's that forbids equal numbers", "CREATE UNIQUE INDEX one_each ON kv(ival);"},
+    };
+    for (const auto& [what, schema] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        {
+            KeyValueStore store(log_);
+            ASSERT_TRUE(store.open(path_));
+            store.setInt("best", 5);
+            store.setInt("old", 1);
+            ASSERT_TRUE(store.flush());
+        }
+        sql(path_, schema);
+        const std::string refusing = readBytes(path_);
+
+        engine::Log log;
+        KeyValueStore store(log);
+        ASSERT_TRUE(store.open(path_));
+        ASSERT_TRUE(asides().empty()) << "it opens cleanly";
+        store.setInt("best", 6);
+        store.setInt("twin", 6);
+        store.deleteKey("old");
+        store.setString("name", "Ada");
+        EXPECT_TRUE(store.flush());
+        EXPECT_FALSE(store.dirty());
+        const auto moved = asides();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(readBytes(moved[0]), refusing);
+        EXPECT_EQ(linesContaining(log, "moved it to " + moved[0].string()), 1u);
+        EXPECT_EQ(linesContaining(log, "could not save"), 0u);
+        // Later changes land in the fresh file as usual.
+        store.setInt("later", 7);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(reopened(), (Entries{{"best", 6}, {"later", 7}, {"name", std::string("Ada")}, {"twin", 6}}));
+        EXPECT_EQ(asides().size(), 1u);
+    }
+}
+
 TEST_F(StoreTest, DamagedFileTakesTheNextFreeNameAndItsLog) {
     // Earlier damaged copies from this second (and the next few) must not be overwritten.
     const long long now = static_cast<long long>(std::time(nullptr));
