@@ -142,6 +142,7 @@ bool KeyValueStore::open(const std::string& path) {
     closeDatabase();
     entries_.clear();
     pending_.clear();
+    taken_.clear();
     clearFile_ = false;
     opened_ = memoryOnly_ = lostFile_ = failing_ = replacedRefusing_ = false;
     path_ = path;
@@ -405,7 +406,7 @@ int KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string
         // Resync after a fault: the file may be an older copy or brand new, so bring it to what memory
         // holds, touching only the rows that differ.
         for (const auto& [key, value] : *onDisk)
-            if (!entries_.count(key) && (rc = erase(key)) != SQLITE_OK) return fail(rc);
+            if (!entries_.count(key) && !taken_.count(key) && (rc = erase(key)) != SQLITE_OK) return fail(rc);
         for (const auto& [key, value] : entries_) {
             const auto it = onDisk->find(key);
             if ((it == onDisk->end() || it->second != value) && (rc = upsert(key, value)) != SQLITE_OK)
@@ -513,6 +514,7 @@ void KeyValueStore::set(const std::string& key, Value value) {
     const auto it = entries_.find(key);
     if (it != entries_.end() && it->second == value) return;  // nothing changed, nothing to write
     entries_.insert_or_assign(key, std::move(value));
+    taken_.erase(key);
     pending_.insert(key);
 }
 
@@ -537,11 +539,16 @@ void KeyValueStore::setString(const std::string& key, const std::string& value) 
 bool KeyValueStore::hasKey(const std::string& key) const { return entries_.count(key) != 0; }
 
 void KeyValueStore::deleteKey(const std::string& key) {
-    if (entries_.erase(key) != 0) pending_.insert(key);
+    if (entries_.erase(key) + taken_.erase(key) != 0) pending_.insert(key);
+}
+
+void KeyValueStore::takeKey(const std::string& key) {
+    if (entries_.erase(key) != 0 && !pending_.count(key)) taken_.insert(key);
 }
 
 void KeyValueStore::deleteAll() {
     entries_.clear();
+    taken_.clear();
     pending_.clear();  // the wholesale delete covers them; keys set afterwards join pending_ again
     clearFile_ = true;
 }

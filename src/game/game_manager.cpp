@@ -523,7 +523,7 @@ void GameManager::GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDic
 void GameManager::DeleteGridTilePrefKey() {
     auto& store = world().store();
     for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
-        const std::string key = savedCellKey(ModeId, int(i));
-        if (store.hasKey(key)) store.deleteKey(key);
+        // Also the entries a restore took out of memory but left on disk: the board they held is over.
+        store.deleteKey(savedCellKey(ModeId, int(i)));
     }
 }

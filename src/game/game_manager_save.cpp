@@ -9,6 +9,11 @@
 // disk before the system may kill the process. Restoring reads and deletes every entry at creation; it
 // checks all of them before it puts a single die down, and an entry it cannot trust is dropped with a log
 // line rather than turned into a die.
+//
+// The entries a restore puts back are taken out of memory but stay in the file (KeyValueStore::takeKey) until
+// the next save or deletion of the board writes its successor in one transaction. The score key is never
+// taken, so whenever the process dies the file holds a board with the score it had: the game as restored, or
+// as saved later, never an emptied board with the old score.
 #include <vector>
 
 #include "board/dice_cells.h"
@@ -82,6 +87,8 @@ void GameManager::GetSaveGameValueData() {
                                   (cellObj ? cellObj->name() : std::string()) + "\"; skipped and deleted");
         } else {
             restores.push_back({cellObj, entry->value});
+            store.takeKey(key);
+            continue;
         }
         store.deleteKey(key);
     }

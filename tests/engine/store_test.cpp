@@ -258,6 +258,40 @@ TEST_F(StoreTest, DeletesSurviveReopen) {
     }
 }
 
+TEST_F(StoreTest, ATakenKeyLeavesMemoryButKeepsItsRowUntilItIsWrittenAgain) {
+    KeyValueStore store(log_);
+    ASSERT_TRUE(store.open(path_));
+    for (const char* key : {"set", "deleted", "kept", "also kept"}) store.setInt(key, 1);
+    ASSERT_TRUE(store.flush());
+    for (const char* key : {"set", "deleted", "kept", "also kept"}) store.takeKey(key);
+    EXPECT_FALSE(store.hasKey("kept"));
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_FALSE(store.dirty()) << "taking writes nothing";
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(reopened(), (Entries{{"also kept", 1}, {"deleted", 1}, {"kept", 1}, {"set", 1}}));
+
+    store.setInt("set", 2);
+    store.deleteKey("deleted");
+    // A change not on disk yet has no row to keep: taking it is deleting it.
+    store.setInt("unwritten", 3);
+    store.takeKey("unwritten");
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(reopened(), (Entries{{"also kept", 1}, {"kept", 1}, {"set", 2}}));
+
+    // The rewrite after the file was replaced behind our back brings the file to memory, taken rows aside.
+    sql(path_, "PRAGMA wal_checkpoint(TRUNCATE);");
+    fs::copy_file(path_, path_ + ".copy");
+    fs::rename(path_ + ".copy", path_);
+    store.setInt("after", 4);
+    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(log_.contains("was removed or replaced"));
+    EXPECT_EQ(reopened(), (Entries{{"after", 4}, {"also kept", 1}, {"kept", 1}, {"set", 2}}));
+
+    store.deleteAll();
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(reopened().empty());
+}
+
 TEST_F(StoreTest, DestructorFlushesPendingChanges) {
     {
         KeyValueStore store(log_);
