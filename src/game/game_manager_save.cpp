@@ -64,7 +64,7 @@ void GameManager::SaveGamePlayValue() {
 void GameManager::GetSaveGameValueData() {
     if (GridAll_CellsObjList.empty()) return;
     auto& store = world().store();
-    NewSCore = store.getInt(savedScoreKey(ModeId), 0);
+    NewSCore = loadScore(savedScoreKey(ModeId));
     if (auto* t = NewScoreText_TopField.get()) t->text = std::to_string(NewSCore);
 
     struct Restore {

@@ -31,6 +31,18 @@ std::string bestScoreKey(int mode);
 inline constexpr const char* kUndoChargesKey = "UndoCounter";
 inline constexpr const char* kPowerUpChargesKey = "PowerUpCounter";
 
+/// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
+/// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room
+/// for every count-up that can follow.
+inline constexpr int kHighestScore = 1'000'000'000;
+/// Most charges the undo or the power-up can hold: the two each starts with (a video gives back one).
+inline constexpr int kMostCharges = 2;
+
+/// A stored score that can be real: anything up to kHighestScore. Negative scores are taken as they are.
+constexpr bool isSaneScore(int score) { return score <= kHighestScore; }
+/// Stored charges that can be real: up to kMostCharges. Below zero is read as none left.
+constexpr bool isSaneCharges(int charges) { return charges <= kMostCharges; }
+
 struct SavedCellEntry {
     std::string cellName;
     int value = 0;

@@ -100,4 +100,18 @@ TEST(StoredProgress, AStoreThatRefusesWritesIsMovedAsideAndTheSessionIsKept) {
     EXPECT_FALSE(logHas(second.dumps[0], "store:")) << second.dumps[0].at("log");
 }
 
+// A saved score at the integer limit and one merge: the count-up used to overflow (the sanitizer build stopped,
+// a release build saved a negative score). The score is refused, with a line saying so, and the merge counts
+// from 0.
+TEST(StoredProgress, ASavedScoreAtTheIntegerLimitIsRefusedAndTheGameCountsOn) {
+    StoreCopy store;
+    const ScriptRun run = play(readText(kData / "score_intmax_overflow.script"), store.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.dumps.size(), 1u);
+    const json& dump = run.dumps[0];
+    EXPECT_EQ(dump.at("score"), 6);
+    EXPECT_TRUE(logHas(dump, "1NewScore holds 2147483647")) << dump.at("log");
+    EXPECT_EQ(dump.at("board").at("cells").at(13).at("die"), 3);
+}
+
 }  // namespace
