@@ -30,6 +30,9 @@ enum Kind { KindInt = 0, KindString = 1 };
 // write-ahead log may hold its latest writes, and must not be taken for the new store's own.
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
+// The first bytes of every SQLite database file, its terminating zero included.
+constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
 std::string describe(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int sys = db ? sqlite3_system_errno(db) : 0;
@@ -192,7 +195,16 @@ KeyValueStore::OpenResult KeyValueStore::openDatabase(std::map<std::string, Valu
             why = std::string("cannot read it: ") + std::strerror(err);
             return err == EACCES || err == EIO ? OpenResult::Damaged : OpenResult::Failed;
         }
+        // Only an empty file may become a store. SQLite takes a file of a single byte for an empty database
+        // and writes over it; whatever is in a file that does not begin with SQLite's header is somebody's, and
+        // goes aside like any other damaged file.
+        char header[sizeof kSqliteHeader] = {};
+        const ssize_t got = st.st_size > 0 ? ::read(fd, header, sizeof header) : 0;
         ::close(fd);
+        if (st.st_size > 0 && (got != ssize_t(sizeof header) || std::memcmp(header, kSqliteHeader, sizeof header) != 0)) {
+            why = "file is not a database";
+            return OpenResult::Damaged;
+        }
     }
 
     int rc = readOnlyCopy ? sqlite3_open_v2(readOnlyUri(path_).c_str(), &db_,

@@ -361,6 +361,9 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndKept) {
              return b;
          }},
         {"text file", [](const fs::path&) { return std::string("level=3\ncoins=120\nthis is not a database\n"); }},
+        // SQLite takes a file of one byte for an empty database and writes over it.
+        {"one byte", [](const fs::path&) { return std::string("x"); }},
+        {"one zero byte", [](const fs::path&) { return std::string(1, '\0'); }},
         {"sqlite header then garbage",
          [](const fs::path&) {
              std::string b("SQLite format 3\0", 16);
