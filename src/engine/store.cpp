@@ -550,6 +550,11 @@ void KeyValueStore::setString(const std::string& key, const std::string& value) 
 
 bool KeyValueStore::hasKey(const std::string& key) const { return entries_.count(key) != 0; }
 
+bool KeyValueStore::holdsInt(const std::string& key) const {
+    const auto it = entries_.find(key);
+    return it != entries_.end() && std::holds_alternative<int>(it->second);
+}
+
 void KeyValueStore::deleteKey(const std::string& key) {
     if (entries_.erase(key) + taken_.erase(key) != 0) pending_.insert(key);
 }

@@ -40,6 +40,7 @@ public:
     void setInt(const std::string& key, int value);
     void setString(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key) const;
+    bool holdsInt(const std::string& key) const;  // present, and an integer
     void deleteKey(const std::string& key);
     /// Takes the key out of memory at once (reads, hasKey and entries no longer see it) but leaves its row in
     /// the file until the key is set or deleted again, or everything is: a record taken out to be used, and

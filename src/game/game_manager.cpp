@@ -105,8 +105,17 @@ void GameManager::awake() {
     GetSaveGameValueData();
 }
 
+bool GameManager::replaceText(const std::string& key, int fallback) {
+    auto& store = world().store();
+    if (!store.hasKey(key) || store.holdsInt(key)) return false;
+    world().log().warning("store: " + key + " holds text, not a number; taken as " + std::to_string(fallback));
+    store.setInt(key, fallback);
+    return true;
+}
+
 int GameManager::loadScore(const std::string& key) {
     auto& store = world().store();
+    if (replaceText(key, 0)) return 0;
     const int score = store.getInt(key, 0);
     if (isSaneScore(score)) return score;
     // Damage, or a hand-edited store: near the integer limit every count-up would overflow.
@@ -120,6 +129,7 @@ void GameManager::loadCharges(const std::string& key, int& counter, engine::Text
                               Object* button) {
     auto& store = world().store();
     if (!store.hasKey(key)) store.setInt(key, kMostCharges);
+    replaceText(key, kMostCharges);
     counter = store.getInt(key, kMostCharges);
     if (!isSaneCharges(counter)) {
         world().log().warning("store: " + key + " holds " + std::to_string(counter) + ", more than the " +

@@ -213,6 +213,8 @@ private:
     void requestRewardedVideo(int purpose);
     /// A score under `key` of the store, refused (logged, and 0 stored in its place) when no game could reach it.
     int loadScore(const std::string& key);
+    /// Text under a number's `key` is damage: logged, `fallback` stored in its place, and true returned.
+    bool replaceText(const std::string& key, int fallback);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.

@@ -92,6 +92,14 @@ void GameManager::GetSaveGameValueData() {
         }
         store.deleteKey(key);
     }
+    // Entries beyond this board's last cell are never read, so nothing else would ever delete them.
+    for (const auto& [key, value] : store.entries()) {
+        const std::optional<int> index = savedCellIndex(ModeId, key);
+        if (!index || *index < int(GridAll_CellsObjList.size())) continue;
+        world().log().warning("saved board: " + key + " is beyond the " + std::to_string(GridAll_CellsObjList.size()) +
+                              " cells of this board; deleted");
+        store.deleteKey(key);
+    }
     for (const Restore& r : restores) GridDiceInit_AfterSaveOnApplicationQuite(r.value, r.cell.get());
 }
 

@@ -23,6 +23,9 @@ inline constexpr int kHighestDieValue = 7;
 
 /// The saved-board entry of cell `index` of a mode's board.
 std::string savedCellKey(int mode, int index);
+/// The cell index of a saved-board key of `mode` (exactly savedCellKey(mode, index)), or nothing for any other
+/// key. The index is not checked against a board size: entries of another size are found this way.
+std::optional<int> savedCellIndex(int mode, const std::string& key);
 /// The saved game's score of a mode.
 std::string savedScoreKey(int mode);
 /// The best score of mode 1, 2 or 3; empty for any other mode (it has none).

@@ -423,4 +423,27 @@ TEST(SavedGame, AKillAtAnyMomentAfterARestoreLeavesTheRestoredGameOnDisk) {
     }
 }
 
+// Entries under indexes the board does not have (a 7 x 7 board's under the 5 x 5 one's mode) are never read,
+// so nothing would ever delete them: the restore deletes them, one log line each.
+TEST(SavedGame, StrayEntriesOfAnotherBoardSizeAreLoggedAndDeleted) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
+        s.setString("GridTile324", "Cell_4_4,2");
+        s.setString("GridTile325", "Cell_5_0,3");
+        s.setString("GridTile348", "Cell_6_6,1");
+        s.setString("GridTile148", "Cell_6_6,1");  // mode 1's own last cell
+        s.setString("GridTile3x", "not ours");
+    });
+    EXPECT_EQ(f.value(4, 4), 2);
+    const auto& store = f.world().store();
+    EXPECT_FALSE(store.hasKey("GridTile325"));
+    EXPECT_FALSE(store.hasKey("GridTile348"));
+    EXPECT_EQ(store.getString("GridTile148"), "Cell_6_6,1");
+    EXPECT_EQ(store.getString("GridTile3x"), "not ours") << "not a saved-board key";
+    for (const char* key : {"GridTile325", "GridTile348"})
+        EXPECT_TRUE(f.world().log().contains("saved board: " + std::string(key))) << key;
+    EXPECT_EQ(f.world().log().lines().size(), 2u);
+    f.frames(1);
+    EXPECT_FALSE(boardEntriesOnDisk(f.rt().storePath(), 3).count("GridTile348")) << "deleted on disk too";
+}
+
 }  // namespace

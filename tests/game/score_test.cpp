@@ -185,4 +185,19 @@ TEST(Score, CountingUpAtTheIntegerLimitStopsThereInsteadOfWrappingAround) {
     EXPECT_EQ(gm.NewScoreText_TopField->text, std::to_string(INT_MAX));
 }
 
+// Text where a number belongs reads as the default; it used to do so without a word, and stayed in the store.
+TEST(Score, TextUnderANumberKeyIsLoggedOnceAndReplacedByTheDefault) {
+    const std::vector<std::pair<std::string, int>> keys = {
+        {"1NewScore", 0}, {"BestScore_easy", 0}, {kUndoChargesKey, 2}, {kPowerUpChargesKey, 2}};
+    for (const auto& [key, fallback] : keys) {
+        SCOPED_TRACE(key);
+        BoardFixture f(1, 1, [&](engine::KeyValueStore& s) { s.setString(key, "0"); });
+        EXPECT_EQ(f.world().store().getInt(key, -1), fallback) << "an integer now";
+        EXPECT_TRUE(f.world().log().contains(key + " holds text")) << testing::PrintToString(f.world().log().lines());
+        EXPECT_EQ(f.world().log().lines().size(), 1u);
+    }
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setString(kUndoChargesKey, "0"); });
+    EXPECT_EQ(f.gm().UndoCounter, 2);
+}
+
 }  // namespace
