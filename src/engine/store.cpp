@@ -419,11 +419,12 @@ int KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string
         // holds, touching only the rows that differ.
         for (const auto& [key, value] : *onDisk)
             if (!entries_.count(key) && !taken_.count(key) && (rc = erase(key)) != SQLITE_OK) return fail(rc);
-        for (const auto& [key, value] : entries_) {
-            const auto it = onDisk->find(key);
-            if ((it == onDisk->end() || it->second != value) && (rc = upsert(key, value)) != SQLITE_OK)
-                return fail(rc);
-        }
+        for (const auto* rows : {&entries_, &taken_})
+            for (const auto& [key, value] : *rows) {
+                const auto it = onDisk->find(key);
+                if ((it == onDisk->end() || it->second != value) && (rc = upsert(key, value)) != SQLITE_OK)
+                    return fail(rc);
+            }
     } else {
         if (clearFile_ && (rc = run(db_, "DELETE FROM kv")) != SQLITE_OK) return fail(rc);
         for (const auto& key : pending_) {
@@ -560,7 +561,10 @@ void KeyValueStore::deleteKey(const std::string& key) {
 }
 
 void KeyValueStore::takeKey(const std::string& key) {
-    if (entries_.erase(key) != 0 && !pending_.count(key)) taken_.insert(key);
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    if (!pending_.count(key)) taken_.insert_or_assign(key, std::move(it->second));
+    entries_.erase(it);
 }
 
 void KeyValueStore::deleteAll() {

@@ -44,8 +44,8 @@ public:
     void deleteKey(const std::string& key);
     /// Takes the key out of memory at once (reads, hasKey and entries no longer see it) but leaves its row in
     /// the file until the key is set or deleted again, or everything is: a record taken out to be used, and
-    /// written anew later, stays on disk as what a crash in between comes back to. A key whose change is not
-    /// written yet has no row to keep, and is simply deleted.
+    /// written anew later, stays on disk as what a crash in between comes back to (a file written afresh gets
+    /// the row again). A key whose change is not written yet has no row to keep, and is simply deleted.
     void takeKey(const std::string& key);
     void deleteAll();
 
@@ -85,7 +85,7 @@ private:
     std::string path_;
     std::map<std::string, Value> entries_;
     std::set<std::string> pending_;  // keys changed since the last successful flush (present = upsert)
-    std::set<std::string> taken_;    // out of memory, but their rows stay in the file (takeKey)
+    std::map<std::string, Value> taken_;  // out of memory, but their rows stay in the file (takeKey)
     bool clearFile_ = false;         // deleteAll() since the last successful flush
 
     sqlite3* db_ = nullptr;

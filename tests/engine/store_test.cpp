@@ -286,6 +286,11 @@ TEST_F(StoreTest, ATakenKeyLeavesMemoryButKeepsItsRowUntilItIsWrittenAgain) {
     ASSERT_TRUE(store.flush());
     ASSERT_TRUE(log_.contains("was removed or replaced"));
     EXPECT_EQ(reopened(), (Entries{{"after", 4}, {"also kept", 1}, {"kept", 1}, {"set", 2}}));
+    // A file written afresh gets the taken rows again.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
+    store.setInt("after", 5);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(reopened(), (Entries{{"after", 5}, {"also kept", 1}, {"kept", 1}, {"set", 2}}));
 
     store.deleteAll();
     ASSERT_TRUE(store.flush());
@@ -476,6 +481,43 @@ TEST_F(StoreTest, AFileThatRefusesWritesForGoodIsMovedAsideAndMemoryWrittenAfres
         EXPECT_EQ(reopened(), (Entries{{"best", 6}, {"later", 7}, {"name", std::string("Ada")}, {"twin", 6}}));
         EXPECT_EQ(asides().size(), 1u);
     }
+}
+
+// Every connection this process opens gets a commit hook that, while switched on, refuses any transaction
+// that changed rows: a disk (or a library) that refuses writes whatever file they go to.
+class RefuseAllRowWrites {
+public:
+    RefuseAllRowWrites() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install)); }
+    ~RefuseAllRowWrites() {
+        on = false;
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    static inline bool on = false;
+
+private:
+    static int install(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_commit_hook(db, [](void* arg) { return on && sqlite3_total_changes(static_cast<sqlite3*>(arg)) > 0 ? 1 : 0; },
+                            db);
+        return SQLITE_OK;
+    }
+};
+
+// When the fresh store refuses as well, the fault is not the file's: moving files aside at every flush would
+// only pile them up. One goes aside; after that the changes wait in memory until writes land again.
+TEST_F(StoreTest, WhenTheFreshStoreRefusesTooOnlyOneFileGoesAside) {
+    RefuseAllRowWrites refuse;
+    KeyValueStore store(log_);
+    ASSERT_TRUE(store.open(path_));
+    store.setInt("kept", 1);
+    RefuseAllRowWrites::on = true;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(store.flush());
+    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_EQ(linesContaining(log_, "refuses every write"), 1u);
+    EXPECT_EQ(linesContaining(log_, "could not save"), 1u);
+    RefuseAllRowWrites::on = false;
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_EQ(reopened(), (Entries{{"kept", 1}}));
 }
 
 TEST_F(StoreTest, DamagedFileTakesTheNextFreeNameAndItsLog) {
