@@ -14,8 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
-#include "engine/log.h"
-#include "engine/store.h"
 #include "scenes/scenes.h"
 
 namespace {
