@@ -30,6 +30,9 @@ enum Kind { KindInt = 0, KindString = 1 };
 // write-ahead log may hold its latest writes, and must not be taken for the new store's own.
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
+// The first bytes of every SQLite database file, its terminating zero included.
+constexpr char kSqliteHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
 std::string describe(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int sys = db ? sqlite3_system_errno(db) : 0;
@@ -40,6 +43,15 @@ std::string describe(sqlite3* db, int rc) {
 bool isDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// A write of ours that fails like this fails the same way at every retry: the file is damaged where the checks
+// at open did not look, or its schema is not only ours (a trigger that aborts, a constraint, an index we never
+// made). Our own statements on our own table cannot break a constraint or name a missing object. Anything
+// else (busy, read-only, full, an I/O error, out of memory) may pass, and is retried.
+bool refusesForGood(int rc) {
+    const int primary = rc & 0xff;
+    return isDamage(rc) || primary == SQLITE_CONSTRAINT || primary == SQLITE_ERROR || primary == SQLITE_MISMATCH;
 }
 
 // Runs a statement without parameters; fills `first` with the first column of the first row if asked.
@@ -133,8 +145,9 @@ bool KeyValueStore::open(const std::string& path) {
     closeDatabase();
     entries_.clear();
     pending_.clear();
+    taken_.clear();
     clearFile_ = false;
-    opened_ = memoryOnly_ = lostFile_ = failing_ = false;
+    opened_ = memoryOnly_ = lostFile_ = failing_ = replacedRefusing_ = false;
     path_ = path;
 
     std::map<std::string, Value> loaded;
@@ -182,7 +195,16 @@ KeyValueStore::OpenResult KeyValueStore::openDatabase(std::map<std::string, Valu
             why = std::string("cannot read it: ") + std::strerror(err);
             return err == EACCES || err == EIO ? OpenResult::Damaged : OpenResult::Failed;
         }
+        // Only an empty file may become a store. SQLite takes a file of a single byte for an empty database
+        // and writes over it; whatever is in a file that does not begin with SQLite's header is somebody's, and
+        // goes aside like any other damaged file.
+        char header[sizeof kSqliteHeader] = {};
+        const ssize_t got = st.st_size > 0 ? ::read(fd, header, sizeof header) : 0;
         ::close(fd);
+        if (st.st_size > 0 && (got != ssize_t(sizeof header) || std::memcmp(header, kSqliteHeader, sizeof header) != 0)) {
+            why = "file is not a database";
+            return OpenResult::Damaged;
+        }
     }
 
     int rc = readOnlyCopy ? sqlite3_open_v2(readOnlyUri(path_).c_str(), &db_,
@@ -196,8 +218,11 @@ KeyValueStore::OpenResult KeyValueStore::openDatabase(std::map<std::string, Valu
     // Another copy of the game may hold the lock for a moment; a locked file is busy, not damaged.
     sqlite3_busy_timeout(db_, 250);
 
+    // The full check, not the quick one: a key index that disagrees with its table (a duplicated key) passes
+    // the quick check, and then every write fails. A store is a few hundred short rows, so this stays cheap
+    // (bench/engine_store_bench.cpp measures it).
     std::string verdict;
-    rc = run(db_, "PRAGMA quick_check", &verdict);
+    rc = run(db_, "PRAGMA integrity_check", &verdict);
     if (rc != SQLITE_OK) {
         why = describe(db_, rc);
         return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
@@ -358,11 +383,11 @@ bool KeyValueStore::fileStillOurs() const {
            static_cast<unsigned long long>(st.st_ino) == inode_;
 }
 
-bool KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string& why) {
+int KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string& why) {
     auto fail = [&](int rc) {
         why = describe(db_, rc);
         if (!sqlite3_get_autocommit(db_)) run(db_, "ROLLBACK");
-        return false;
+        return rc;
     };
     auto upsert = [&](const std::string& key, const Value& value) {
         sqlite3_reset(upsert_);
@@ -393,12 +418,13 @@ bool KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::strin
         // Resync after a fault: the file may be an older copy or brand new, so bring it to what memory
         // holds, touching only the rows that differ.
         for (const auto& [key, value] : *onDisk)
-            if (!entries_.count(key) && (rc = erase(key)) != SQLITE_OK) return fail(rc);
-        for (const auto& [key, value] : entries_) {
-            const auto it = onDisk->find(key);
-            if ((it == onDisk->end() || it->second != value) && (rc = upsert(key, value)) != SQLITE_OK)
-                return fail(rc);
-        }
+            if (!entries_.count(key) && !taken_.count(key) && (rc = erase(key)) != SQLITE_OK) return fail(rc);
+        for (const auto* rows : {&entries_, &taken_})
+            for (const auto& [key, value] : *rows) {
+                const auto it = onDisk->find(key);
+                if ((it == onDisk->end() || it->second != value) && (rc = upsert(key, value)) != SQLITE_OK)
+                    return fail(rc);
+            }
     } else {
         if (clearFile_ && (rc = run(db_, "DELETE FROM kv")) != SQLITE_OK) return fail(rc);
         for (const auto& key : pending_) {
@@ -412,7 +438,27 @@ bool KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::strin
     }
     rc = run(db_, "COMMIT");
     if (rc != SQLITE_OK) return fail(rc);
-    return true;
+    return SQLITE_OK;
+}
+
+bool KeyValueStore::replaceRefusingFile(std::string& why) {
+    // Moved while the connection is open, for the reason given in openFresh.
+    std::string where, moveWhy;
+    const bool moved = moveAside(where, moveWhy);
+    closeDatabase();
+    if (!moved) {
+        why += "; could not move it aside: " + moveWhy;
+        return false;
+    }
+    log_.warning("store: " + path_ + " refuses every write (" + why + "); moved it to " + where +
+                 " and wrote the " + std::to_string(entries_.size()) + " entries in memory to a fresh store");
+    std::map<std::string, Value> onDisk;
+    int badRows = 0;
+    if (openDatabase(onDisk, badRows, why, false) == OpenResult::Ok && write(&onDisk, why) == SQLITE_OK) return true;
+    // A fresh file of our own that refuses too points at the disk, not the file: moving it aside again at every
+    // flush would only pile up copies. From now on the changes stay in memory and are retried.
+    replacedRefusing_ = true;
+    return false;
 }
 
 bool KeyValueStore::flush() {
@@ -428,15 +474,18 @@ bool KeyValueStore::flush() {
 
     const size_t changes = pending_.size() + (clearFile_ ? 1 : 0);
     std::string why;
-    bool ok;
+    int rc = SQLITE_OK;  // of the write, once the file is open
+    bool ok = true;
     if (lostFile_) {
         closeDatabase();
         std::map<std::string, Value> onDisk;
         int badRows = 0;
-        ok = openFresh(onDisk, badRows, why, false) && write(&onDisk, why);
+        ok = openFresh(onDisk, badRows, why, false);
+        if (ok) rc = write(&onDisk, why);
     } else {
-        ok = write(nullptr, why);
+        rc = write(nullptr, why);
     }
+    if (ok && rc != SQLITE_OK) ok = !replacedRefusing_ && refusesForGood(rc) && replaceRefusingFile(why);
 
     if (ok) {
         if (failing_)
@@ -446,7 +495,7 @@ bool KeyValueStore::flush() {
                          std::to_string(entries_.size()) + " entries again");
         pending_.clear();
         clearFile_ = false;
-        lostFile_ = failing_ = false;
+        lostFile_ = failing_ = replacedRefusing_ = false;
         return true;
     }
 
@@ -478,6 +527,7 @@ void KeyValueStore::set(const std::string& key, Value value) {
     const auto it = entries_.find(key);
     if (it != entries_.end() && it->second == value) return;  // nothing changed, nothing to write
     entries_.insert_or_assign(key, std::move(value));
+    taken_.erase(key);
     pending_.insert(key);
 }
 
@@ -501,12 +551,25 @@ void KeyValueStore::setString(const std::string& key, const std::string& value) 
 
 bool KeyValueStore::hasKey(const std::string& key) const { return entries_.count(key) != 0; }
 
+bool KeyValueStore::holdsInt(const std::string& key) const {
+    const auto it = entries_.find(key);
+    return it != entries_.end() && std::holds_alternative<int>(it->second);
+}
+
 void KeyValueStore::deleteKey(const std::string& key) {
-    if (entries_.erase(key) != 0) pending_.insert(key);
+    if (entries_.erase(key) + taken_.erase(key) != 0) pending_.insert(key);
+}
+
+void KeyValueStore::takeKey(const std::string& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    if (!pending_.count(key)) taken_.insert_or_assign(key, std::move(it->second));
+    entries_.erase(it);
 }
 
 void KeyValueStore::deleteAll() {
     entries_.clear();
+    taken_.clear();
     pending_.clear();  // the wholesale delete covers them; keys set afterwards join pending_ again
     clearFile_ = true;
 }

@@ -40,12 +40,20 @@ public:
     void setInt(const std::string& key, int value);
     void setString(const std::string& key, const std::string& value);
     bool hasKey(const std::string& key) const;
+    bool holdsInt(const std::string& key) const;  // present, and an integer
     void deleteKey(const std::string& key);
+    /// Takes the key out of memory at once (reads, hasKey and entries no longer see it) but leaves its row in
+    /// the file until the key is set or deleted again, or everything is: a record taken out to be used, and
+    /// written anew later, stays on disk as what a crash in between comes back to (a file written afresh gets
+    /// the row again). A key whose change is not written yet has no row to keep, and is simply deleted.
+    void takeKey(const std::string& key);
     void deleteAll();
 
     /// Writes every change since the last successful flush in ONE transaction. On failure (read-only file,
     /// disk full, file removed...) logs one line, keeps the changes in memory and retries them at the next
-    /// flush: nothing is silently lost. Returns true when the file holds everything in memory.
+    /// flush: nothing is silently lost. A file that refuses the write for good (damaged, or a schema that is
+    /// not only ours) is moved aside like a damaged file at open, logged, and everything in memory is written
+    /// to a fresh store in the same flush. Returns true when the file holds everything in memory.
     bool flush();
     bool dirty() const;  // changes not yet written
 
@@ -66,7 +74,10 @@ private:
     bool moveAside(std::string& where, std::string& why);
     bool readAll(std::map<std::string, Value>& out, int& badRows, int& rc, std::string& why);
     // One transaction: the pending keys, or (given what the file holds) every difference from memory.
-    bool write(const std::map<std::string, Value>* onDisk, std::string& why);
+    // SQLITE_OK, or the code of the step that failed (the transaction is rolled back).
+    int write(const std::map<std::string, Value>* onDisk, std::string& why);
+    // Moves aside a file that refuses writes for good and writes all of memory to a fresh one (logged).
+    bool replaceRefusingFile(std::string& why);
     bool fileStillOurs() const;
     void closeDatabase();
 
@@ -74,6 +85,7 @@ private:
     std::string path_;
     std::map<std::string, Value> entries_;
     std::set<std::string> pending_;  // keys changed since the last successful flush (present = upsert)
+    std::map<std::string, Value> taken_;  // out of memory, but their rows stay in the file (takeKey)
     bool clearFile_ = false;         // deleteAll() since the last successful flush
 
     sqlite3* db_ = nullptr;
@@ -88,6 +100,7 @@ private:
     bool memoryOnly_ = false;  // open() could not: never touch the disk this session
     bool lostFile_ = false;    // a flush failed or the file changed under us: resync everything next time
     bool failing_ = false;     // the last flush failed (log once per run of failures, not every frame)
+    bool replacedRefusing_ = false;  // this run of failures already replaced a refusing file: do not again
 };
 
 }  // namespace engine

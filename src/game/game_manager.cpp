@@ -86,13 +86,12 @@ void GameManager::awake() {
     // A controller whose scene was unloaded reads as empty, so a reloaded board registers its own.
     if (!instance(world())) instance(world()) = this;
 
-    auto& store = world().store();
-    NewSCore = store.getInt(savedScoreKey(currentMode_ID(world())), 0);
+    NewSCore = loadScore(savedScoreKey(currentMode_ID(world())));
 
     // Any mode other than 1 and 2 reads the hard best score here; only the check at game over is strict.
     std::string bestKey = bestScoreKey(currentMode_ID(world()));
     if (bestKey.empty()) bestKey = bestScoreKey(3);
-    const int storedBest = store.getInt(bestKey, 0);
+    const int storedBest = loadScore(bestKey);
     showNumber(BestScoreTex_TopField.get(), storedBest);
     BestScore = std::max(storedBest, NewSCore);
 
@@ -106,11 +105,39 @@ void GameManager::awake() {
     GetSaveGameValueData();
 }
 
+bool GameManager::replaceText(const std::string& key, int fallback) {
+    auto& store = world().store();
+    if (!store.hasKey(key) || store.holdsInt(key)) return false;
+    world().log().warning("store: " + key + " holds text, not a number; taken as " + std::to_string(fallback));
+    store.setInt(key, fallback);
+    return true;
+}
+
+int GameManager::loadScore(const std::string& key) {
+    auto& store = world().store();
+    if (replaceText(key, 0)) return 0;
+    const int score = store.getInt(key, 0);
+    if (isSaneScore(score)) return score;
+    // Damage, or a hand-edited store: near the integer limit every count-up would overflow.
+    world().log().warning("store: " + key + " holds " + std::to_string(score) + ", above the highest score " +
+                          std::to_string(kHighestScore) + "; taken as 0");
+    store.setInt(key, 0);
+    return 0;
+}
+
 void GameManager::loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd,
                               Object* button) {
     auto& store = world().store();
-    if (!store.hasKey(key)) store.setInt(key, 2);
-    counter = store.getInt(key, 2);
+    if (!store.hasKey(key)) store.setInt(key, kMostCharges);
+    replaceText(key, kMostCharges);
+    counter = store.getInt(key, kMostCharges);
+    if (!isSaneCharges(counter)) {
+        world().log().warning("store: " + key + " holds " + std::to_string(counter) + ", more than the " +
+                              std::to_string(kMostCharges) + " charges there can be; taken as " +
+                              std::to_string(kMostCharges));
+        counter = kMostCharges;
+        store.setInt(key, counter);
+    }
     showNumber(text, counter);
     if (counter <= 0) {
         // Used up in an earlier game (or damaged below zero): the button asks for a video from the start.
@@ -375,16 +402,17 @@ engine::Routine GameManager::SetNewScore(int Pr_Count) {
         ~Pending() {
             if (GameManager* g = gm.get()) g->pointsToCount -= left;
         }
-    } pending{this, std::max(0, Pr_Count)};
+    } pending{this, std::clamp(Pr_Count, 0, INT_MAX - pointsToCount)};  // pointsToCount is never negative
     pointsToCount += pending.left;
-    for (int i = 0; i < Pr_Count; ++i) {
+    const int points = pending.left;
+    for (int i = 0; i < points; ++i) {
         if (auto* t = NewScoreText_TopField.get()) {
             t->gameObject().setLocalScale({1.5f, 1.5f, 1.5f});
             t->text = std::to_string(NewSCore);
         }
         co_await engine::Wait{0.03};
         // Adding and showing happen in one step: the text never shows a score the game does not have.
-        ++NewSCore;
+        if (NewSCore < INT_MAX) ++NewSCore;  // a score at the limit stays there rather than wrap around
         --pointsToCount;
         --pending.left;
         if (auto* t = NewScoreText_TopField.get()) {
@@ -523,7 +551,7 @@ void GameManager::GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDic
 void GameManager::DeleteGridTilePrefKey() {
     auto& store = world().store();
     for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
-        const std::string key = savedCellKey(ModeId, int(i));
-        if (store.hasKey(key)) store.deleteKey(key);
+        // Also the entries a restore took out of memory but left on disk: the board they held is over.
+        store.deleteKey(savedCellKey(ModeId, int(i)));
     }
 }

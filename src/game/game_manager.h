@@ -5,6 +5,8 @@
 //
 // The saved-game, undo and power-up operations are defined in game_manager_save.cpp, game_manager_undo.cpp
 // and game_manager_powerup.cpp; the counters they use are loaded at creation here.
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -148,7 +150,7 @@ public:
     /// Writes the dice on the board and the score of the current mode to the store, and flushes it.
     void SaveGamePlayValue();
     /// The score with every point of the count-ups under way: what a save writes.
-    int scoreToSave() const { return NewSCore + pointsToCount; }
+    int scoreToSave() const { return int(std::min<long long>(INT_MAX, (long long)NewSCore + pointsToCount)); }
     /// Stores the game's score as the mode's best when it beats it (a game saved while it is ending).
     void settleBestScore();
     /// Restores the saved board and score at creation, deleting every board entry it reads.
@@ -209,6 +211,10 @@ private:
     void reportEvent(const std::string& what);
     /// Asks the live ad facade for a rewarded video (0 power-up, 1 undo); one log line when there is none.
     void requestRewardedVideo(int purpose);
+    /// A score under `key` of the store, refused (logged, and 0 stored in its place) when no game could reach it.
+    int loadScore(const std::string& key);
+    /// Text under a number's `key` is damage: logged, `fallback` stored in its place, and true returned.
+    bool replaceText(const std::string& key, int fallback);
     void loadCharges(const std::string& key, int& counter, engine::Text* text, bool& watchAd, engine::Object* button);
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.

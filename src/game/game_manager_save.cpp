@@ -9,6 +9,11 @@
 // disk before the system may kill the process. Restoring reads and deletes every entry at creation; it
 // checks all of them before it puts a single die down, and an entry it cannot trust is dropped with a log
 // line rather than turned into a die.
+//
+// The entries a restore puts back are taken out of memory but stay in the file (KeyValueStore::takeKey) until
+// the next save or deletion of the board writes its successor in one transaction. The score key is never
+// taken, so whenever the process dies the file holds a board with the score it had: the game as restored, or
+// as saved later, never an emptied board with the old score.
 #include <vector>
 
 #include "board/dice_cells.h"
@@ -59,7 +64,7 @@ void GameManager::SaveGamePlayValue() {
 void GameManager::GetSaveGameValueData() {
     if (GridAll_CellsObjList.empty()) return;
     auto& store = world().store();
-    NewSCore = store.getInt(savedScoreKey(ModeId), 0);
+    NewSCore = loadScore(savedScoreKey(ModeId));
     if (auto* t = NewScoreText_TopField.get()) t->text = std::to_string(NewSCore);
 
     struct Restore {
@@ -82,7 +87,17 @@ void GameManager::GetSaveGameValueData() {
                                   (cellObj ? cellObj->name() : std::string()) + "\"; skipped and deleted");
         } else {
             restores.push_back({cellObj, entry->value});
+            store.takeKey(key);
+            continue;
         }
+        store.deleteKey(key);
+    }
+    // Entries beyond this board's last cell are never read, so nothing else would ever delete them.
+    for (const auto& [key, value] : store.entries()) {
+        const std::optional<int> index = savedCellIndex(ModeId, key);
+        if (!index || *index < int(GridAll_CellsObjList.size())) continue;
+        world().log().warning("saved board: " + key + " is beyond the " + std::to_string(GridAll_CellsObjList.size()) +
+                              " cells of this board; deleted");
         store.deleteKey(key);
     }
     for (const Restore& r : restores) GridDiceInit_AfterSaveOnApplicationQuite(r.value, r.cell.get());

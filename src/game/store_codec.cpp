@@ -4,6 +4,17 @@
 
 std::string savedCellKey(int mode, int index) { return "GridTile" + std::to_string(mode) + std::to_string(index); }
 
+std::optional<int> savedCellIndex(int mode, const std::string& key) {
+    const std::string prefix = "GridTile" + std::to_string(mode);
+    if (key.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string digits = key.substr(prefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::optional<int> index = parseDecimal(digits);
+    // "GridTile105" is no key of ours: an index is written without leading zeros.
+    if (!index || savedCellKey(mode, *index) != key) return std::nullopt;
+    return index;
+}
+
 std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
 
 std::string bestScoreKey(int mode) {

@@ -25,6 +25,9 @@ inline constexpr int kHighestDieValue = 7;
 
 /// The saved-board entry of cell `index` of a mode's board.
 std::string savedCellKey(int mode, int index);
+/// The cell index of a saved-board key of `mode` (exactly savedCellKey(mode, index)), or nothing for any other
+/// key. The index is not checked against a board size: entries of another size are found this way.
+std::optional<int> savedCellIndex(int mode, const std::string& key);
 /// The saved game's score of a mode.
 std::string savedScoreKey(int mode);
 /// The best score of mode 1, 2 or 3; empty for any other mode (it has none).
@@ -37,6 +40,18 @@ inline constexpr const char* kRewardPurposeKey = "RewardKey";
 /// The general and the California-privacy ad consent.
 inline constexpr const char* kUserConsentKey = "UserConsent";
 inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
+
+/// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
+/// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room
+/// for every count-up that can follow.
+inline constexpr int kHighestScore = 1'000'000'000;
+/// Most charges the undo or the power-up can hold: the two each starts with (a video gives back one).
+inline constexpr int kMostCharges = 2;
+
+/// A stored score that can be real: anything up to kHighestScore. Negative scores are taken as they are.
+constexpr bool isSaneScore(int score) { return score <= kHighestScore; }
+/// Stored charges that can be real: up to kMostCharges. Below zero is read as none left.
+constexpr bool isSaneCharges(int charges) { return charges <= kMostCharges; }
 
 struct SavedCellEntry {
     std::string cellName;

@@ -258,6 +258,45 @@ TEST_F(StoreTest, DeletesSurviveReopen) {
     }
 }
 
+TEST_F(StoreTest, ATakenKeyLeavesMemoryButKeepsItsRowUntilItIsWrittenAgain) {
+    KeyValueStore store(log_);
+    ASSERT_TRUE(store.open(path_));
+    for (const char* key : {"set", "deleted", "kept", "also kept"}) store.setInt(key, 1);
+    ASSERT_TRUE(store.flush());
+    for (const char* key : {"set", "deleted", "kept", "also kept"}) store.takeKey(key);
+    EXPECT_FALSE(store.hasKey("kept"));
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_FALSE(store.dirty()) << "taking writes nothing";
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(reopened(), (Entries{{"also kept", 1}, {"deleted", 1}, {"kept", 1}, {"set", 1}}));
+
+    store.setInt("set", 2);
+    store.deleteKey("deleted");
+    // A change not on disk yet has no row to keep: taking it is deleting it.
+    store.setInt("unwritten", 3);
+    store.takeKey("unwritten");
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(reopened(), (Entries{{"also kept", 1}, {"kept", 1}, {"set", 2}}));
+
+    // The rewrite after the file was replaced behind our back brings the file to memory, taken rows aside.
+    sql(path_, "PRAGMA wal_checkpoint(TRUNCATE);");
+    fs::copy_file(path_, path_ + ".copy");
+    fs::rename(path_ + ".copy", path_);
+    store.setInt("after", 4);
+    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(log_.contains("was removed or replaced"));
+    EXPECT_EQ(reopened(), (Entries{{"after", 4}, {"also kept", 1}, {"kept", 1}, {"set", 2}}));
+    // A file written afresh gets the taken rows again.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
+    store.setInt("after", 5);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(reopened(), (Entries{{"after", 5}, {"also kept", 1}, {"kept", 1}, {"set", 2}}));
+
+    store.deleteAll();
+    ASSERT_TRUE(store.flush());
+    EXPECT_TRUE(reopened().empty());
+}
+
 TEST_F(StoreTest, DestructorFlushesPendingChanges) {
     {
         KeyValueStore store(log_);
@@ -327,6 +366,9 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndKept) {
              return b;
          }},
         {"text file", [](const fs::path&) { return std::string("level=3\ncoins=120\nthis is not a database\n"); }},
+        // SQLite takes a file of one byte for an empty database and writes over it.
+        {"one byte", [](const fs::path&) { return std::string("x"); }},
+        {"one zero byte", [](const fs::path&) { return std::string(1, '\0'); }},
         {"sqlite header then garbage",
          [](const fs::path&) {
              std::string b("SQLite format 3\0", 16);
@@ -390,6 +432,92 @@ TEST_F(StoreTest, DamagedFileIsMovedAsideAndKept) {
         EXPECT_TRUE(log.contains(moved[0].string())) << "the log line must say where the file went";
         EXPECT_EQ(reopened(), (Entries{{"coins", 9}}));
     }
+}
+
+// A file that opens cleanly but refuses our writes for good (a schema of someone else's, a damaged page the
+// checks at open do not reach) would lose every change of every session if it stayed: it goes aside like a
+// damaged file and what memory holds, the file's rows included, goes to a fresh store in the same flush.
+TEST_F(StoreTest, AFileThatRefusesWritesForGoodIsMovedAsideAndMemoryWrittenAfresh) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a trigger that aborts inserts",
+         "CREATE TRIGGER no_ins BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'read only, says the trigger'); END;"},
+        {"a trigger that fails updates", "CREATE TRIGGER no_upd BEFORE UPDATE ON kv BEGIN SELECT RAISE(FAIL, 'no'); END;"},
+        {"a check of someone else's on the values",
+         "CREATE TABLE kv2(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER CHECK(ival < 6), sval TEXT);"
+         "INSERT INTO kv2 SELECT * FROM kv; DROP TABLE kv; ALTER TABLE kv2 RENAME TO kv;"},
+        {"an index of someone else's that forbids equal numbers", "CREATE UNIQUE INDEX one_each ON kv(ival);"},
+    };
+    for (const auto& [what, schema] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        {
+            KeyValueStore store(log_);
+            ASSERT_TRUE(store.open(path_));
+            store.setInt("best", 5);
+            store.setInt("old", 1);
+            ASSERT_TRUE(store.flush());
+        }
+        sql(path_, schema);
+        const std::string refusing = readBytes(path_);
+
+        engine::Log log;
+        KeyValueStore store(log);
+        ASSERT_TRUE(store.open(path_));
+        ASSERT_TRUE(asides().empty()) << "it opens cleanly";
+        store.setInt("best", 6);
+        store.setInt("twin", 6);
+        store.deleteKey("old");
+        store.setString("name", "Ada");
+        EXPECT_TRUE(store.flush());
+        EXPECT_FALSE(store.dirty());
+        const auto moved = asides();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(readBytes(moved[0]), refusing);
+        EXPECT_EQ(linesContaining(log, "moved it to " + moved[0].string()), 1u);
+        EXPECT_EQ(linesContaining(log, "could not save"), 0u);
+        // Later changes land in the fresh file as usual.
+        store.setInt("later", 7);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(reopened(), (Entries{{"best", 6}, {"later", 7}, {"name", std::string("Ada")}, {"twin", 6}}));
+        EXPECT_EQ(asides().size(), 1u);
+    }
+}
+
+// Every connection this process opens gets a commit hook that, while switched on, refuses any transaction
+// that changed rows: a disk (or a library) that refuses writes whatever file they go to.
+class RefuseAllRowWrites {
+public:
+    RefuseAllRowWrites() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&install)); }
+    ~RefuseAllRowWrites() {
+        on = false;
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&install));
+    }
+    static inline bool on = false;
+
+private:
+    static int install(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_commit_hook(db, [](void* arg) { return on && sqlite3_total_changes(static_cast<sqlite3*>(arg)) > 0 ? 1 : 0; },
+                            db);
+        return SQLITE_OK;
+    }
+};
+
+// When the fresh store refuses as well, the fault is not the file's: moving files aside at every flush would
+// only pile them up. One goes aside; after that the changes wait in memory until writes land again.
+TEST_F(StoreTest, WhenTheFreshStoreRefusesTooOnlyOneFileGoesAside) {
+    RefuseAllRowWrites refuse;
+    KeyValueStore store(log_);
+    ASSERT_TRUE(store.open(path_));
+    store.setInt("kept", 1);
+    RefuseAllRowWrites::on = true;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(store.flush());
+    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_EQ(linesContaining(log_, "refuses every write"), 1u);
+    EXPECT_EQ(linesContaining(log_, "could not save"), 1u);
+    RefuseAllRowWrites::on = false;
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(asides().size(), 1u);
+    EXPECT_EQ(reopened(), (Entries{{"kept", 1}}));
 }
 
 TEST_F(StoreTest, DamagedFileTakesTheNextFreeNameAndItsLog) {

@@ -372,4 +372,78 @@ TEST(SavedGame, GameOverDeletesTheSavedBoardAndALaterPauseSavesScoreZero) {
     EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 0);
 }
 
+// ---------------------------------------------------------------- a kill after a restore
+
+/// What a process killed right now leaves for the next one: the store file and its write-ahead log as they are
+/// on disk, copied to `to` (the original stays with the live process).
+void copyAsKilled(const std::string& from, const std::string& to) {
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+    for (const char* suffix : {"", "-wal"})
+        if (std::filesystem::exists(from + suffix))
+            std::filesystem::copy_file(from + suffix, to + suffix, std::filesystem::copy_options::overwrite_existing);
+}
+
+// A saved board of 36 dice with score 30, as a player left it. The restore takes the entries out of the store at
+// once; until a save writes the board again, a kill must leave that game on disk (it used to leave the score
+// of a board that was gone). Killed at several moments of the first second and a half, after a collapse too.
+TEST(SavedGame, AKillAtAnyMomentAfterARestoreLeavesTheRestoredGameOnDisk) {
+    TempStore tmp;
+    std::filesystem::create_directories(tmp.dir);
+    std::filesystem::copy_file(std::filesystem::path(DF_SOURCE_DIR) / "tests/data/kill_after_restore_store.sqlite",
+                               tmp.path());
+    std::vector<std::pair<std::string, std::string>> kills;  // moment, copy of the store
+    std::vector<std::string> restored;
+    {
+        BoardFixture f(1, 7, {}, tmp.path());
+        restored = f.picture();
+        ASSERT_EQ(f.gm().NewSCore, 30);
+        auto kill = [&](const std::string& moment) {
+            const std::string copy = (tmp.dir / ("killed-" + std::to_string(kills.size())) / "store.sqlite").string();
+            copyAsKilled(tmp.path(), copy);
+            kills.emplace_back(moment, copy);
+        };
+        f.frames(1);
+        kill("the frame of the restore has ended");
+        f.frames(1);
+        kill("the next frame");
+        f.advance(1.5);
+        kill("1.5 s later");
+        // Cell 3 (row 0) is free between a 2 and nothing; a 2 beside the 2s of cells 2 and 9 would collapse.
+        f.replacePiece({2});
+        f.advance(0.5);
+        f.dropAndWait(0, 3, 2.0);
+        ASSERT_GT(f.gm().NewSCore, 30) << "the drop collapses";
+        kill("after a collapse, before any save");
+    }
+    for (const auto& [moment, copy] : kills) {
+        SCOPED_TRACE(moment);
+        BoardFixture next(1, 7, {}, copy);
+        EXPECT_EQ(next.picture(), restored);
+        EXPECT_EQ(next.gm().NewSCore, 30);
+    }
+}
+
+// Entries under indexes the board does not have (a 7 x 7 board's under the 5 x 5 one's mode) are never read,
+// so nothing would ever delete them: the restore deletes them, one log line each.
+TEST(SavedGame, StrayEntriesOfAnotherBoardSizeAreLoggedAndDeleted) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
+        s.setString("GridTile324", "Cell_4_4,2");
+        s.setString("GridTile325", "Cell_5_0,3");
+        s.setString("GridTile348", "Cell_6_6,1");
+        s.setString("GridTile148", "Cell_6_6,1");  // mode 1's own last cell
+        s.setString("GridTile3x", "not ours");
+    });
+    EXPECT_EQ(f.value(4, 4), 2);
+    const auto& store = f.world().store();
+    EXPECT_FALSE(store.hasKey("GridTile325"));
+    EXPECT_FALSE(store.hasKey("GridTile348"));
+    EXPECT_EQ(store.getString("GridTile148"), "Cell_6_6,1");
+    EXPECT_EQ(store.getString("GridTile3x"), "not ours") << "not a saved-board key";
+    for (const char* key : {"GridTile325", "GridTile348"})
+        EXPECT_TRUE(f.world().log().contains("saved board: " + std::string(key))) << key;
+    EXPECT_EQ(f.world().log().lines().size(), 2u);
+    f.frames(1);
+    EXPECT_FALSE(boardEntriesOnDisk(f.rt().storePath(), 3).count("GridTile348")) << "deleted on disk too";
+}
+
 }  // namespace

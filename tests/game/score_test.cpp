@@ -1,7 +1,10 @@
 // Score count-up and the best score, through collapses driven by touches and through game over.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "board/board_fixture.h"
+#include "game/store_codec.h"
 
 using boardtest::BoardFixture;
 
@@ -122,6 +125,79 @@ TEST(BestScore, EachModeKeepsItsOwnKey) {
     EXPECT_EQ(f.world().store().getInt("BestScore_medium", 0), 33);
     EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 5);
     EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 7);
+}
+
+// ---------------------------------------------------------------- stored numbers that cannot be trusted
+
+// What the store holds under the saved score, the best score and the charges, and what a new board makes of it.
+// No game comes near the highest score, so a number above it is damage: refused with a log line, replaced by
+// its default in the store (so it is refused once, not every session). Negative scores are kept as they are.
+struct StoredNumber {
+    const char* key;
+    int stored;
+    int loaded;  // what the board takes
+    bool refused;
+};
+
+class StoredNumbers : public ::testing::TestWithParam<StoredNumber> {};
+
+TEST_P(StoredNumbers, AreTakenWhenSaneAndRefusedWithALogLineWhenNot) {
+    const StoredNumber c = GetParam();
+    BoardFixture f(1, 1, [&](engine::KeyValueStore& s) { s.setInt(c.key, c.stored); });
+    auto& gm = f.gm();
+    const std::string key = c.key;
+    const int loaded = key == "1NewScore" ? gm.NewSCore
+                     : key == "BestScore_easy" ? gm.BestScore
+                     : key == kUndoChargesKey ? gm.UndoCounter
+                                              : gm.powerUpCounter;
+    EXPECT_EQ(loaded, c.loaded);
+    const bool logged = f.world().log().contains(key + " holds " + std::to_string(c.stored));
+    EXPECT_EQ(logged, c.refused);
+    if (c.refused) {
+        EXPECT_EQ(f.world().store().getInt(key, -1), c.loaded) << "replaced by its default";
+        EXPECT_EQ(f.world().log().lines().size(), 1u) << "one line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Score, StoredNumbers,
+    ::testing::Values(StoredNumber{"1NewScore", INT_MAX, 0, true}, StoredNumber{"1NewScore", kHighestScore + 1, 0, true},
+                      StoredNumber{"1NewScore", kHighestScore, kHighestScore, false},
+                      StoredNumber{"1NewScore", -40, -40, false}, StoredNumber{"1NewScore", INT_MIN, INT_MIN, false},
+                      StoredNumber{"BestScore_easy", INT_MAX, 0, true},
+                      StoredNumber{"BestScore_easy", 1234, 1234, false},
+                      StoredNumber{"UndoCounter", INT_MAX, 2, true}, StoredNumber{"UndoCounter", 3, 2, true},
+                      StoredNumber{"UndoCounter", 1, 1, false}, StoredNumber{"PowerUpCounter", INT_MAX, 2, true},
+                      StoredNumber{"PowerUpCounter", 2, 2, false}));
+
+TEST(Score, CountingUpAtTheIntegerLimitStopsThereInsteadOfWrappingAround) {
+    BoardFixture f(3);
+    f.settle();
+    auto& gm = f.gm();
+    gm.NewSCore = INT_MAX - 2;
+    // Called by name with any number: several count-ups whose points together pass the limit.
+    gm.startRoutine(gm.SetNewScore(5));
+    gm.startRoutine(gm.SetNewScore(INT_MAX));
+    EXPECT_EQ(gm.scoreToSave(), INT_MAX);
+    f.advance(0.5);
+    EXPECT_EQ(gm.NewSCore, INT_MAX);
+    EXPECT_EQ(gm.scoreToSave(), INT_MAX);
+    EXPECT_EQ(gm.NewScoreText_TopField->text, std::to_string(INT_MAX));
+}
+
+// Text where a number belongs reads as the default; it used to do so without a word, and stayed in the store.
+TEST(Score, TextUnderANumberKeyIsLoggedOnceAndReplacedByTheDefault) {
+    const std::vector<std::pair<std::string, int>> keys = {
+        {"1NewScore", 0}, {"BestScore_easy", 0}, {kUndoChargesKey, 2}, {kPowerUpChargesKey, 2}};
+    for (const auto& [key, fallback] : keys) {
+        SCOPED_TRACE(key);
+        BoardFixture f(1, 1, [&](engine::KeyValueStore& s) { s.setString(key, "0"); });
+        EXPECT_EQ(f.world().store().getInt(key, -1), fallback) << "an integer now";
+        EXPECT_TRUE(f.world().log().contains(key + " holds text")) << testing::PrintToString(f.world().log().lines());
+        EXPECT_EQ(f.world().log().lines().size(), 1u);
+    }
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setString(kUndoChargesKey, "0"); });
+    EXPECT_EQ(f.gm().UndoCounter, 2);
 }
 
 }  // namespace
