@@ -15,6 +15,8 @@ public:
     bool isSound = false;
     /// True while a dialog carrying the dialog marker is shown; the piece ignores touches meanwhile.
     bool isDialogue = false;
+    /// How many marked dialogs are shown now; isDialogue follows it (IsDialogue keeps both).
+    int dialoguesShown = 0;
     /// Set when the player leaves a screen for the main menu; the main-menu ad trigger reads and clears it.
     bool chartBoostMainMenu = false;
 };

@@ -186,6 +186,31 @@ TEST_F(BackKeyAndDialogs, ThePieceIgnoresTouchesWhileAMarkedDialogIsShown) {
     rt->step();
 }
 
+TEST_F(BackKeyAndDialogs, HidingOneMarkedDialogOverAnotherKeepsThePieceStill) {
+    open("GamePlay");
+    rt->advance(1.1);
+    engine::Object* piece = gm()->TilePlaceHolder->child(0);
+    ASSERT_NE(piece, nullptr);
+    const engine::Vec3 start = piece->position();
+    world().findIncludingInactive("GameOverDB")->setActive(true);
+    pressBack();  // the pause dialog over the game-over dialog
+    ASSERT_TRUE(shown("PauseDB"));
+    pressBack();  // and hidden again: the game-over dialog is still up
+    ASSERT_FALSE(shown("PauseDB"));
+    EXPECT_TRUE(AppController::of(world()).isDialogue) << "one dialog is hidden, the other is still shown";
+    rt->touchDown(start);
+    rt->step();
+    for (int i = 1; i <= 6; ++i) {
+        rt->touchMove({start.x, start.y + 0.3f * float(i), 0});
+        rt->step();
+    }
+    EXPECT_NEAR(piece->position().y, start.y, 1e-4) << "the piece behind the game-over dialog stays put";
+    rt->touchUp({start.x, start.y + 1.8f, 0});
+    rt->step();
+    world().findIncludingInactive("GameOverDB")->setActive(false);
+    EXPECT_FALSE(AppController::of(world()).isDialogue) << "the last marked dialog has gone";
+}
+
 TEST_F(BackKeyAndDialogs, ReportEventRecordsNothing) {
     open("GamePlay");
     const size_t lines = world().log().lines().size();
