@@ -22,11 +22,9 @@ protected:
         audio = std::make_unique<sdlwin::MixerAudio>(log, clips);
         ASSERT_TRUE(audio->open()) << (log.lines().empty() ? "" : log.lines().back());
     }
+    /// Joins the mixer's worker (no wall-clock wait, however busy the machine) and takes in what it made.
     void waitForMusic() {
-        for (int i = 0; i < 500 && !audio->loaded("music"); i++) {
-            audio->poll();
-            SDL_Delay(10);
-        }
+        audio->finishLoading();
         ASSERT_TRUE(audio->loaded("music"));
     }
     int loopsPlaying() { return Mix_Playing(0) + Mix_Playing(1); }
