@@ -187,7 +187,7 @@ public:
     void SpawnSinglePowersUpDice(const std::vector<int>& Pr_DiceNumberslist);
     void ClosePowerDB();
     void ClosePowerDialogue();
-    /// A watched power-up video: one charge (in memory only until it is used).
+    /// A watched power-up video: one charge, stored at once.
     void CompleteReward();
     void CloseTextwithDelay_PowerUp();
 

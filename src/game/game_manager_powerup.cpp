@@ -109,8 +109,11 @@ void GameManager::ClosePowerDialogue() {
 }
 
 void GameManager::CompleteReward() {
+    // Stored at once, as the undo reward is: the player watched a video for this charge, and a board made
+    // again before it is used must still offer it.
     powerUpCounter = 1;
     watchAd_powerUp = false;
+    world().store().setInt(kPowerUpChargesKey, 1);
     if (auto* t = powerUpCounterText.get()) t->text = "1";
     showBadge(powerUpBtn, false);
 }

@@ -126,24 +126,24 @@ TEST(PowerUp, TheCloseButtonTakesNoChargeAndLeavesThePiece) {
     EXPECT_EQ(dialog(f).localScale().x, 1.0f);
 }
 
-TEST(PowerUp, AVideoRewardGivesAChargeInMemoryOnly) {
+TEST(PowerUp, AVideoRewardGivesAStoredCharge) {
     BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("PowerUpCounter", 0); });
     f.settle();
     EXPECT_TRUE(powerBadge(f));
     f.gm().CompleteReward();
     EXPECT_EQ(f.gm().powerUpCounterText->text, "1");
     EXPECT_FALSE(powerBadge(f));
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 0);
+    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 1) << "the player watched a video for it";
     tapPowerButton(f);
     EXPECT_TRUE(dialog(f).activeSelf());
     f.advance(0.5);
     tapAt(f, scenes::powerUpCloseButtonPosition());
     f.advance(1.1);
-    // The board scene is created again before the charge was used: the stored 0 is what counts.
+    // The board scene is created again before the charge was used: the charge is still there.
     f.world().loadSceneNow(f.world().sceneIndex("GamePlay"));
-    EXPECT_EQ(f.gm().powerUpCounter, 0);
-    EXPECT_TRUE(f.gm().watchAd_powerUp);
-    EXPECT_TRUE(powerBadge(f));
+    EXPECT_EQ(f.gm().powerUpCounter, 1);
+    EXPECT_FALSE(f.gm().watchAd_powerUp);
+    EXPECT_FALSE(powerBadge(f));
 }
 
 TEST(PowerUp, ASecondTapWhileTheDialogClosesTakesNothing) {
