@@ -12,6 +12,7 @@
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
 #include "engine/frame_time.h"
+#include "engine/input_text.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -23,9 +24,10 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Longest game time one `advance` may ask for: far more than any scenario needs, small enough that the
-// frame count fits an int.
-constexpr double kMaxAdvance = 1e6;
+// The most one `frames` or `advance` may ask for: an hour of game time, far more than any scenario needs,
+// little enough that a mistyped count ends in minutes, not hours.
+constexpr int kMaxFrames = 216000;
+constexpr double kMaxAdvance = 3600;
 
 }  // namespace
 
@@ -215,8 +217,13 @@ void ScriptDriver::execute(const std::string& line) {
 int ScriptDriver::run(std::istream& in, std::ostream& err) {
     std::string line;
     int n = 0;
-    while (!ended() && std::getline(in, line)) {
+    for (engine::LineRead got; !ended() && (got = engine::readLine(in, line)) != engine::LineRead::End;) {
         ++n;
+        if (got == engine::LineRead::TooLong) {
+            out_.flush();
+            err << "error: line " << n << ": the line is longer than " << engine::kMaxInputLine << " bytes\n";
+            return 2;
+        }
         try {
             execute(line);
         } catch (const ScriptError& e) {
@@ -261,13 +268,14 @@ void ScriptDriver::addBuiltins() {
     addCommand("advance", [this](const CommandLine& c) {
         c.expectCount(1, 1);
         const double s = c.numberArg(0);
-        if (s < 0 || s > kMaxAdvance) throw ScriptError("advance: seconds must be between 0 and 1000000");
+        if (s < 0 || s > kMaxAdvance) throw ScriptError("advance: seconds must be between 0 and 3600");
         advance(s);
     });
     addCommand("frames", [this](const CommandLine& c) {
         c.expectCount(1, 1);
         const int n = c.intArg(0);
         if (n < 0) throw ScriptError("frames: the count must not be negative");
+        if (n > kMaxFrames) throw ScriptError("frames: the count is at most 216000 (an hour of game time)");
         frames(n);
     });
 
