@@ -22,7 +22,7 @@ const std::string& World::sceneName(int index) const {
 void World::loadScene(const std::string& name) {
     const int i = sceneIndex(name);
     if (i < 0) {
-        log_.error("no scene named \"" + name + "\" in the build");
+        log_.error("no scene named " + quoted(name) + " in the build");
         return;
     }
     requestScene(i);

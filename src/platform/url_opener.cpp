@@ -57,16 +57,16 @@ void SystemUrlOpener::open(const std::string& address, engine::Log& log) {
         return;
     }
     if (!hasOpenableScheme(address)) {
-        log.warning("url opener: refused \"" + address + "\": only http, https and market addresses are opened");
+        log.warning("url opener: refused " + engine::quoted(address) + ": only http, https and market addresses are opened");
         return;
     }
     std::string why;
     const pid_t pid = spawnOpener(program_, address, &why);
     if (pid < 0) {
-        log.warning("url opener: could not hand \"" + address + "\" to " + program_ + ": " + why);
+        log.warning("url opener: could not hand " + engine::quoted(address) + " to " + program_ + ": " + why);
         return;
     }
-    log.info("url opener: " + program_ + " \"" + address + "\"");
+    log.info("url opener: " + program_ + " " + engine::quoted(address));
     // Reap the opener when it ends so it does not linger as a zombie; the frame never waits for it.
     std::thread([pid] {
         int status = 0;
@@ -77,7 +77,7 @@ void SystemUrlOpener::open(const std::string& address, engine::Log& log) {
 
 void RecordingUrlOpener::open(const std::string& address, engine::Log& log) {
     opened.push_back(address);
-    log.info("url opener: \"" + address + "\" (recorded)");
+    log.info("url opener: " + engine::quoted(address) + " (recorded)");
 }
 
 }  // namespace platform

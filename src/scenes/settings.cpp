@@ -115,7 +115,7 @@ bool loadSettingsFile(const std::string& path, engine::Log& log) {
         const std::string key = trim(t.substr(0, eq)), value = trim(t.substr(eq + 1));
         auto it = setters().find(key);
         if (it == setters().end()) {
-            log.warning("settings " + where + ": unknown key \"" + key + "\", skipped");
+            log.warning("settings " + where + ": unknown key " + engine::quoted(key) + ", skipped");
             continue;
         }
         if (!it->second(settings(), value)) log.warning("settings " + where + ": bad value for \"" + key + "\", skipped");

@@ -211,6 +211,30 @@ TEST(ScriptDriver, ALineBeyondTheLengthLimitStopsTheScript) {
     }
 }
 
+TEST(ScriptDriver, ErrorLinesShowWhatCameFromTheScriptQuotedAndCut) {
+    struct Case {
+        std::string line, shown;
+    };
+    const std::string big(4000, 'q');
+    const Case cases[] = {
+        {big, "unknown command \"" + std::string(200, 'q') + "...\" (4000 bytes)"},
+        {"jump\x1b[2J", "unknown command \"jump\\x1b[2J\""},
+        {"frames 1\x07", "not an integer: \"1\\x07\""},
+        {"load " + big, "unknown scene \"" + std::string(200, 'q') + "...\" (4000 bytes)"},
+        {"call " + big + ".Ping", "expected CLASS.OPERATION, got \"" + std::string(200, 'q') + "...\" (4005 bytes)"},
+        {"press Nobody.Ping\x1b[2J", "expected CLASS.OPERATION, got \"Nobody.Ping\\x1b[2J\""},
+        {"press Recorder.TakeText " + big, "not a plain word: \"" + std::string(200, 'q') + "...\" (4000 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.substr(0, 40));
+        const ScriptRun r = runScript("start\n" + c.line + "\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("error: line 2: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.shown + "\n"), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 300u);
+    }
+}
+
 TEST(ScriptDriver, AScriptPathThatIsNotARegularFileIsRefused) {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "dicefuse-script-XXXXXX").string();

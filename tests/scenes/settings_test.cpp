@@ -78,6 +78,14 @@ TEST_F(SettingsFile, APathThatIsNotARegularFileIsNotRead) {
     }
 }
 
+TEST_F(SettingsFile, WhatTheFileSaysIsQuotedAndCutInTheLog) {
+    const std::string p = write("colour\x1b]0;owned\x07 = blue\n" + std::string(300, 'k') + " = 1\n");
+    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
+    EXPECT_TRUE(log.contains(p + ":1: unknown key \"colour\\x1b]0;owned\\x07\", skipped"));
+    EXPECT_TRUE(log.contains(p + ":2: unknown key \"" + std::string(200, 'k') + "...\" (300 bytes), skipped"));
+    for (const std::string& l : log.lines()) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+}
+
 TEST_F(SettingsFile, ALineBeyondTheLengthLimitEndsTheReading) {
     const std::string p = write("store_identifier = org.example.dice\nprivacy_policy_url = " + std::string(5000, 'z') +
                                 "\ngame_service.signed_in = yes\n");
