@@ -5,6 +5,7 @@
 #include "ads/admanager.h"
 #include "ads/admob_ads.h"
 #include "app/script_driver.h"
+#include "engine/log.h"
 #include "engine/store.h"
 #include "engine/world.h"
 #include "game/store_codec.h"
@@ -20,7 +21,7 @@ bool boolArg(const CommandLine& c, size_t i) {
     const std::string& t = c.arg(i);
     if (t == "true") return true;
     if (t == "false") return false;
-    throw ScriptError(c.name() + ": expected true or false, got \"" + t + "\"");
+    throw ScriptError(c.name() + ": expected true or false, got " + engine::quoted(t));
 }
 
 void configureFlag(engine::World& w, const CommandLine& c) {
@@ -33,7 +34,7 @@ void configureFlag(engine::World& w, const CommandLine& c) {
                  : name == "AdmobPriorityRewarded"  ? &facade->AdmobPriorityRewarded
                  : name == "SecondPriorityRewarded" ? &facade->SecondPriorityRewarded
                                                     : nullptr;
-    if (!flag) throw ScriptError("ad-config flags: unknown flag \"" + name + "\"");
+    if (!flag) throw ScriptError("ad-config flags: unknown flag " + engine::quoted(name));
     *flag = boolArg(c, 2);
 }
 
@@ -62,7 +63,7 @@ void configureNetwork(engine::World& w, const CommandLine& c) {
         else
             platform::secondAdNetwork(w).setFailureMessage(c.rest(2));
     } else {
-        throw ScriptError("ad-config " + c.arg(0) + ": expected fill, delay or error, got \"" + what + "\"");
+        throw ScriptError("ad-config " + c.arg(0) + ": expected fill, delay or error, got " + engine::quoted(what));
     }
 }
 
@@ -85,12 +86,12 @@ void addAdCommands(ScriptDriver& driver) {
         else if (target == "first" || target == "second")
             configureNetwork(w, c);
         else
-            throw ScriptError("ad-config: expected flags, first or second, got \"" + target + "\"");
+            throw ScriptError("ad-config: expected flags, first or second, got " + engine::quoted(target));
     });
     driver.addCommand("ad-end", [&w](const CommandLine& c) {
         c.expectCount(1, 1);
         const auto how = platform::parseAdEnding(c.arg(0));
-        if (!how) throw ScriptError("ad-end: expected finish, skip, close or fail, got \"" + c.arg(0) + "\"");
+        if (!how) throw ScriptError("ad-end: expected finish, skip, close or fail, got " + engine::quoted(c.arg(0)));
         if (!platform::firstAdNetwork(w).endShown(*how) && !platform::secondAdNetwork(w).endShown(*how))
             throw ScriptError("ad-end: no ad is on screen");
     });

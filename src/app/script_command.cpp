@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
+#include "engine/input_text.h"
 
 namespace app {
 
@@ -37,6 +38,10 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     std::ifstream fileIn;
     std::istream* source = &in;
     if (!file.empty() && file != "-") {
+        if (const std::string why = engine::notARegularFile(file); !why.empty()) {
+            err << "error: " << file << " is " << why << "\n";
+            return 2;
+        }
         fileIn.open(file);
         if (!fileIn) {
             err << "error: cannot read " << file << "\n";

@@ -1,5 +1,7 @@
 #include "app/script_driver.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -12,6 +14,8 @@
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
 #include "engine/frame_time.h"
+#include "engine/input_text.h"
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
@@ -23,9 +27,10 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Longest game time one `advance` may ask for: far more than any scenario needs, small enough that the
-// frame count fits an int.
-constexpr double kMaxAdvance = 1e6;
+// The most one `frames` or `advance` may ask for: an hour of game time, far more than any scenario needs,
+// little enough that a mistyped count ends in minutes, not hours.
+constexpr int kMaxFrames = 216000;
+constexpr double kMaxAdvance = 3600;
 
 }  // namespace
 
@@ -75,7 +80,7 @@ int parseInt(const std::string& text, const std::string& what) {
     int v = 0;
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || p != end) throw ScriptError(what + ": not an integer: \"" + text + "\"");
+    if (ec != std::errc() || p != end) throw ScriptError(what + ": not an integer: " + engine::quoted(text));
     return v;
 }
 
@@ -84,7 +89,7 @@ double parseNumber(const std::string& text, const std::string& what) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, v);
     if (ec != std::errc() || p != end || !std::isfinite(v))
-        throw ScriptError(what + ": not a number: \"" + text + "\"");
+        throw ScriptError(what + ": not a number: " + engine::quoted(text));
     return v;
 }
 
@@ -92,7 +97,7 @@ uint64_t parseSeed(const std::string& text, const std::string& what) {
     uint64_t v = 0;
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || p != end) throw ScriptError(what + ": not a non-negative integer: \"" + text + "\"");
+    if (ec != std::errc() || p != end) throw ScriptError(what + ": not a non-negative integer: " + engine::quoted(text));
     return v;
 }
 
@@ -116,14 +121,14 @@ engine::Arg parseArg(engine::World& w, engine::ArgKind kind, const CommandLine& 
         case ArgKind::Float: return float(parseNumber(text, what));
         case ArgKind::Bool: {
             bool b = false;
-            if (!parseBool(text, b)) throw ScriptError(what + ": not a bool (true or false): \"" + text + "\"");
+            if (!parseBool(text, b)) throw ScriptError(what + ": not a bool (true or false): " + engine::quoted(text));
             return b;
         }
         case ArgKind::String: return c.rest(i);
         case ArgKind::Object: {
             // Dialogs are shown by passing their (inactive) object, so inactive objects count.
             engine::Object* o = w.findIncludingInactive(text);
-            if (!o) throw ScriptError(what + ": no object named \"" + text + "\"");
+            if (!o) throw ScriptError(what + ": no object named " + engine::quoted(text));
             return engine::Handle<engine::Object>(o);
         }
     }
@@ -160,8 +165,12 @@ bool argMatches(const engine::Arg& bound, const std::string& text) {
 /// Splits "CLASS.OPERATION".
 std::pair<std::string, std::string> splitTarget(const std::string& text, const std::string& what) {
     const size_t dot = text.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
-        throw ScriptError(what + ": expected CLASS.OPERATION, got \"" + text + "\"");
+    // Both halves are names of the code, so an error line may repeat them as they stand.
+    const bool plain = text.size() <= 200 && std::all_of(text.begin(), text.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.';
+    });
+    if (!plain || dot == std::string::npos || dot == 0 || dot + 1 == text.size() || text.find('.', dot + 1) != std::string::npos)
+        throw ScriptError(what + ": expected CLASS.OPERATION, got " + engine::quoted(text));
     return {text.substr(0, dot), text.substr(dot + 1)};
 }
 
@@ -208,15 +217,20 @@ void ScriptDriver::execute(const std::string& line) {
     if (first == line.size() || line[first] == '#') return;
     const CommandLine c(line);
     auto it = commands_.find(c.name());
-    if (it == commands_.end()) throw ScriptError("unknown command \"" + c.name() + "\"");
+    if (it == commands_.end()) throw ScriptError("unknown command " + engine::quoted(c.name()));
     it->second(c);
 }
 
 int ScriptDriver::run(std::istream& in, std::ostream& err) {
     std::string line;
     int n = 0;
-    while (!ended() && std::getline(in, line)) {
+    for (engine::LineRead got; !ended() && (got = engine::readLine(in, line)) != engine::LineRead::End;) {
         ++n;
+        if (got == engine::LineRead::TooLong) {
+            out_.flush();
+            err << "error: line " << n << ": the line is longer than " << engine::kMaxInputLine << " bytes\n";
+            return 2;
+        }
         try {
             execute(line);
         } catch (const ScriptError& e) {
@@ -254,20 +268,21 @@ void ScriptDriver::addBuiltins() {
     });
     addCommand("load", [this, &w](const CommandLine& c) {
         c.expectCount(1, 1);
-        if (w.sceneIndex(c.arg(0)) < 0) throw ScriptError("load: unknown scene \"" + c.arg(0) + "\"");
+        if (w.sceneIndex(c.arg(0)) < 0) throw ScriptError("load: unknown scene " + engine::quoted(c.arg(0)));
         w.loadScene(c.arg(0));
         step();
     });
     addCommand("advance", [this](const CommandLine& c) {
         c.expectCount(1, 1);
         const double s = c.numberArg(0);
-        if (s < 0 || s > kMaxAdvance) throw ScriptError("advance: seconds must be between 0 and 1000000");
+        if (s < 0 || s > kMaxAdvance) throw ScriptError("advance: seconds must be between 0 and 3600");
         advance(s);
     });
     addCommand("frames", [this](const CommandLine& c) {
         c.expectCount(1, 1);
         const int n = c.intArg(0);
         if (n < 0) throw ScriptError("frames: the count must not be negative");
+        if (n > kMaxFrames) throw ScriptError("frames: the count is at most 216000 (an hour of game time)");
         frames(n);
     });
 
@@ -294,7 +309,7 @@ void ScriptDriver::addBuiltins() {
 
     addCommand("key", [this, &w](const CommandLine& c) {
         c.expectCount(1, 1);
-        if (c.arg(0) != "back") throw ScriptError("key: unknown key \"" + c.arg(0) + "\" (only back)");
+        if (c.arg(0) != "back") throw ScriptError("key: unknown key " + engine::quoted(c.arg(0)) + " (only back)");
         // Down and up within one frame: the screens act on the frame the key is released.
         w.pressBack();
         step();
@@ -305,7 +320,7 @@ void ScriptDriver::addBuiltins() {
         if (what == "pause") w.notifyPause(true);
         else if (what == "resume") w.notifyPause(false);
         else if (what == "quit") w.notifyQuit();  // quit handlers, store flush; the script ends here
-        else throw ScriptError("app: expected pause, resume or quit, got \"" + what + "\"");
+        else throw ScriptError("app: expected pause, resume or quit, got " + engine::quoted(what));
     });
     addCommand("echo", [this](const CommandLine& c) { out_ << c.rest(0) << '\n' << std::flush; });
     addCommand("dump", [this, &w](const CommandLine& c) {
@@ -409,6 +424,8 @@ void ScriptDriver::press(const CommandLine& c) {
     const auto [cls, op] = splitTarget(c.arg(0), "press");
     const bool withArg = c.count() == 2;
     const std::string argText = withArg ? c.arg(1) : "";
+    if (withArg && engine::quoted(argText) != "\"" + argText + "\"")
+        throw ScriptError("press: the argument is not a plain word: " + engine::quoted(argText));
 
     engine::Button* button = nullptr;
     for (engine::Widget* wd : world_.widgets()) {

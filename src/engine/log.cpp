@@ -4,6 +4,33 @@
 
 namespace engine {
 
+std::string quoted(std::string_view text) {
+    constexpr size_t kShown = 200;
+    const std::string_view shown = text.substr(0, kShown);
+    std::string out = "\"";
+    for (const char ch : shown) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    if (shown.size() == text.size()) return out + "\"";
+    return out + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
 void Log::write(Level level, const std::string& line) {
     const char* prefix = level == Level::Info ? "info: " : level == Level::Warning ? "warning: " : "error: ";
     if (level == Level::Error) ++errors_;

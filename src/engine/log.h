@@ -1,9 +1,15 @@
 #pragma once
 // Plain log lines. The game writes what happened in words; tests and the script driver read them back.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
+
+/// Text that came from outside (a script line, a settings file, an address) as log and error lines show it:
+/// in double quotes, '"' and '\\' escaped, control bytes as \n, \t, \r or \xNN, and cut after 200 bytes
+/// (`"first 200..." (N bytes)`), so no input can flood the terminal or send it escape sequences.
+std::string quoted(std::string_view text);
 
 class Log {
 public:

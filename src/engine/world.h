@@ -112,7 +112,9 @@ public:
     int sceneCount() const { return int(scenes_.size()); }
     int sceneIndex(const std::string& name) const;
     const std::string& sceneName(int index) const;
-    /// Replaces the scene at the end of this frame. Unknown names are logged and ignored.
+    /// Replaces the scene at the end of this frame. Unknown names are logged and ignored. Of the requests in
+    /// one frame the last wins, except that one made before the frame (between frames) stands against the
+    /// frame's own, which are logged and dropped.
     void loadScene(const std::string& name);
     void loadScene(int buildIndex);
     /// Replaces the scene now (used to start the application outside a frame).
@@ -202,6 +204,7 @@ private:
     bool guardRefuses(bool unsafeNow, const char* operation);
     void destroyQueued();
     void destroyNow(Object* obj);
+    void requestScene(int index);
     void replaceScene(int index);
     void tearDownScene();
     void buildScene(int index);
@@ -238,6 +241,7 @@ private:
     std::vector<SceneEntry> scenes_;
     std::string activeScene_;
     int pendingScene_ = -1;
+    bool pendingBetweenFrames_ = false;  // pendingScene_ was asked for outside a frame
     uint64_t sceneLoads_ = 0;
 
     FrameTime time_;

@@ -22,10 +22,10 @@ const std::string& World::sceneName(int index) const {
 void World::loadScene(const std::string& name) {
     const int i = sceneIndex(name);
     if (i < 0) {
-        log_.error("no scene named \"" + name + "\" in the build");
+        log_.error("no scene named " + quoted(name) + " in the build");
         return;
     }
-    pendingScene_ = i;
+    requestScene(i);
 }
 
 void World::loadScene(int buildIndex) {
@@ -33,7 +33,20 @@ void World::loadScene(int buildIndex) {
         log_.error("no scene at build position " + std::to_string(buildIndex));
         return;
     }
-    pendingScene_ = buildIndex;
+    requestScene(buildIndex);
+}
+
+void World::requestScene(int index) {
+    // Within a frame the last request wins. A request made between frames (a host, a script) was made with
+    // the scene as it stood, and the frame that carries it out is the replaced scene's last: what that scene
+    // asks for on it (the splash handing over on its first frame) does not override it.
+    if (inFrame() && pendingBetweenFrames_) {
+        log_.info("scene \"" + sceneName(index) + "\" not loaded: \"" + sceneName(pendingScene_) +
+                  "\" was asked for before this frame");
+        return;
+    }
+    pendingScene_ = index;
+    pendingBetweenFrames_ = !inFrame();
 }
 
 void World::loadSceneNow(int buildIndex) {
@@ -44,7 +57,7 @@ void World::loadSceneNow(int buildIndex) {
     // The phases walk the live lists by index and the end phase walks its own, so a request from inside a
     // frame waits for its end like any other load.
     if (guardRefuses(inFrame(), "loading a scene now")) {
-        pendingScene_ = buildIndex;
+        requestScene(buildIndex);
         return;
     }
     replaceScene(buildIndex);
@@ -56,6 +69,7 @@ void World::replaceScene(int index) {
         return;
     }
     pendingScene_ = -1;
+    pendingBetweenFrames_ = false;
     tearDownScene();
     buildScene(index);
 }

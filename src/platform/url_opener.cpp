@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -13,6 +14,20 @@ extern char** environ;
 
 namespace platform {
 
+namespace {
+
+/// The game only ever opens web pages and store pages; anything else (a file, a script address, a bare
+/// path) is not handed to a program that would open whatever it is given.
+bool hasOpenableScheme(const std::string& address) {
+    const size_t colon = address.find("://");
+    if (colon == std::string::npos) return false;
+    std::string scheme = address.substr(0, colon);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https" || scheme == "market";
+}
+
+}  // namespace
+
 pid_t spawnOpener(const std::string& program, const std::string& address, std::string* why) {
     if (!address.empty() && address.front() == '-') {
         if (why) *why = "the address begins with \"-\"";
@@ -21,8 +36,14 @@ pid_t spawnOpener(const std::string& program, const std::string& address, std::s
     // argv is built from copies we own: posix_spawnp wants char* const*, and the strings must outlive the call.
     std::string prog = program, arg = address;
     char* argv[] = {prog.data(), arg.data(), nullptr};
+    // The opener gets the standard three descriptors and nothing else of ours (the store, the font, a script
+    // file): whatever this process opened without close-on-exec is closed in the child before the exec.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, prog.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         if (why) *why = std::strerror(rc);
         return -1;
@@ -31,13 +52,21 @@ pid_t spawnOpener(const std::string& program, const std::string& address, std::s
 }
 
 void SystemUrlOpener::open(const std::string& address, engine::Log& log) {
+    if (address.empty()) {
+        log.warning("url opener: refused an empty address");
+        return;
+    }
+    if (!hasOpenableScheme(address)) {
+        log.warning("url opener: refused " + engine::quoted(address) + ": only http, https and market addresses are opened");
+        return;
+    }
     std::string why;
     const pid_t pid = spawnOpener(program_, address, &why);
     if (pid < 0) {
-        log.warning("url opener: could not hand \"" + address + "\" to " + program_ + ": " + why);
+        log.warning("url opener: could not hand " + engine::quoted(address) + " to " + program_ + ": " + why);
         return;
     }
-    log.info("url opener: " + program_ + " \"" + address + "\"");
+    log.info("url opener: " + program_ + " " + engine::quoted(address));
     // Reap the opener when it ends so it does not linger as a zombie; the frame never waits for it.
     std::thread([pid] {
         int status = 0;
@@ -48,7 +77,7 @@ void SystemUrlOpener::open(const std::string& address, engine::Log& log) {
 
 void RecordingUrlOpener::open(const std::string& address, engine::Log& log) {
     opened.push_back(address);
-    log.info("url opener: \"" + address + "\" (recorded)");
+    log.info("url opener: " + engine::quoted(address) + " (recorded)");
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ public:
 
 /// Desktop: starts the system's opener program (xdg-open by default) with the address as its one and only
 /// argument. No shell is involved, so spaces, quotes, ";" or "$(...)" in an address are just characters.
+/// Only the addresses the game uses are opened: "http://", "https://" and "market://" (the scheme in any
+/// case); an empty or any other address is refused with a log line.
 class SystemUrlOpener : public UrlOpener {
 public:
     explicit SystemUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
@@ -39,7 +41,8 @@ public:
 
 /// Starts `program` (looked up on PATH) with `address` as its single argument, without a shell, and returns
 /// the child's id without waiting for it (-1 when it could not be started). An address that begins with
-/// "-" is refused (-1): the opener would read it as an option of its own. SystemUrlOpener uses this and
+/// "-" is refused (-1): the opener would read it as an option of its own. The child inherits only
+/// descriptors 0 to 2. SystemUrlOpener uses this and
 /// reaps the child in the background; callers that use it directly reap it themselves.
 pid_t spawnOpener(const std::string& program, const std::string& address, std::string* why = nullptr);
 

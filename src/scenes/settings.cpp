@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "engine/input_text.h"
 #include "engine/log.h"
 #include "platform/services.h"
 
@@ -88,12 +89,21 @@ Settings& settings() {
 void resetSettings() { settings() = Settings{}; }
 
 bool loadSettingsFile(const std::string& path, engine::Log& log) {
+    if (const std::string why = engine::notARegularFile(path); !why.empty()) {
+        log.warning("settings " + path + ": " + why + ", not read");
+        return false;
+    }
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
+    for (engine::LineRead got; (got = engine::readLine(in, line)) != engine::LineRead::End;) {
         ++number;
+        if (got == engine::LineRead::TooLong) {
+            log.warning("settings " + path + ":" + std::to_string(number) + ": the line is longer than " +
+                        std::to_string(engine::kMaxInputLine) + " bytes; the rest of the file is not read");
+            break;
+        }
         const std::string t = trim(line);
         if (t.empty() || t.front() == '#') continue;
         const auto eq = t.find('=');
@@ -105,7 +115,7 @@ bool loadSettingsFile(const std::string& path, engine::Log& log) {
         const std::string key = trim(t.substr(0, eq)), value = trim(t.substr(eq + 1));
         auto it = setters().find(key);
         if (it == setters().end()) {
-            log.warning("settings " + where + ": unknown key \"" + key + "\", skipped");
+            log.warning("settings " + where + ": unknown key " + engine::quoted(key) + ", skipped");
             continue;
         }
         if (!it->second(settings(), value)) log.warning("settings " + where + ": bad value for \"" + key + "\", skipped");

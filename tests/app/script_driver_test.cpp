@@ -2,6 +2,8 @@
 // with buttons bound to a recording component, and an empty second scene. Everything is checked through
 // what the script prints (dumps and echoes) and its exit status, as a scenario would see it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -148,6 +150,9 @@ TEST(ScriptDriver, CommandsThatCannotRunStopTheScriptWithTheirLineNumber) {
         {"frames two", "not an integer"},
         {"frames -1", "must not be negative"},
         {"frames 1 2", "expected 1 argument"},
+        {"frames 216001", "at most 216000"},
+        {"frames 2147483647", "at most 216000"},
+        {"advance 3600.5", "between 0 and 3600"},
         {"advance -0.5", "between 0 and"},
         {"advance 1e9", "between 0 and"},
         {"advance soon", "not a number"},
@@ -183,6 +188,67 @@ TEST(ScriptDriver, CommandsThatCannotRunStopTheScriptWithTheirLineNumber) {
         EXPECT_NE(r.err.find(c.reasonPart), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST(ScriptDriver, ALineBeyondTheLengthLimitStopsTheScript) {
+    struct Case {
+        std::string script;
+        int status;
+    };
+    const std::string longest(4096, 'x');
+    const Case cases[] = {
+        {"echo " + std::string(4091, 'y') + "\n", 0},  // exactly the limit
+        {"start\necho " + longest + "\necho not reached\n", 2},
+        {"start\n" + std::string(100000, '\0'), 2},  // no newline at all, as /dev/zero gives
+    };
+    for (const Case& c : cases) {
+        const ScriptRun r = runScript(c.script);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(r.err, "error: line 2: the line is longer than 4096 bytes\n");
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+TEST(ScriptDriver, ErrorLinesShowWhatCameFromTheScriptQuotedAndCut) {
+    struct Case {
+        std::string line, shown;
+    };
+    const std::string big(4000, 'q');
+    const Case cases[] = {
+        {big, "unknown command \"" + std::string(200, 'q') + "...\" (4000 bytes)"},
+        {"jump\x1b[2J", "unknown command \"jump\\x1b[2J\""},
+        {"frames 1\x07", "not an integer: \"1\\x07\""},
+        {"load " + big, "unknown scene \"" + std::string(200, 'q') + "...\" (4000 bytes)"},
+        {"call " + big + ".Ping", "expected CLASS.OPERATION, got \"" + std::string(200, 'q') + "...\" (4005 bytes)"},
+        {"press Nobody.Ping\x1b[2J", "expected CLASS.OPERATION, got \"Nobody.Ping\\x1b[2J\""},
+        {"press Recorder.TakeText " + big, "not a plain word: \"" + std::string(200, 'q') + "...\" (4000 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.substr(0, 40));
+        const ScriptRun r = runScript("start\n" + c.line + "\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("error: line 2: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.shown + "\n"), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 300u);
+    }
+}
+
+TEST(ScriptDriver, AScriptPathThatIsNotARegularFileIsRefused) {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "dicefuse-script-XXXXXX").string();
+    const std::string dir = mkdtemp(tmpl.data());
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir, fifo}) {
+        SCOPED_TRACE(path);
+        // A FIFO with no writer would block the open for ever; the check comes before it.
+        const ScriptRun r = runScript("", {path});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "error: " + path + " is not a regular file\n");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(ScriptDriver, PrintsOnlyDumpsAndEchoes) {

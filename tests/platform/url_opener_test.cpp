@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,61 @@ TEST(UrlOpener, SystemOpenerLogsWhatItStartedAndWhatItCouldNot) {
     // The reaper thread waits for the child in the background; give the fake a moment to write.
     for (int i = 0; i < 200 && !fake.ran(); ++i) usleep(10000);
     EXPECT_EQ(fake.args(), "1\nhttps://example.org/\n");
+}
+
+TEST(UrlOpener, SystemOpenerOpensOnlyTheGamesSchemes) {
+    struct Case {
+        std::string address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.org/privacy", true},
+        {"http://example.org/", true},
+        {"market://details?id=com.dicefuse.game", true},
+        {"HTTPS://example.org/", true},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https:no-slashes", false},
+        {"/etc/passwd", false},
+        {"marketx://details", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        FakeOpener fake;
+        engine::Log log;
+        platform::SystemUrlOpener(fake.program()).open(c.address, log);
+        // The started line is written only once the opener program is running.
+        const bool started = log.contains("url opener: " + fake.program() + " \"" + c.address + "\"");
+        EXPECT_EQ(started, c.opened);
+        if (!c.opened) {
+            EXPECT_TRUE(log.contains(c.address.empty() ? "url opener: refused an empty address"
+                                                       : "url opener: refused \"" + c.address + "\""));
+        }
+    }
+}
+
+TEST(UrlOpener, TheOpenerInheritsNoDescriptorBeyondTheStandardThree) {
+    FakeOpener fake;
+    // A descriptor opened without close-on-exec, as a font or script file might be, at a number the shell
+    // running the fake does not use itself.
+    const int probe = 57;
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(dup2(fd, probe), probe);
+    ::close(fd);
+    const std::string lister = fake.program() + "-fds";
+    std::ofstream(lister) << "#!/bin/sh\nif [ -e /proc/$$/fd/" << probe << " ]; then echo inherited; else echo closed; fi > '"
+                          << lister << ".out'\n";
+    fs::permissions(lister, fs::perms::owner_all);
+    const pid_t pid = platform::spawnOpener(lister, "https://example.org/");
+    ::close(probe);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(waitFor(pid), 0);
+    std::ifstream in(lister + ".out");
+    std::string seen;
+    in >> seen;
+    EXPECT_EQ(seen, "closed");
 }
 
 TEST(UrlOpener, RecordingOpenerKeepsEveryAddressInOrder) {

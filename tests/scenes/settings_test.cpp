@@ -1,6 +1,7 @@
 #include "scenes/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,6 +63,37 @@ TEST_F(SettingsFile, AFileOverridesWhatItNamesAndSkipsWhatItCannotRead) {
     EXPECT_TRUE(log.contains(p + ":6: bad value for \"game_service.sign_in_succeeds\""));
     EXPECT_TRUE(log.contains(p + ":7: unknown key \"colour\""));
     EXPECT_TRUE(log.contains(p + ":8: not a \"key = value\" line"));
+}
+
+TEST_F(SettingsFile, APathThatIsNotARegularFileIsNotRead) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir, fifo}) {
+        SCOPED_TRACE(path);
+        engine::Log l;
+        // A FIFO with no writer would block start-up for ever; it is refused before it is opened.
+        EXPECT_FALSE(scenes::loadSettingsFile(path, l));
+        EXPECT_TRUE(l.contains("warning: settings " + path + ": not a regular file, not read"));
+        EXPECT_FALSE(l.contains("settings read from"));
+    }
+}
+
+TEST_F(SettingsFile, WhatTheFileSaysIsQuotedAndCutInTheLog) {
+    const std::string p = write("colour\x1b]0;owned\x07 = blue\n" + std::string(300, 'k') + " = 1\n");
+    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
+    EXPECT_TRUE(log.contains(p + ":1: unknown key \"colour\\x1b]0;owned\\x07\", skipped"));
+    EXPECT_TRUE(log.contains(p + ":2: unknown key \"" + std::string(200, 'k') + "...\" (300 bytes), skipped"));
+    for (const std::string& l : log.lines()) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+}
+
+TEST_F(SettingsFile, ALineBeyondTheLengthLimitEndsTheReading) {
+    const std::string p = write("store_identifier = org.example.dice\nprivacy_policy_url = " + std::string(5000, 'z') +
+                                "\ngame_service.signed_in = yes\n");
+    EXPECT_TRUE(scenes::loadSettingsFile(p, log));
+    EXPECT_EQ(scenes::settings().storeIdentifier, "org.example.dice");
+    EXPECT_EQ(scenes::settings().privacyPolicyUrl, "");
+    EXPECT_FALSE(scenes::settings().gameServiceSignedIn) << "nothing after the long line is read";
+    EXPECT_TRUE(log.contains(p + ":2: the line is longer than 4096 bytes; the rest of the file is not read"));
 }
 
 TEST_F(SettingsFile, TheDefaultPathFollowsTheEnvironment) {
