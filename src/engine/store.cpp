@@ -310,20 +310,23 @@ bool KeyValueStore::openFresh(std::map<std::string, Value>& loaded, int& badRows
         return true;
     }
 
-    // Move it while the connection is still open: closing would delete a write-ahead log that SQLite
-    // has looked at, and that log may hold the file's latest writes.
-    std::string where, moveWhy;
-    const bool moved = moveAside(where, moveWhy);
-    closeDatabase();
-    if (!moved) {
-        why += "; could not move it aside: " + moveWhy;
-        return false;
-    }
+    std::string where;
+    if (!moveAsideAndClose(where, why)) return false;
     log_.warning("store: " + path_ + " was damaged (" + why + "); moved it to " + where +
                  " and started an empty store");
     if (openDatabase(loaded, badRows, why, false) == OpenResult::Ok) return true;
     closeDatabase();
     return false;
+}
+
+bool KeyValueStore::moveAsideAndClose(std::string& where, std::string& why) {
+    // Moved while the connection is still open: closing would delete a write-ahead log that SQLite has
+    // looked at, and that log may hold the file's latest writes.
+    std::string moveWhy;
+    const bool moved = moveAside(where, moveWhy);
+    closeDatabase();
+    if (!moved) why += "; could not move it aside: " + moveWhy;
+    return moved;
 }
 
 bool KeyValueStore::moveAside(std::string& where, std::string& why) {
@@ -442,14 +445,8 @@ int KeyValueStore::write(const std::map<std::string, Value>* onDisk, std::string
 }
 
 bool KeyValueStore::replaceRefusingFile(std::string& why) {
-    // Moved while the connection is open, for the reason given in openFresh.
-    std::string where, moveWhy;
-    const bool moved = moveAside(where, moveWhy);
-    closeDatabase();
-    if (!moved) {
-        why += "; could not move it aside: " + moveWhy;
-        return false;
-    }
+    std::string where;
+    if (!moveAsideAndClose(where, why)) return false;
     log_.warning("store: " + path_ + " refuses every write (" + why + "); moved it to " + where +
                  " and wrote the " + std::to_string(entries_.size()) + " entries in memory to a fresh store");
     std::map<std::string, Value> onDisk;

@@ -72,6 +72,8 @@ private:
     // to a read-only copy of a file that cannot be written when allowed.
     bool openFresh(std::map<std::string, Value>& loaded, int& badRows, std::string& why, bool allowReadOnly);
     bool moveAside(std::string& where, std::string& why);
+    /// Moves the file aside, then closes the connection; on failure `why` gets the reason appended.
+    bool moveAsideAndClose(std::string& where, std::string& why);
     bool readAll(std::map<std::string, Value>& out, int& badRows, int& rc, std::string& why);
     // One transaction: the pending keys, or (given what the file holds) every difference from memory.
     // SQLITE_OK, or the code of the step that failed (the transaction is rolled back).
