@@ -6,9 +6,32 @@
 
 namespace engine {
 
+void TouchRouter::setModal(Handle<Object> owner, std::function<void()> onBack) {
+    modal_ = owner;
+    modalBack_ = std::move(onBack);
+    // Whatever the pointer holds lets go now, where it is: the owner's screen is not where it was pressed.
+    if (pointerDown_) queue({TouchEvent::Kind::Up, pointer_});
+}
+
+void TouchRouter::clearModal() {
+    modal_.reset();
+    modalBack_ = nullptr;
+}
+
+Object* TouchRouter::modal() const {
+    Object* o = modal_.get();
+    return o && !o->destroying() && o->activeInHierarchy() ? o : nullptr;
+}
+
 void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders) {
-    backThisFrame_ = backQueued_;
+    const bool back = backQueued_;
     backQueued_ = false;
+    Object* owner = modal();
+    backThisFrame_ = back && !owner;
+    if (back && owner && modalBack_) {
+        auto onBack = modalBack_;  // the handler may end the modal, which drops the stored function
+        onBack();
+    }
     auto events = std::move(events_);
     events_.clear();
     for (const auto& ev : events) deliver(ev, widgets, colliders);
@@ -30,10 +53,12 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
     switch (ev.kind) {
         case TouchEvent::Kind::Down: {
             pointerDown_ = true;
+            Object* owner = modal();
             Widget* best = nullptr;
             for (auto* w : widgets) {
                 if (w->destroying() || !w->isActiveAndEnabled() || !w->takesTouches() || !w->contains(ev.point))
                     continue;
+                if (owner && &w->gameObject() != owner && !w->gameObject().isDescendantOf(owner)) continue;
                 if (!best || w->layer >= best->layer) best = w;
             }
             if (best) {
@@ -41,6 +66,7 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
                 best->touchDown(ev.point);
                 return;
             }
+            if (owner) return;  // nothing under the owner's screen can be touched
             Collider* hit = nullptr;
             float hitZ = 0;
             for (auto* c : colliders) {

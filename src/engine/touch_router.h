@@ -2,6 +2,12 @@
 // Touch routing: the queued touch events and the back key, delivered in arrival order in the input phase.
 // Interface widgets take a touch first; otherwise touch-down goes to the object of the nearest touch area
 // under the pointer (smallest world z), and the matching touch-up to that same object wherever it ends.
+//
+// A modal owner (an object that takes the whole screen, such as a full-screen ad) narrows this while it is
+// live and active: a touch-down reaches only the widgets of its own tree, never a widget outside it nor a
+// touch area, and the back key goes to its handler instead of backPressed(). A touch already held when it
+// takes the screen is let go where the pointer is, as a phone cancels a touch when another screen comes up.
+#include <functional>
 #include <vector>
 
 #include "engine/handle.h"
@@ -22,6 +28,13 @@ class TouchRouter {
 public:
     void queue(const TouchEvent& ev) { events_.push_back(ev); }
     void pressBack() { backQueued_ = true; }
+
+    /// `owner` takes the screen (replacing an earlier modal owner); `onBack` runs in the input phase of a
+    /// frame in which the back key was pressed. It lapses when the owner is destroyed or deactivated.
+    void setModal(Handle<Object> owner, std::function<void()> onBack);
+    void clearModal();
+    /// The live, active modal owner, or nullptr.
+    Object* modal() const;
 
     /// Frame phase "input": the back key for this frame, then every queued event in arrival order.
     void run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
@@ -45,6 +58,8 @@ private:
     bool backThisFrame_ = false;
     Handle<Object> touchTarget_;
     Handle<Widget> widgetTarget_;
+    Handle<Object> modal_;
+    std::function<void()> modalBack_;
 };
 
 }  // namespace engine

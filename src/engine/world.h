@@ -143,8 +143,12 @@ public:
     /// Current pointer position in world coordinates (the latest touch event).
     const Vec3& pointer() const { return touch_.pointer(); }
     bool pointerDown() const { return touch_.pointerDown(); }
-    /// True during the frame in which the back key was pressed.
+    /// True during the frame in which the back key was pressed (and no modal owner took it).
     bool backPressed() const { return touch_.backPressed(); }
+    /// A modal owner takes every touch-down and the back key while it is live and active (touch_router.h).
+    void setModal(Object* owner, std::function<void()> onBack) { touch_.setModal(owner, std::move(onBack)); }
+    void clearModal() { touch_.clearModal(); }
+    Object* modal() const { return touch_.modal(); }
 
     // --- application notifications ---
     void notifyPause(bool paused);
