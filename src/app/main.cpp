@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
             options, art, sounds,
             [services](engine::World& world) {
                 scenes::installPlatformServices(world, services);
+                scenes::installTestAdOverlay(world);
                 registerScenes(world);
             },
             runScriptInWindow);

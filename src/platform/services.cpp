@@ -10,6 +10,8 @@ struct RunServices {
     std::unique_ptr<UrlOpener> urlOpener = std::make_unique<RecordingUrlOpener>();
     std::unique_ptr<LocalUnitAdNetwork> firstAds;
     std::unique_ptr<LocalPlacementAdNetwork> secondAds;
+    int adsCovering = 0;  // full-screen ads open now, of both networks
+    AdScreenWatcher adWatcher;
 };
 
 RunServices& of(engine::World& w) { return w.run().get<RunServices>(); }
@@ -24,9 +26,15 @@ AdClock clockOf(engine::World& w) {
     return [&w] { return w.time().unscaledTime; };
 }
 /// A full-screen ad covers the game as a phone's ad screen does: the game gets the application pause (and
-/// saves its board) when the ad opens, and the resume when it closes.
-ScreenCover coverOf(engine::World& w) {
-    return [&w](bool covered) { w.notifyPause(covered); };
+/// saves its board) when an ad opens over it, and the resume when no ad covers it any more.
+ScreenCover coverOf(engine::World& w, AdNetworkId network) {
+    return [&w, network](bool covered) {
+        int& open = of(w).adsCovering;
+        if (covered && ++open == 1) w.notifyPause(true);
+        if (!covered && open > 0 && --open == 0) w.notifyPause(false);
+        // A copy: the watcher may replace itself.
+        if (AdScreenWatcher watcher = of(w).adWatcher) watcher(network, covered);
+    };
 }
 }  // namespace
 
@@ -34,7 +42,7 @@ LocalUnitAdNetwork& firstAdNetwork(engine::World& w) {
     auto& slot = of(w).firstAds;
     if (!slot) {
         slot = std::make_unique<LocalUnitAdNetwork>(clockOf(w));
-        slot->setScreenCover(coverOf(w));
+        slot->setScreenCover(coverOf(w, AdNetworkId::First));
     }
     return *slot;
 }
@@ -43,10 +51,12 @@ LocalPlacementAdNetwork& secondAdNetwork(engine::World& w) {
     auto& slot = of(w).secondAds;
     if (!slot) {
         slot = std::make_unique<LocalPlacementAdNetwork>(clockOf(w));
-        slot->setScreenCover(coverOf(w));
+        slot->setScreenCover(coverOf(w, AdNetworkId::Second));
     }
     return *slot;
 }
+
+void setAdScreenWatcher(engine::World& w, AdScreenWatcher watcher) { of(w).adWatcher = std::move(watcher); }
 
 void setGameService(engine::World& w, std::unique_ptr<GameService> service) {
     of(w).gameService = service ? std::move(service) : std::make_unique<LocalGameService>();

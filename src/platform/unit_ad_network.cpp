@@ -186,6 +186,18 @@ void LocalUnitAdNetwork::showRewarded() {
     if (settings_.ending) queue_.post(0, [this, how = *settings_.ending] { endShown(how); });
 }
 
+std::string LocalUnitAdNetwork::shownUnitId() const {
+    switch (showing_) {
+        case Showing::None: return "";
+        case Showing::Rewarded: return rewardedUnit_;
+        case Showing::Interstitial: {
+            const Interstitial* i = findInterstitial(shownInterstitial_);
+            return i ? i->unitId : "";
+        }
+    }
+    return "";
+}
+
 bool LocalUnitAdNetwork::endShown(AdEnding how) {
     const Showing was = showing_;
     if (was == Showing::None) return false;

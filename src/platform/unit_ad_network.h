@@ -108,6 +108,8 @@ public:
 
     enum class Showing { None, Interstitial, Rewarded };
     Showing showing() const { return showing_; }
+    /// The unit id of the full-screen ad on screen; empty when none is shown.
+    std::string shownUnitId() const;
     /// The viewer ends the full-screen ad on screen. False when none is shown.
     bool endShown(AdEnding how);
     /// Every show of the run, in order: when, and "interstitial" or "rewarded".

@@ -8,6 +8,7 @@
 #include "engine/input_text.h"
 #include "engine/log.h"
 #include "platform/services.h"
+#include "platform/test_ad_overlay.h"
 
 namespace scenes {
 
@@ -71,6 +72,7 @@ const std::map<std::string, Setter>& setters() {
          [](Settings& s, const std::string& v) { return parseBool(v, s.adsAdmobPriorityRewarded); }},
         {"ads.second_priority_rewarded",
          [](Settings& s, const std::string& v) { return parseBool(v, s.adsSecondPriorityRewarded); }},
+        {"ads.video_seconds", [](Settings& s, const std::string& v) { return parseSeconds(v, s.adsVideoSeconds); }},
         };
         addAdNetworkKeys(t, "first", &Settings::firstAds);
         addAdNetworkKeys(t, "second", &Settings::secondAds);
@@ -143,9 +145,9 @@ void installPlatformServices(engine::World& world, Services which) {
         to.fill = from.fill.value_or(desktop);
         to.loadDelay = from.delay;
         to.failureMessage = from.error;
-        // The window has no viewer overlay yet, so a shown ad there ends as watched on the next frame; headless
-        // runs keep it on screen until a script ends it.
-        to.ending = desktop ? std::optional(platform::AdEnding::Finish) : std::nullopt;
+        // A shown ad stays on screen until someone ends it: the window's test-ad overlay (the player), or a
+        // script's ad-end.
+        to.ending = std::nullopt;
     };
     configure(settings().firstAds, platform::firstAdNetwork(world).settings());
     platform::AdNetworkSettings second = platform::secondAdNetwork(world).settings();
@@ -155,5 +157,7 @@ void installPlatformServices(engine::World& world, Services which) {
     platform::secondAdNetwork(world).setEnding(second.ending);
     platform::secondAdNetwork(world).setFill(second.fill);
 }
+
+void installTestAdOverlay(engine::World& world) { platform::addTestAdOverlay(world, settings().adsVideoSeconds); }
 
 }  // namespace scenes

@@ -6,7 +6,8 @@
 // Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds,
 // ads.admob_priority_inter, ads.second_priority_inter, ads.admob_priority_rewarded,
 // ads.second_priority_rewarded, ads.first.fill, ads.first.delay, ads.first.error, ads.second.fill,
-// ads.second.delay, ads.second.error (booleans: true/false, yes/no, 1/0; delays in seconds).
+// ads.second.delay, ads.second.error, ads.video_seconds (booleans: true/false, yes/no, 1/0; delays and
+// lengths in seconds).
 #include <optional>
 #include <string>
 
@@ -43,6 +44,8 @@ struct Settings {
     };
     AdNetwork firstAds;
     AdNetwork secondAds;
+    /// How long the window's test rewarded video plays before it counts as watched to the end.
+    double adsVideoSeconds = 5;
 };
 
 /// The settings of this run (defaults until a file is loaded).
@@ -60,5 +63,9 @@ enum class Services { Headless, Desktop };
 /// Installs in the world's run the platform stand-ins configured by the current settings: the game
 /// service's answers, the recording (headless) or the system (desktop) URL opener, and the two ad networks.
 void installPlatformServices(engine::World& world, Services which);
+/// Puts the window's test-ad overlay (platform/test_ad_overlay.h) into the world, with the settings' video
+/// length: the player sees the stand-in networks' ads and ends the full-screen ones. Only the window build
+/// calls it; headless runs end their ads by script.
+void installTestAdOverlay(engine::World& world);
 
 }  // namespace scenes

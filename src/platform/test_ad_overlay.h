@@ -1,0 +1,92 @@
+#pragma once
+// What the window shows of the stand-in ad networks, in place of the screens a phone's ad SDKs would put up:
+// test ads, marked as such, with the network, the unit or placement id and whether they are personalised.
+//
+//   - Banners: every banner view the first network has loaded and not hidden, at its corner or edge and its
+//     size (320 x 50, the box 300 x 250), in density-independent pixels of a phone whose screen is 640 of
+//     them tall, so they scale with the camera like the rest of the interface. A banner swallows the taps
+//     on it, as a phone's banner view does (a real one would open the advertiser's page).
+//   - Full-screen ads, from the moment the network reports them open until it reports them closed: an
+//     interstitial covers the screen with a close button; a rewarded video covers it with a countdown of
+//     `videoSeconds`, after which it ends as watched to the end (the reward follows from the network), and a
+//     close button that ends it early, with nothing granted. The back key does what the close button does.
+//     While one is up it is the world's modal owner: the game under it hears no touch and no back key. (The
+//     application pause that goes with it comes from the networks' screen cover, services.h.)
+//
+// Everything is built from ordinary interface widgets on one kept object, on layers above every screen and
+// dialog; the overlay follows the camera and rebuilds its views when the visible area changes.
+//
+// Only the window build has this viewer. Without it a shown ad stays on screen until something ends it (a
+// script's ad-end), so headless runs decide every ending themselves.
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "platform/services.h"
+
+namespace platform {
+
+class TestAdOverlay : public engine::Component {
+    ENGINE_COMPONENT(TestAdOverlay)
+public:
+    static void bindMethods(engine::MethodTable& t);
+
+    /// Layers: banners on kBannerLayer and just above, each full-screen ad 10 layers above the one before.
+    static constexpr int kBannerLayer = 1000;
+    static constexpr int kFullScreenLayer = 1010;
+
+    struct PerRun {
+        engine::Handle<TestAdOverlay> live;
+    };
+
+    /// Seconds a rewarded video plays before it counts as watched to the end.
+    double videoSeconds = 5;
+
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+    /// The close button and the back key: ends the full-screen ad on top early (a rewarded video grants
+    /// nothing then).
+    void CloseAd();
+
+    /// What is up, for tests and the curious: full-screen ads in opening order (the last on top).
+    struct FullScreen {
+        AdNetworkId network = AdNetworkId::First;
+        bool rewarded = false;
+        std::string id;  ///< unit id (first network) or placement id (second)
+        bool personalised = false;
+        double openedAt = 0;  ///< the world's unscaled time
+        engine::Handle<engine::Object> view;
+        engine::Handle<engine::Text> countdown;
+        engine::Handle<engine::Image> progress;
+        bool ended = false;  ///< asked the network to end it; its close is on the way
+    };
+    const std::vector<FullScreen>& fullScreen() const { return shown_; }
+    /// Whole seconds left of the rewarded video on top (0 when none).
+    int secondsLeft() const;
+    /// The banner views drawn now.
+    const std::vector<engine::Handle<engine::Object>>& banners() const { return bannerViews_; }
+
+private:
+    void onScreen(AdNetworkId network, bool covered);
+    void layOut();
+    void buildBanners();
+    void buildFullScreen(FullScreen& ad, size_t depth);
+    void tickCountdown();
+    void end(FullScreen& ad, AdEnding how);
+    void claimScreen();
+
+    float halfW_ = 0, halfH_ = 0;  // the camera's visible half extents the views were built for
+    std::string bannerKey_;        // what the banner views show, to rebuild them only when it changes
+    std::vector<engine::Handle<engine::Object>> bannerViews_;
+    std::vector<FullScreen> shown_;
+};
+
+/// Puts the window's test-ad viewer into the world: a kept object "TestAds" with a TestAdOverlay playing
+/// rewarded videos for `videoSeconds`. A second call finds the first and changes nothing.
+TestAdOverlay& addTestAdOverlay(engine::World& w, double videoSeconds);
+
+}  // namespace platform
