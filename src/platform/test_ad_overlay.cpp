@@ -22,8 +22,14 @@ const Color kBannerFace{0.96f, 0.95f, 0.90f, 1};
 const Color kBadge{0.98f, 0.78f, 0.20f, 1};
 const Color kInk{0.12f, 0.12f, 0.14f, 1};
 const Color kBackdrop{0.06f, 0.07f, 0.10f, 1};
+const Color kScreen{0.15f, 0.17f, 0.23f, 1};
 const Color kWhite{1, 1, 1, 1};
 const Color kDim{1, 1, 1, 0.7f};
+
+/// The full-screen views are laid out in units of a camera of this size.
+constexpr float kDesignHalfHeight = 5;
+// The rewarded video's countdown bar.
+constexpr float kBarY = -3.35f, kBarWidth = 4.0f;
 
 const char* networkName(AdNetworkId n) { return n == AdNetworkId::First ? "first network" : "second network"; }
 const char* personalisedText(bool p) { return p ? "personalised" : "not personalised"; }
@@ -213,25 +219,41 @@ void TestAdOverlay::buildFullScreen(FullScreen& ad, size_t depth) {
     const int base = kFullScreenLayer + int(depth) * 10;
     Object& view = w.createObject(ad.rewarded ? "RewardedVideo" : "Interstitial", &gameObject());
     ad.view = &view;
-    const float width = std::min(halfW_ * 2 - 0.4f, 5.4f);
-    fill(w, "Backdrop", &view, {0, 0, 0}, {halfW_ * 2 + 0.2f, halfH_ * 2 + 0.2f}, kBackdrop, base);
-    fill(w, "Badge", &view, {0, 2.9f, 0}, {2.4f, 0.72f}, kBadge, base + 1);
-    label(w, "Title", &view, "Test ad", {0, 2.9f, 0}, 0.48f, kInk, base + 2, 2.4f);
-    label(w, "Kind", &view, ad.rewarded ? "Rewarded video" : "Interstitial", {0, 1.9f, 0}, 0.44f, kWhite, base + 1,
+    // Laid out for a camera showing kDesignHalfHeight units above and below, and scaled to the one in use, so
+    // the ad looks the same on every scene.
+    const float k = halfH_ / kDesignHalfHeight;
+    view.setLocalScale({k, k, 1});
+    const float halfW = halfW_ / k, halfH = kDesignHalfHeight;
+    const float width = std::min(halfW * 2 - 0.4f, 5.4f);
+    fill(w, "Backdrop", &view, {0, 0, 0}, {halfW * 2 + 0.2f, halfH * 2 + 0.2f}, kBackdrop, base);
+    fill(w, "Badge", &view, {0, 3.55f, 0}, {2.4f, 0.72f}, kBadge, base + 1);
+    label(w, "Title", &view, "Test ad", {0, 3.55f, 0}, 0.48f, kInk, base + 2, 2.4f);
+    // Where the advertiser's picture or video would play.
+    fill(w, "Screen", &view, {0, 1.45f, 0}, {std::min(width, 4.8f), 2.7f}, kScreen, base + 1);
+    if (ad.rewarded) {
+        Object& play = w.createObject("Play", &view);
+        play.setLocalPosition({0, 1.45f, 0});
+        auto& icon = play.addComponent<engine::Image>();
+        icon.sprite = "icon.play";
+        icon.size = {1.1f, 1.1f};
+        icon.color = kDim;
+        icon.layer = base + 2;
+    }
+    label(w, "Kind", &view, ad.rewarded ? "Rewarded video" : "Interstitial", {0, -0.3f, 0}, 0.44f, kWhite, base + 1,
           width);
-    label(w, "Network", &view, networkName(ad.network), {0, 1.15f, 0}, 0.3f, kWhite, base + 1, width);
-    label(w, "Unit", &view, (ad.network == AdNetworkId::First ? "unit " : "placement ") + ad.id, {0, 0.7f, 0},
-          0.19f, kDim, base + 1, width);
-    label(w, "Personalised", &view, std::string("Ads: ") + personalisedText(ad.personalised), {0, 0.2f, 0}, 0.26f,
+    label(w, "Network", &view, networkName(ad.network), {0, -0.95f, 0}, 0.3f, kWhite, base + 1, width);
+    label(w, "Unit", &view, (ad.network == AdNetworkId::First ? "unit " : "placement ") + ad.id, {0, -1.4f, 0},
+          0.17f, kDim, base + 1, width);
+    label(w, "Personalised", &view, std::string("Ads: ") + personalisedText(ad.personalised), {0, -1.85f, 0}, 0.24f,
           kDim, base + 1, width);
     if (ad.rewarded) {
-        ad.countdown = &label(w, "Countdown", &view, "", {0, -0.9f, 0}, 0.42f, kWhite, base + 1, width);
-        fill(w, "Track", &view, {0, -1.6f, 0}, {4.0f, 0.16f}, {1, 1, 1, 0.2f}, base + 1);
-        ad.progress = &fill(w, "Progress", &view, {0, -1.6f, 0}, {0, 0.16f}, kBadge, base + 2);
-        label(w, "Hint", &view, "Closing early gives no reward", {0, -2.25f, 0}, 0.22f, kDim, base + 1, width);
+        ad.countdown = &label(w, "Countdown", &view, "", {0, -2.7f, 0}, 0.42f, kWhite, base + 1, width);
+        fill(w, "Track", &view, {0, kBarY, 0}, {kBarWidth, 0.16f}, {1, 1, 1, 0.2f}, base + 1);
+        ad.progress = &fill(w, "Progress", &view, {0, kBarY, 0}, {0, 0.16f}, kBadge, base + 2);
+        label(w, "Hint", &view, "Closing early gives no reward", {0, -3.95f, 0}, 0.22f, kDim, base + 1, width);
     }
     Object& close = w.createObject("CloseButton", &view);
-    close.setLocalPosition({halfW_ - 0.75f, halfH_ - 0.5f, 0});
+    close.setLocalPosition({halfW - 0.75f, halfH - 0.5f, 0});
     auto& b = close.addComponent<engine::Button>();
     b.sprite = "button";
     b.size = {1.2f, 0.6f};
@@ -257,8 +279,8 @@ void TestAdOverlay::tickCountdown() {
             t->text = left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned";
         if (engine::Image* p = ad.progress.get()) {
             const float share = videoSeconds > 0 ? float(played / videoSeconds) : 1.0f;
-            p->size.x = 4.0f * share;
-            p->gameObject().setLocalPosition({-2.0f + p->size.x / 2, -1.6f, 0});
+            p->size.x = kBarWidth * share;
+            p->gameObject().setLocalPosition({(p->size.x - kBarWidth) / 2, kBarY, 0});
         }
         // Watched to the end: the video ends by itself, and the network reports the reward.
         if (!ad.ended && played >= videoSeconds - 1e-9) end(ad, AdEnding::Finish);

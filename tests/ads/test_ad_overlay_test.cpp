@@ -153,6 +153,28 @@ TEST(TestAdOverlay, AnInterstitialKeepsTheGameFromTouchesUntilItIsClosed) {
     EXPECT_TRUE(b.f.adapter().interstitialLoaded());
 }
 
+TEST(TestAdOverlay, AnAdUpWhileTheSceneChangesItsCameraLooksTheSameOnScreen) {
+    OverlayOnBoard b(true);
+    b.f.facade().ShowGenericVideoAd();
+    b.f.frames(1);
+    engine::World& w = b.f.world();
+    auto onScreen = [&w](Object* o) { return w.camera().worldToScreen(w.screen(), o->position()); };
+    auto fontPixels = [&w](Object* o) {
+        return o->getComponent<engine::Text>()->fontSize * o->lossyScale().y * float(w.screen().height) /
+               (2 * w.camera().size);
+    };
+    ASSERT_NE(b.top(), nullptr);
+    const engine::Vec2 close = onScreen(b.top()->findChild("CloseButton"));
+    const float title = fontPixels(b.top()->findChild("Title"));
+    w.camera().size *= 1.3f;
+    b.f.frames(1);
+    ASSERT_NE(b.top(), nullptr);
+    EXPECT_NEAR(onScreen(b.top()->findChild("CloseButton")).x, close.x, 0.5f);
+    EXPECT_NEAR(onScreen(b.top()->findChild("CloseButton")).y, close.y, 0.5f);
+    EXPECT_NEAR(fontPixels(b.top()->findChild("Title")), title, 0.1f);
+    EXPECT_EQ(w.modal(), b.top()) << "the rebuilt view still holds the screen";
+}
+
 TEST(TestAdOverlay, BannersSitAtTheirCornersAtTheirSizesAndSayWhetherTheyArePersonalised) {
     AdsFixture f({}, {true, false});
     TestAdOverlay& overlay = platform::addTestAdOverlay(f.world(), 3);
