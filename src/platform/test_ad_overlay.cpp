@@ -250,7 +250,7 @@ void TestAdOverlay::buildFullScreen(FullScreen& ad, size_t depth) {
         ad.countdown = &label(w, "Countdown", &view, "", {0, -2.7f, 0}, 0.42f, kWhite, base + 1, width);
         fill(w, "Track", &view, {0, kBarY, 0}, {kBarWidth, 0.16f}, {1, 1, 1, 0.2f}, base + 1);
         ad.progress = &fill(w, "Progress", &view, {0, kBarY, 0}, {0, 0.16f}, kBadge, base + 2);
-        label(w, "Hint", &view, "Closing early gives no reward", {0, -3.95f, 0}, 0.22f, kDim, base + 1, width);
+        ad.hint = &label(w, "Hint", &view, "", {0, -3.95f, 0}, 0.22f, kDim, base + 1, width);
     }
     Object& close = w.createObject("CloseButton", &view);
     close.setLocalPosition({halfW - 0.75f, halfH - 0.5f, 0});
@@ -263,10 +263,8 @@ void TestAdOverlay::buildFullScreen(FullScreen& ad, size_t depth) {
     tickCountdown();
 }
 
-int TestAdOverlay::secondsLeft() const {
-    if (shown_.empty() || !shown_.back().rewarded) return 0;
-    const double left = videoSeconds - (world().time().unscaledTime - shown_.back().openedAt);
-    return std::max(0, int(std::ceil(left - 1e-9)));
+bool TestAdOverlay::watched(const FullScreen& ad) const {
+    return ad.rewarded && world().time().unscaledTime - ad.openedAt >= videoSeconds - 1e-9;
 }
 
 void TestAdOverlay::tickCountdown() {
@@ -275,21 +273,24 @@ void TestAdOverlay::tickCountdown() {
         if (!ad.rewarded) continue;
         const double played = std::clamp(now - ad.openedAt, 0.0, videoSeconds);
         const int left = std::max(0, int(std::ceil(videoSeconds - played - 1e-9)));
+        // Watched to the end, the video stays up on its last picture until the player closes it, as phones
+        // do; closing it then collects the reward.
         if (engine::Text* t = ad.countdown.get())
-            t->text = left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned";
+            t->text = watched(ad) ? "Reward earned" : "Reward in " + std::to_string(left) + " s";
+        if (engine::Text* h = ad.hint.get())
+            h->text = watched(ad) ? "Close the ad to collect it" : "Closing early gives no reward";
         if (engine::Image* p = ad.progress.get()) {
             const float share = videoSeconds > 0 ? float(played / videoSeconds) : 1.0f;
             p->size.x = kBarWidth * share;
             p->gameObject().setLocalPosition({(p->size.x - kBarWidth) / 2, kBarY, 0});
         }
-        // Watched to the end: the video ends by itself, and the network reports the reward.
-        if (!ad.ended && played >= videoSeconds - 1e-9) end(ad, AdEnding::Finish);
     }
 }
 
 void TestAdOverlay::CloseAd() {
     if (shown_.empty()) return;
-    end(shown_.back(), AdEnding::Close);
+    FullScreen& top = shown_.back();
+    end(top, watched(top) ? AdEnding::Finish : AdEnding::Close);
 }
 
 void TestAdOverlay::end(FullScreen& ad, AdEnding how) {

@@ -8,8 +8,11 @@
 //     on it, as a phone's banner view does (a real one would open the advertiser's page).
 //   - Full-screen ads, from the moment the network reports them open until it reports them closed: an
 //     interstitial covers the screen with a close button; a rewarded video covers it with a countdown of
-//     `videoSeconds`, after which it ends as watched to the end (the reward follows from the network), and a
-//     close button that ends it early, with nothing granted. The back key does what the close button does.
+//     `videoSeconds` and a close button. Closed before the countdown is over it ends early, with nothing
+//     granted; once the countdown is over it shows "Reward earned" and stays up, and closing it then ends it
+//     as watched to the end (the reward follows from the network). The ad never closes by itself, so a tap
+//     meant for its close button never lands on the game's button under it. The back key does what the
+//     close button does.
 //     While one is up it is the world's modal owner: the game under it hears no touch and no back key. (The
 //     application pause that goes with it comes from the networks' screen cover, services.h.)
 //
@@ -48,8 +51,8 @@ public:
     void update() override;
     void onDestroy() override;
 
-    /// The close button and the back key: ends the full-screen ad on top early (a rewarded video grants
-    /// nothing then).
+    /// The close button and the back key: ends the full-screen ad on top; a rewarded video as watched to the
+    /// end once its countdown is over, else early (nothing granted).
     void CloseAd();
 
     /// What is up, for tests and the curious: full-screen ads in opening order (the last on top).
@@ -62,11 +65,10 @@ public:
         engine::Handle<engine::Object> view;
         engine::Handle<engine::Text> countdown;
         engine::Handle<engine::Image> progress;
+        engine::Handle<engine::Text> hint;
         bool ended = false;  ///< asked the network to end it; its close is on the way
     };
     const std::vector<FullScreen>& fullScreen() const { return shown_; }
-    /// Whole seconds left of the rewarded video on top (0 when none).
-    int secondsLeft() const;
     /// The banner views drawn now.
     const std::vector<engine::Handle<engine::Object>>& banners() const { return bannerViews_; }
 
@@ -76,6 +78,8 @@ private:
     void buildBanners();
     void buildFullScreen(FullScreen& ad, size_t depth);
     void tickCountdown();
+    /// Whether `ad` is a rewarded video played to its end.
+    bool watched(const FullScreen& ad) const;
     void end(FullScreen& ad, AdEnding how);
     void claimScreen();
 

@@ -64,7 +64,7 @@ struct OverlayOnBoard {
     PauseProbe& probe;
 };
 
-TEST(TestAdOverlay, ARewardedVideoCountsDownAndPaysWhenWatchedToTheEnd) {
+TEST(TestAdOverlay, ARewardedVideoCountsDownAndPaysWhenClosedAfterItsEnd) {
     for (bool firstNetwork : {true, false}) {
         SCOPED_TRACE(firstNetwork ? "first" : "second");
         OverlayOnBoard b(firstNetwork);
@@ -81,13 +81,25 @@ TEST(TestAdOverlay, ARewardedVideoCountsDownAndPaysWhenWatchedToTheEnd) {
                                                         : "placement rewardedVideo");
         EXPECT_EQ(textOf(b.top(), "Personalised"), "Ads: not personalised");
         EXPECT_EQ(textOf(b.top(), "Countdown"), "Reward in 3 s");
+        EXPECT_EQ(textOf(b.top(), "Hint"), "Closing early gives no reward");
         EXPECT_EQ(b.f.world().modal(), b.top());
         EXPECT_EQ(b.probe.pauses, std::vector<bool>{true});
 
         b.f.advance(1.5);
         EXPECT_EQ(textOf(b.top(), "Countdown"), "Reward in 2 s");
         EXPECT_EQ(b.gm.UndoCounter, 0) << "nothing before the end";
-        b.f.advance(1.6);  // past the end, and the network's reward and close
+        b.f.advance(1.6);  // past the end: the video waits on its last picture for the player
+        EXPECT_EQ(textOf(b.top(), "Countdown"), "Reward earned");
+        EXPECT_EQ(textOf(b.top(), "Hint"), "Close the ad to collect it");
+        EXPECT_EQ(b.gm.UndoCounter, 0);
+        b.f.advance(10);
+        ASSERT_NE(b.top(), nullptr) << "it never closes by itself";
+        if (firstNetwork) {
+            b.tapClose();
+        } else {
+            b.f.rt().back();  // the back key collects as well
+            b.f.frames(2);
+        }
         EXPECT_EQ(b.gm.UndoCounter, 1);
         EXPECT_EQ(b.f.world().store().getInt("UndoCounter", -1), 1);
         EXPECT_TRUE(b.overlay.fullScreen().empty());
