@@ -4,10 +4,15 @@
 #include "platform/test_ad_overlay.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "ads/ads_fixture.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
+#include "scenes/settings.h"
 #include "screens/ui_controller.h"
 
 namespace {
@@ -185,6 +190,29 @@ TEST(TestAdOverlay, AnAdUpWhileTheSceneChangesItsCameraLooksTheSameOnScreen) {
     EXPECT_NEAR(onScreen(b.top()->findChild("CloseButton")).y, close.y, 0.5f);
     EXPECT_NEAR(fontPixels(b.top()->findChild("Title")), title, 0.1f);
     EXPECT_EQ(w.modal(), b.top()) << "the rebuilt view still holds the screen";
+}
+
+TEST(TestAdOverlay, TheWindowsOverlayIsKeptOncePerRunWithTheSettingsVideoLength) {
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "dicefuse-overlay-settings-XXXXXX").string();
+    const std::string dir = mkdtemp(tmpl.data());
+    std::ofstream(dir + "/settings.ini") << "ads.video_seconds = 2.5\n";
+    engine::Log log;
+    scenes::resetSettings();
+    ASSERT_TRUE(scenes::loadSettingsFile(dir + "/settings.ini", log));
+    engine::World w;
+    scenes::installTestAdOverlay(w);
+    scenes::installTestAdOverlay(w);
+    scenes::resetSettings();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    int overlays = 0;
+    for (Object* o : w.objects()) overlays += o->getComponent<TestAdOverlay>() != nullptr;
+    EXPECT_EQ(overlays, 1);
+    TestAdOverlay* overlay = w.run().get<TestAdOverlay::PerRun>().live.get();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_DOUBLE_EQ(overlay->videoSeconds, 2.5);
+    EXPECT_TRUE(overlay->gameObject().kept());
 }
 
 TEST(TestAdOverlay, BannersSitAtTheirCornersAtTheirSizesAndSayWhetherTheyArePersonalised) {
