@@ -15,6 +15,7 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "screens/toast.h"
 #include "screens/ui_controller.h"
 
 namespace app {
@@ -169,6 +170,9 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     for (auto& line : w.log().take()) log.push_back(std::move(line));
     d["log"] = std::move(log);
     d["ads"] = adsState(w, cursor);
+    // The message toast's words while one is on screen.
+    const std::string toast = Toast::current(w);
+    d["toast"] = toast.empty() ? ordered_json(nullptr) : ordered_json(toast);
     return d;
 }
 

@@ -166,6 +166,8 @@ public:
     void onAppQuit() override;
 
     // --- undo (game_manager_undo.cpp) ---
+    /// What the player reads when undo finds the dice of its record changed (merged or blasted away).
+    static constexpr const char* kUndoMergedMessage = "Those dice have merged";
     void UnodButtonFun();
     /// Takes back one drop given its values and cell names, if its dice still stand unchanged.
     void ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vector<int>& Pr_DiceNumberslist,

@@ -61,6 +61,7 @@ void buildMainMenu(engine::World& w) {
     w.camera().size = ui::kCameraSize;
     const int top = ui::kDialogLayer + 1;
     ui::musicPlayer(w);
+    ui::messageToast(w);
 
     // Controller first: the buttons bind to it.
     engine::Object& manager = w.createObject("UIManager");
