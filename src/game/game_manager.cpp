@@ -518,7 +518,10 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
     DeleteGridTilePrefKey();
+    const std::string bestKey = bestScoreKey(currentMode_ID(world()));
+    const bool newBest = !bestKey.empty() && BestScore > world().store().getInt(bestKey, 0);
     CheckBestScore(currentMode_ID(world()), false);
+    setActive(newBestCelebration, newBest);
     const std::string key = bestScoreKey(currentMode_ID(world()));
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
     showNumber(NewScoreText_goverDb.get(), NewSCore);
