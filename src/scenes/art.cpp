@@ -230,6 +230,16 @@ void iconSound(Canvas& cv, bool on) {
     });
 }
 
+// The muted mark laid over the speaker: one stroke from top left to bottom right, outlined in dark so it
+// reads on the speaker's white and on the button face alike.
+void iconStroke(Canvas& cv) {
+    const float s = cv.s();
+    const P o{(cv.w() - s) * 0.5f, (cv.h() - s) * 0.5f};
+    const P a = o + P{s * 0.18f, s * 0.18f}, b = o + P{s * 0.82f, s * 0.82f};
+    cv.fill(cv.all(), [&](P p) { return sdSegment(p, a, b, s * 0.1f); }, alpha(kBlack, 0.6f), Edge{s * 0.02f});
+    cv.fill(cv.all(), [&](P p) { return sdSegment(p, a, b, s * 0.06f); }, rgb(0xFF5A5A), Edge{});
+}
+
 void iconBack(Canvas& cv) {
     glyph(cv, [&](const Glyph& g, Color col, Edge e) {
         const float hw = g.px(0.065f);
@@ -436,6 +446,7 @@ const std::map<std::string, Painter>& painters() {
         t["icon.play"] = iconPlay;
         t["icon.sound.on"] = [](Canvas& cv) { iconSound(cv, true); };
         t["icon.sound.off"] = [](Canvas& cv) { iconSound(cv, false); };
+        t["icon.stroke"] = iconStroke;
         t["icon.back"] = iconBack;
         t["icon.leaderboard"] = iconLeaderboard;
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };

@@ -5,6 +5,7 @@
 #include "scenes/settings.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "screens/app_controller.h"
 #include "screens/is_dialogue.h"
 #include "screens/rest_pose.h"
 #include "screens/sound_player.h"
@@ -93,6 +94,8 @@ engine::Button& soundSwitch(engine::World& w, engine::Object* parent, Vec3 pos, 
     engine::Button& b = iconButton(w, "SoundButton", parent, "icon.sound.on", pos, 0.8f, layer);
     auto& sv = b.gameObject().addComponent<SoundVolume>();
     sv.PlaySprite = "icon.sound.on";
+    sv.mutedStroke = &image(w, "MutedStroke", &b.gameObject(), "icon.stroke", {0, 0, 0}, {0.62f, 0.62f}, layer + 1);
+    sv.mutedStroke->setEnabled(AppController::of(w).isSound);
     b.bind(sv, "MusicOff");
     return b;
 }
