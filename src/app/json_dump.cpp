@@ -15,6 +15,7 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "screens/how_to_play.h"
 #include "screens/toast.h"
 #include "screens/ui_controller.h"
 
@@ -173,6 +174,10 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     // The message toast's words while one is on screen.
     const std::string toast = Toast::current(w);
     d["toast"] = toast.empty() ? ordered_json(nullptr) : ordered_json(toast);
+    // The first board's hint on screen: "drag", "merge" or "turn".
+    const HowToPlay* how = w.findComponent<HowToPlay>();
+    d["hint"] = how && how->shown() != HowToPlay::Done ? ordered_json(HowToPlay::stepName(how->shown()))
+                                                       : ordered_json(nullptr);
     return d;
 }
 

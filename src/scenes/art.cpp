@@ -240,6 +240,18 @@ void iconStroke(Canvas& cv) {
     cv.fill(cv.all(), [&](P p) { return sdSegment(p, a, b, s * 0.06f); }, rgb(0xFF5A5A), Edge{});
 }
 
+// The hints' pointer: a fat gold arrow pointing up, outlined dark so it reads on the board and the
+// background alike.
+void drawHintArrow(Canvas& cv) {
+    const float s = cv.s();
+    const P o{(cv.w() - s) * 0.5f, (cv.h() - s) * 0.5f};
+    auto at = [&](float u, float v) { return o + P{u * s, v * s}; };
+    const std::vector<P> pts{at(0.5f, 0.08f),  at(0.88f, 0.48f), at(0.63f, 0.48f), at(0.63f, 0.92f),
+                             at(0.37f, 0.92f), at(0.37f, 0.48f), at(0.12f, 0.48f)};
+    cv.fill(cv.all(), [&](P p) { return sdPolygon(p, pts) - s * 0.045f; }, alpha(kBlack, 0.55f), Edge{s * 0.03f});
+    cv.fill(bounds(pts), [&](P p) { return sdPolygon(p, pts); }, kGold);
+}
+
 void iconBack(Canvas& cv) {
     glyph(cv, [&](const Glyph& g, Color col, Edge e) {
         const float hw = g.px(0.065f);
@@ -447,6 +459,7 @@ const std::map<std::string, Painter>& painters() {
         t["icon.sound.on"] = [](Canvas& cv) { iconSound(cv, true); };
         t["icon.sound.off"] = [](Canvas& cv) { iconSound(cv, false); };
         t["icon.stroke"] = iconStroke;
+        t["hint.arrow"] = drawHintArrow;
         t["icon.back"] = iconBack;
         t["icon.leaderboard"] = iconLeaderboard;
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };

@@ -11,6 +11,7 @@
 #include "engine/widgets.h"
 #include "game/game_manager.h"
 #include "scenes/art.h"
+#include "scenes/how_to_play_hints.h"
 #include "scenes/pause_dialog.h"
 #include "scenes/powerup_dialog.h"
 #include "scenes/templates.h"
@@ -322,6 +323,8 @@ void buildGamePlayScene(World& w) {
     addPauseMenu(w, ui, &gm);
     // The power-up dialog's content and the undo and power-up buttons' actions.
     addPowerUpDialogue(w, gm);
+    // The first board's hints.
+    addHowToPlay(w, gm);
 }
 
 }  // namespace scenes
