@@ -175,9 +175,9 @@ engine::Text& buildChargeButton(World& w, const std::string& name, Vec3 pos, con
 /// A button of the game-over dialog: its icon on the left, its word beside it.
 void labelledButton(World& w, const std::string& name, Object& dialog, Vec3 pos, const std::string& icon,
                     const std::string& word) {
-    auto& b = ui::button(w, name, &dialog, "button", pos, {2.2f, 0.85f}, 12, word, 0.3f);
-    if (Object* label = b.gameObject().findChild("Label")) label->setLocalPosition({0.28f, 0, 0});
-    ui::image(w, "Icon", &b.gameObject(), icon, {-0.72f, 0, 0}, {0.5f, 0.5f}, 13);
+    auto& b = ui::button(w, name, &dialog, "button", pos, {2.15f, 0.8f}, 12, word, 0.25f);
+    if (Object* label = b.gameObject().findChild("Label")) label->setLocalPosition({0.24f, 0, 0});
+    ui::image(w, "Icon", &b.gameObject(), icon, {-0.76f, 0, 0}, {0.42f, 0.42f}, 13);
 }
 
 }  // namespace
@@ -279,11 +279,11 @@ void buildGamePlayScene(World& w) {
     addText(w, "BestLabel", &over, {0, 0.1f, 0}, "Best", 0.3f, 11);
     gm.BestScoreText_goverDb = &addText(w, "BestScoreText", &over, {0, -0.4f, 0}, "0", 0.55f, 11);
     // Its two buttons say what they do, in a picture and a word.
-    labelledButton(w, "ReplayBtn", over, {-1.2f, -1.9f, 0}, "icon.replay", "Play again");
-    labelledButton(w, "HomeBtn", over, {1.2f, -1.9f, 0}, "icon.home", "Home");
+    labelledButton(w, "ReplayBtn", over, {-1.15f, -1.9f, 0}, "icon.replay", "Play again");
+    labelledButton(w, "HomeBtn", over, {1.15f, -1.9f, 0}, "icon.home", "Home");
     // A new best: the words under the title and confetti in front of the whole dialog (shown by the controller).
     Object& best = w.createObject("NewBest", &over);
-    addText(w, "Words", &best, {0, 1.72f, 0}, "New best!", 0.42f, 13).color = {1.0f, 0.84f, 0.3f, 1};
+    addText(w, "Words", &best, {0, 1.76f, 0}, "New best!", 0.36f, 13).color = {1.0f, 0.84f, 0.3f, 1};
     auto& shower = best.addComponent<ConfettiShower>();
     shower.area = {5.4f, 7.0f};
     best.setActive(false);
