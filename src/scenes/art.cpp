@@ -104,6 +104,18 @@ void drawHighlight(Canvas& cv) {
     cv.fill(cv.all(), [&](P p) { return std::fabs(box(p)) - s * 0.03f; }, glow);
 }
 
+// A cell lit by the final blast: white at the heart, gold towards a soft edge.
+void drawFlash(Canvas& cv) {
+    const float s = cv.s();
+    const P c = cv.centre();
+    const P half{cv.w() * 0.5f - s * 0.06f, cv.h() * 0.5f - s * 0.06f};
+    auto box = [&](P p) { return sdRoundBox(p, c, half, s * 0.18f); };
+    const Color gold = rgb(0xFFD54A);
+    cv.fill(cv.all(), box, alpha(gold, 0.55f), Edge{s * 0.08f});
+    cv.fill(cv.all(), [&](P p) { return sdRoundBox(p, c, {half.x * 0.72f, half.y * 0.72f}, s * 0.14f); },
+            alpha(rgb(0xFFF8E0), 0.9f), Edge{s * 0.12f});
+}
+
 void drawRoundRect(Canvas& cv, float radiusOfMin, Color fillTop, Color fillBottom, Color border, float borderOfMin,
                    float shadow) {
     const float s = cv.s();
@@ -460,6 +472,7 @@ const std::map<std::string, Painter>& painters() {
         t["icon.sound.off"] = [](Canvas& cv) { iconSound(cv, false); };
         t["icon.stroke"] = iconStroke;
         t["hint.arrow"] = drawHintArrow;
+        t["flash"] = drawFlash;
         t["icon.back"] = iconBack;
         t["icon.leaderboard"] = iconLeaderboard;
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };

@@ -41,7 +41,7 @@ void Toast::paint() {
     // Each scene has its own camera: the strip keeps its place near the bottom edge and its size on screen.
     const engine::Camera& cam = world().camera();
     const float k = cam.size / 5.0f;
-    gameObject().setPosition({cam.position.x, cam.position.y - cam.size * 0.74f, 0});
+    gameObject().setPosition({cam.position.x, cam.position.y - cam.size * 0.87f, 0});
     gameObject().setLocalScale({k, k, 1});
     if (auto* s = strip.get()) s->setEnabled(!words.empty());
     if (auto* t = label.get()) {

@@ -126,20 +126,21 @@ TEST_F(ToastTest, LinkButtonsSayWhenNothingOpened) {
 }
 
 TEST_F(ToastTest, TheToastTakesNoTouch) {
-    // A message over the lower half of the power-up button: a tap there still opens the power-up dialog.
+    // The toast's strip laid over the power-up button: a tap on the button still opens the power-up dialog.
     open("GamePlay");
     rt->advance(1.2);
-    Toast::show(world(), "a long message across the bottom of the screen");
+    Toast::show(world(), "a long message across the screen");
     rt->step();
     engine::Object* t = world().find("Toast");
     ASSERT_NE(t, nullptr);
     auto* strip = findDescendant(*t, "Strip")->getComponent<engine::Image>();
     engine::Button* power = button("PowerUpBtn");
     ASSERT_NE(power, nullptr);
-    const engine::Vec3 under{power->gameObject().position().x, strip->gameObject().position().y + 0.2f, 0};
-    ASSERT_TRUE(strip->contains(under) && power->contains(under)) << "the strip covers part of the button";
+    const engine::Vec3 at = power->gameObject().position();
+    strip->gameObject().setPosition(at);
+    ASSERT_TRUE(strip->isActiveAndEnabled() && strip->contains(at));
     ASSERT_GT(strip->layer, power->layer);
-    rt->tap(under);
+    rt->tap(at);
     rt->step();
     EXPECT_TRUE(shown("PowerUpDialogue"));
 }
