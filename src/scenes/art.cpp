@@ -67,6 +67,13 @@ void drawDie(Canvas& cv, P c, float side, float deg, int value) {
         const P at = c + rotate(P{(u.x - 0.5f) * span, (u.y - 0.5f) * span}, deg);
         if (seven) {
             const float pr = span * 0.105f;
+            if (pr < 4.5f) {
+                // Too small for a star's points to read (a 7 x 7 board on a small phone): its points would break
+                // into specks. A round gold pip, a little larger than the others', reads as one mark.
+                const float dr = span * 0.11f;
+                cv.fill(around(at, dr), [&](P p) { return sdCircle(p, at, dr); }, pip);
+                continue;
+            }
             auto pts = starPoints({0, 0}, pr, pr * 0.48f, 5);
             for (auto& q : pts) q = at + rotate(q, deg);
             cv.fill(bounds(pts), [&](P p) { return sdPolygon(p, pts); }, alpha(kGold, 0.7f), Edge{1, side * 0.035f});
