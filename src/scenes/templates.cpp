@@ -10,6 +10,7 @@
 #include "engine/particles.h"
 #include "engine/sprite.h"
 #include "screens/blast_flash.h"
+#include "screens/turn_afterimage.h"
 
 using engine::Object;
 using engine::Vec3;
@@ -73,6 +74,7 @@ Object& makePiece(World& w, const char* name, int dice) {
     } else {
         makePieceDie(w, piece, {-kPairSpacing / 2, 0, 0});
         makePieceDie(w, piece, {kPairSpacing / 2, 0, 0});
+        piece.addComponent<TurnAfterimage>();
     }
     return piece;
 }
