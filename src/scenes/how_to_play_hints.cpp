@@ -22,19 +22,19 @@ Object& hint(engine::World& w, Object& parent, const char* name, Vec3 at, std::i
              Vec3 arrowAt, float degrees) {
     const int layer = HowToPlay::kLayer;
     Object& h = w.createObject(name, &parent);
-    const float lineGap = 0.42f;
-    const float height = lineGap * float(lines.size()) + 0.3f;
-    ui::image(w, "Strip", &h, "panel", at, {5.4f, height}, layer, {0.06f, 0.06f, 0.12f, 0.82f});
+    const float lineGap = 0.36f;
+    const float height = lineGap * float(lines.size()) + 0.26f;
+    ui::image(w, "Strip", &h, "panel", at, {5.6f, height}, layer, {0.06f, 0.06f, 0.12f, 0.82f});
     float y = at.y + lineGap * float(lines.size() - 1) / 2;
     for (const char* line : lines) {
-        auto& t = ui::text(w, "Words", &h, line, {at.x, y, 0}, 0.3f, layer + 1);
-        t.size = {5.2f, 0.42f};
+        auto& t = ui::text(w, "Words", &h, line, {at.x, y, 0}, 0.26f, layer + 1);
+        t.size = {5.4f, lineGap};
         y -= lineGap;
     }
     Object& pointer = w.createObject("Pointer", &h);
     pointer.setLocalPosition(arrowAt);
     pointer.setLocalEuler({0, 0, degrees});
-    ui::image(w, "Arrow", &pointer, "hint.arrow", {0, 0, 0}, {0.7f, 0.7f}, layer + 1);
+    ui::image(w, "Arrow", &pointer, "hint.arrow", {0, 0, 0}, {0.46f, 0.46f}, layer + 1);
     h.setActive(false);
     return h;
 }
@@ -46,15 +46,16 @@ void addHowToPlay(engine::World& w, GameManager& gm) {
     auto& how = root.addComponent<HowToPlay>();
     how.game = &gm;
     const Vec3 holder = holderPosition();
-    // The strips sit over the board's lower rows, the arrows between them and what they name.
-    const Vec3 strip{0, holder.y + 2.35f, 0};
-    how.hints[HowToPlay::Drag] =
-        &hint(w, root, "HintDrag", strip, {"Drag a die onto the board"}, {0, holder.y + 1.2f, 0}, 180);
+    // The strips sit below the holder and its buttons' labels, covering no cell and no control; the arrows
+    // point up at the piece from under the holder, or at the board from the gap between it and the holder.
+    const Vec3 strip{0, holder.y - 1.42f, 0};
+    const Vec3 underPiece{0, holder.y - 0.66f, 0};
+    const Vec3 underBoard{0, holder.y + 1.05f, 0};
+    how.hints[HowToPlay::Drag] = &hint(w, root, "HintDrag", strip, {"Drag a die onto the board"}, underPiece, 0);
     how.hints[HowToPlay::Merge] =
         &hint(w, root, "HintMerge", strip, {"3 or more equal dice that touch", "merge into the next value"},
-              {0, strip.y + 0.95f, 0}, 0);
-    how.hints[HowToPlay::Turn] =
-        &hint(w, root, "HintTurn", strip, {"Tap a pair to turn it"}, {0, holder.y + 1.2f, 0}, 180);
+              underBoard, 0);
+    how.hints[HowToPlay::Turn] = &hint(w, root, "HintTurn", strip, {"Tap a pair to turn it"}, underPiece, 0);
 }
 
 }  // namespace scenes

@@ -94,7 +94,7 @@ void HowToPlay::update() {
     // The arrow bobs along its pointer's axis (the pointer holds its place and direction) so the eye finds it.
     if (engine::Object* arrow = hint ? hint->findChild("Pointer") : nullptr)
         if (engine::Object* a = arrow->findChild("Arrow"))
-            a->setLocalPosition({0, 0.12f * std::sin(float(world().time().time) * 5.0f), 0});
+            a->setLocalPosition({0, 0.07f * std::sin(float(world().time().time) * 5.0f), 0});
 }
 
 void HowToPlayButton::bindMethods(engine::MethodTable& t) { t.add("ShowHintsAgain", &HowToPlayButton::ShowHintsAgain); }
