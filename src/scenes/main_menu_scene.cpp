@@ -82,7 +82,8 @@ void buildMainMenu(engine::World& w) {
     auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, -0.6f, 0}, {3.4f, 1.0f}, 0, "Play", 0.5f);
     ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
     // The first board's hints, once more on the next board.
-    auto& howTo = ui::button(w, "HowToPlayButton", &canvas, "button", {0, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
+    auto& howTo =
+        ui::button(w, "HowToPlayButton", &canvas, "button", {0, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
     howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
     auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
     auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});

@@ -67,7 +67,8 @@ bool HowToPlay::tappedBeside() {
     // moved while up; the pointer moves only with touches.
     const bool down = world().pointerDown();
     const engine::Vec3 at = world().pointer();
-    const bool began = (down && !wasDown_) || (!down && !wasDown_ && (at.x != lastPointer_.x || at.y != lastPointer_.y));
+    const bool moved = at.x != lastPointer_.x || at.y != lastPointer_.y;
+    const bool began = (down && !wasDown_) || (!down && !wasDown_ && moved);
     wasDown_ = down;
     lastPointer_ = at;
     if (!began) return false;
