@@ -518,11 +518,11 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
     DeleteGridTilePrefKey();
-    const std::string bestKey = bestScoreKey(currentMode_ID(world()));
-    const bool newBest = !bestKey.empty() && BestScore > world().store().getInt(bestKey, 0);
+    const std::string key = bestScoreKey(currentMode_ID(world()));
+    // Read before the check stores it: a game that beats the stored best is celebrated.
+    const bool newBest = !key.empty() && BestScore > world().store().getInt(key, 0);
     CheckBestScore(currentMode_ID(world()), false);
     setActive(newBestCelebration, newBest);
-    const std::string key = bestScoreKey(currentMode_ID(world()));
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);

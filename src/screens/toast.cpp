@@ -2,8 +2,6 @@
 
 #include "engine/object.h"
 
-void Toast::bindMethods(engine::MethodTable& t) { t.add("Show", &Toast::Show); }
-
 void Toast::show(engine::World& w, const std::string& words) {
     auto& run = w.run().get<PerRun>();
     run.message = words;
@@ -24,8 +22,6 @@ std::string Toast::wordsFor(const engine::Notice& n) {
     }
     return "";
 }
-
-void Toast::Show(std::string words) { show(world(), words); }
 
 void Toast::awake() { engine::keepFirst(world().run().get<PerRun>().live, *this); }
 

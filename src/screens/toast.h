@@ -19,7 +19,7 @@
 class Toast : public engine::Component {
     ENGINE_COMPONENT(Toast)
 public:
-    static void bindMethods(engine::MethodTable& t);
+    static void bindMethods(engine::MethodTable&) {}
 
     /// Seconds of game time a message stays.
     static constexpr double kSeconds = 3.5;
@@ -42,9 +42,6 @@ public:
     static std::string current(engine::World& w);
     /// The player's words for a notice from below the game.
     static std::string wordsFor(const engine::Notice& n);
-
-    /// Bound by name: shows the words (for scene data and scripts).
-    void Show(std::string words);
 
     void awake() override;
     void update() override;
