@@ -103,7 +103,7 @@ engine::Button& soundSwitch(engine::World& w, engine::Object* parent, Vec3 pos, 
 engine::Object& messageToast(engine::World& w) {
     engine::Object& o = w.createObject("Toast");
     auto& strip = image(w, "Strip", &o, "panel", {0, 0, 0}, {5.2f, 0.62f}, Toast::kLayer, {0.08f, 0.08f, 0.12f, 0.88f});
-    auto& words = text(w, "Words", &o, "", {0, 0, 0}, 0.26f, Toast::kLayer + 1);
+    auto& words = text(w, "Words", &o, "", {0, 0, 0}, 0.22f, Toast::kLayer + 1);
     words.size = {5.0f, 0.5f};
     strip.setEnabled(false);
     words.setEnabled(false);

@@ -16,9 +16,9 @@ std::string Toast::current(engine::World& w) {
 std::string Toast::wordsFor(const engine::Notice& n) {
     switch (n.kind) {
         case engine::NoticeKind::StoreMemoryOnly: return "Progress will not be kept this session";
-        case engine::NoticeKind::StoreNotSaved: return "Progress could not be saved; trying again";
-        case engine::NoticeKind::StoreMovedAside: return "The saved game was damaged and set aside";
-        case engine::NoticeKind::StoreReplaced: return "The save file was damaged; progress moved to a new one";
+        case engine::NoticeKind::StoreNotSaved: return "Could not save progress; will retry";
+        case engine::NoticeKind::StoreMovedAside: return "A damaged save was set aside";
+        case engine::NoticeKind::StoreReplaced: return "Save file replaced; progress kept";
     }
     return "";
 }

@@ -38,9 +38,9 @@ TEST_F(ToastTest, StoreTroublesAreShownInTheGamesWords) {
     using engine::NoticeKind;
     const std::pair<NoticeKind, const char*> cases[] = {
         {NoticeKind::StoreMemoryOnly, "Progress will not be kept this session"},
-        {NoticeKind::StoreNotSaved, "Progress could not be saved; trying again"},
-        {NoticeKind::StoreMovedAside, "The saved game was damaged and set aside"},
-        {NoticeKind::StoreReplaced, "The save file was damaged; progress moved to a new one"},
+        {NoticeKind::StoreNotSaved, "Could not save progress; will retry"},
+        {NoticeKind::StoreMovedAside, "A damaged save was set aside"},
+        {NoticeKind::StoreReplaced, "Save file replaced; progress kept"},
     };
     open("MainMenue");
     for (const auto& [kind, words] : cases) {
@@ -68,7 +68,7 @@ TEST_F(ToastTest, ADamagedStoreAtStartUpIsShownOnTheFirstScreen) {
     registerScenes(world());
     open(scenes::kSplashScene);
     rt->step();
-    EXPECT_EQ(toast(), "The saved game was damaged and set aside");
+    EXPECT_EQ(toast(), "A damaged save was set aside");
     rt.reset();
     std::filesystem::remove_all(dir);
 }
