@@ -15,6 +15,8 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "screens/how_to_play.h"
+#include "screens/toast.h"
 #include "screens/ui_controller.h"
 
 namespace app {
@@ -169,6 +171,13 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     for (auto& line : w.log().take()) log.push_back(std::move(line));
     d["log"] = std::move(log);
     d["ads"] = adsState(w, cursor);
+    // The message toast's words while one is on screen.
+    const std::string toast = Toast::current(w);
+    d["toast"] = toast.empty() ? ordered_json(nullptr) : ordered_json(toast);
+    // The first board's hint on screen: "drag", "merge" or "turn".
+    const HowToPlay* how = w.findComponent<HowToPlay>();
+    d["hint"] = how && how->shown() != HowToPlay::Done ? ordered_json(HowToPlay::stepName(how->shown()))
+                                                       : ordered_json(nullptr);
     return d;
 }
 

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/notices.h"
 
 namespace engine {
 
@@ -114,7 +115,7 @@ std::string readOnlyUri(const std::string& path) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(Log& log) : log_(log) {}
+KeyValueStore::KeyValueStore(Log& log, Notices* notices) : log_(log), notices_(notices) {}
 
 KeyValueStore::~KeyValueStore() {
     if (opened_) flush();
@@ -122,6 +123,10 @@ KeyValueStore::~KeyValueStore() {
 }
 
 const std::string& KeyValueStore::path() const { return path_; }
+
+void KeyValueStore::notify(NoticeKind kind, const std::string& detail) {
+    if (notices_) notices_->post(kind, detail);
+}
 
 std::string KeyValueStore::defaultPath() {
     auto under = [](std::string dir, const std::string& rest) {
@@ -158,6 +163,7 @@ bool KeyValueStore::open(const std::string& path) {
         memoryOnly_ = true;
         log_.error("store: cannot keep a store at " + path_ + " (" + why +
                    "); values stay in memory only this session");
+        notify(NoticeKind::StoreMemoryOnly, path_ + ": " + why);
         return false;
     }
     entries_ = std::move(loaded);
@@ -307,6 +313,7 @@ bool KeyValueStore::openFresh(std::map<std::string, Value>& loaded, int& badRows
             return false;
         }
         log_.warning("store: " + path_ + " cannot be written (" + why + "); loaded it read-only");
+        notify(NoticeKind::StoreMemoryOnly, path_ + ": " + why);
         return true;
     }
 
@@ -314,6 +321,7 @@ bool KeyValueStore::openFresh(std::map<std::string, Value>& loaded, int& badRows
     if (!moveAsideAndClose(where, why)) return false;
     log_.warning("store: " + path_ + " was damaged (" + why + "); moved it to " + where +
                  " and started an empty store");
+    notify(NoticeKind::StoreMovedAside, where);
     if (openDatabase(loaded, badRows, why, false) == OpenResult::Ok) return true;
     closeDatabase();
     return false;
@@ -449,6 +457,7 @@ bool KeyValueStore::replaceRefusingFile(std::string& why) {
     if (!moveAsideAndClose(where, why)) return false;
     log_.warning("store: " + path_ + " refuses every write (" + why + "); moved it to " + where +
                  " and wrote the " + std::to_string(entries_.size()) + " entries in memory to a fresh store");
+    notify(NoticeKind::StoreReplaced, where);
     std::map<std::string, Value> onDisk;
     int badRows = 0;
     if (openDatabase(onDisk, badRows, why, false) == OpenResult::Ok && write(&onDisk, why) == SQLITE_OK) return true;
@@ -502,6 +511,7 @@ bool KeyValueStore::flush() {
                                              : "the entries";
         log_.warning("store: could not save " + what + " to " + path_ + " (" + (replaced ? "the file was removed or replaced; " : "") +
                      why + "); keeping them in memory and retrying at the next flush");
+        notify(NoticeKind::StoreNotSaved, path_ + ": " + why);
     }
     failing_ = true;
     // The connection may hold a half-known state; the retry reopens and compares with the file.

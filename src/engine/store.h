@@ -15,12 +15,16 @@ struct sqlite3_stmt;
 namespace engine {
 
 class Log;
+class Notices;
+enum class NoticeKind;
 
 class KeyValueStore {
 public:
     using Value = std::variant<int, std::string>;
 
-    explicit KeyValueStore(Log& log);
+    /// `notices`, when given, hears of what the player should know: progress that cannot be kept or saved,
+    /// a file moved aside (each posted beside its log line).
+    explicit KeyValueStore(Log& log, Notices* notices = nullptr);
     ~KeyValueStore();  // flushes pending changes
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -64,6 +68,7 @@ private:
     enum class OpenResult { Ok, Damaged, Failed };
 
     void set(const std::string& key, Value value);
+    void notify(NoticeKind kind, const std::string& detail);
     // Opens the connection, checks the file is one of ours and reads its rows.
     // A read-only copy is a snapshot of a file we may not write: every flush through it fails.
     OpenResult openDatabase(std::map<std::string, Value>& loaded, int& badRows, std::string& why,
@@ -84,6 +89,7 @@ private:
     void closeDatabase();
 
     Log& log_;
+    Notices* notices_;
     std::string path_;
     std::map<std::string, Value> entries_;
     std::set<std::string> pending_;  // keys changed since the last successful flush (present = upsert)

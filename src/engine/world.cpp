@@ -17,7 +17,8 @@ void eraseIf(V& v, P pred) {
 }
 }  // namespace
 
-World::World() : store_(std::make_unique<KeyValueStore>(log_)), tweens_(std::make_unique<Tweens>(*this)) {}
+World::World()
+    : store_(std::make_unique<KeyValueStore>(log_, &notices_)), tweens_(std::make_unique<Tweens>(*this)) {}
 
 World::~World() {
     // Tear everything down with the normal lifecycle so components can let go of what they hold.

@@ -30,6 +30,7 @@
 #include "engine/audio.h"
 #include "engine/frame_time.h"
 #include "engine/log.h"
+#include "engine/notices.h"
 #include "engine/object.h"
 #include "engine/overlap_step.h"
 #include "engine/random.h"
@@ -159,6 +160,8 @@ public:
 
     // --- services ---
     Log& log() { return log_; }
+    /// What the player should hear about from below the game (the store's troubles); the game shows them.
+    Notices& notices() { return notices_; }
     KeyValueStore& store() { return *store_; }
     Random& random() { return random_; }
     Screen& screen() { return screen_; }
@@ -217,6 +220,7 @@ private:
     // First, so it is given back last: every entity of this world has gone by then.
     detail::SlotTableLease slots_;
     Log log_;
+    Notices notices_;  // before the store, which posts to it
     std::unique_ptr<KeyValueStore> store_;
     Random random_;
     Screen screen_;

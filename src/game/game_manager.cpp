@@ -518,8 +518,11 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
     DeleteGridTilePrefKey();
-    CheckBestScore(currentMode_ID(world()), false);
     const std::string key = bestScoreKey(currentMode_ID(world()));
+    // Read before the check stores it: a game that beats the stored best is celebrated.
+    const bool newBest = !key.empty() && BestScore > world().store().getInt(key, 0);
+    CheckBestScore(currentMode_ID(world()), false);
+    setActive(newBestCelebration, newBest);
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);

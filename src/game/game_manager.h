@@ -81,6 +81,9 @@ public:
     int BestScore = 0;
     engine::Handle<engine::Object> conffeties_GameOver;
     engine::Handle<engine::Object> conffeties_GameOver_Common;
+    /// The game-over dialog's celebration of a new best ("New best!" and its confetti, in front of the dialog);
+    /// shown when the dialog opens on a game that beat the stored best, hidden otherwise.
+    engine::Handle<engine::Object> newBestCelebration;
     /// Undo records, one entry per drop: values, each followed by ",". The top of the stack is back().
     std::vector<std::string> DiceNoLenght;
     /// Undo records: target cell names, each followed by ",". Pushed and popped together with DiceNoLenght.
@@ -166,6 +169,8 @@ public:
     void onAppQuit() override;
 
     // --- undo (game_manager_undo.cpp) ---
+    /// What the player reads when undo finds the dice of its record changed (merged or blasted away).
+    static constexpr const char* kUndoMergedMessage = "Those dice have merged";
     void UnodButtonFun();
     /// Takes back one drop given its values and cell names, if its dice still stand unchanged.
     void ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vector<int>& Pr_DiceNumberslist,

@@ -17,6 +17,7 @@
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
+#include "screens/toast.h"
 
 using engine::Object;
 
@@ -73,6 +74,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
                                                                   const std::vector<std::string>& Pr_GridetileNameArr) {
     const auto& V = Pr_DiceNumberslist;
     const auto& N = Pr_GridetileNameArr;
+    bool tookBack = false;
     auto takeCharge = [&] {
         UndoCounter = UndoCounter - 1;
         world().store().setInt(kUndoChargesKey, UndoCounter);
@@ -87,15 +89,19 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
                 DestoryGridTileChild(N[1], V[1]);
                 takeCharge();
                 SpawnSinglePowersUpDice(V);
+                tookBack = true;
             }
         } else if (V.size() == 1) {
             if (GridCell_TileValueReset(N[0], V[0])) {
                 takeCharge();
                 DestoryGridTileChild(N[0], V[0]);
                 SpawnSinglePowersUpDice(V);
+                tookBack = true;
             }
         }
     }
+    // The rules drop such a record without a word; the player is told why the press did nothing.
+    if (!tookBack) Toast::show(world(), kUndoMergedMessage);
     if (UndoCounter < 1) {
         UndoCounter = 0;
         world().store().setInt(kUndoChargesKey, 0);

@@ -10,7 +10,8 @@
 //  - "BestScore_easy" / "_medium" / "_hard" -> the best score of modes 1 / 2 / 3;
 //  - "UndoCounter", "PowerUpCounter" -> the charges left;
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
-//  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny).
+//  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny);
+//  - "HowToPlayDone" -> the first board's hints are done with (1).
 // The mode is always one digit, so the composed keys cannot collide.
 //
 // A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). An undo record is a pair of strings
@@ -40,6 +41,9 @@ inline constexpr const char* kRewardPurposeKey = "RewardKey";
 /// The general and the California-privacy ad consent.
 inline constexpr const char* kUserConsentKey = "UserConsent";
 inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
+/// The player has been through the first board's hints (1); absent until then, and again once the main menu
+/// is asked to show them once more.
+inline constexpr const char* kHowToPlayDoneKey = "HowToPlayDone";
 
 /// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
 /// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room

@@ -51,20 +51,20 @@ pid_t spawnOpener(const std::string& program, const std::string& address, std::s
     return pid;
 }
 
-void SystemUrlOpener::open(const std::string& address, engine::Log& log) {
+bool SystemUrlOpener::open(const std::string& address, engine::Log& log) {
     if (address.empty()) {
         log.warning("url opener: refused an empty address");
-        return;
+        return false;
     }
     if (!hasOpenableScheme(address)) {
         log.warning("url opener: refused " + engine::quoted(address) + ": only http, https and market addresses are opened");
-        return;
+        return false;
     }
     std::string why;
     const pid_t pid = spawnOpener(program_, address, &why);
     if (pid < 0) {
         log.warning("url opener: could not hand " + engine::quoted(address) + " to " + program_ + ": " + why);
-        return;
+        return false;
     }
     log.info("url opener: " + program_ + " " + engine::quoted(address));
     // Reap the opener when it ends so it does not linger as a zombie; the frame never waits for it.
@@ -73,11 +73,13 @@ void SystemUrlOpener::open(const std::string& address, engine::Log& log) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+    return true;
 }
 
-void RecordingUrlOpener::open(const std::string& address, engine::Log& log) {
+bool RecordingUrlOpener::open(const std::string& address, engine::Log& log) {
     opened.push_back(address);
     log.info("url opener: " + engine::quoted(address) + " (recorded)");
+    return handsOver;
 }
 
 }  // namespace platform

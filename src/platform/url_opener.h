@@ -14,8 +14,9 @@ namespace platform {
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    /// Opens the address, or logs why it could not be handed over. Never blocks the frame.
-    virtual void open(const std::string& address, engine::Log& log) = 0;
+    /// Opens the address, or logs why it could not be handed over (and returns false, so the game can tell
+    /// the player). Never blocks the frame.
+    virtual bool open(const std::string& address, engine::Log& log) = 0;
 };
 
 /// Desktop: starts the system's opener program (xdg-open by default) with the address as its one and only
@@ -25,18 +26,19 @@ public:
 class SystemUrlOpener : public UrlOpener {
 public:
     explicit SystemUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
-    void open(const std::string& address, engine::Log& log) override;
+    bool open(const std::string& address, engine::Log& log) override;
     const std::string& program() const { return program_; }
 
 private:
     std::string program_;
 };
 
-/// Headless runs and tests: remembers every address instead of opening it.
+/// Headless runs and tests: remembers every address instead of opening it, and answers `handsOver`.
 class RecordingUrlOpener : public UrlOpener {
 public:
-    void open(const std::string& address, engine::Log& log) override;
+    bool open(const std::string& address, engine::Log& log) override;
     std::vector<std::string> opened;
+    bool handsOver = true;  ///< false plays an opener that could not hand anything over
 };
 
 /// Starts `program` (looked up on PATH) with `address` as its single argument, without a shell, and returns

@@ -67,6 +67,13 @@ void drawDie(Canvas& cv, P c, float side, float deg, int value) {
         const P at = c + rotate(P{(u.x - 0.5f) * span, (u.y - 0.5f) * span}, deg);
         if (seven) {
             const float pr = span * 0.105f;
+            if (pr < 4.5f) {
+                // Too small for a star's points to read (a 7 x 7 board on a small phone): its points would break
+                // into specks. A round gold pip, a little larger than the others', reads as one mark.
+                const float dr = span * 0.11f;
+                cv.fill(around(at, dr), [&](P p) { return sdCircle(p, at, dr); }, pip);
+                continue;
+            }
             auto pts = starPoints({0, 0}, pr, pr * 0.48f, 5);
             for (auto& q : pts) q = at + rotate(q, deg);
             cv.fill(bounds(pts), [&](P p) { return sdPolygon(p, pts); }, alpha(kGold, 0.7f), Edge{1, side * 0.035f});
@@ -102,6 +109,18 @@ void drawHighlight(Canvas& cv) {
     cv.fill(cv.all(), [&](P p) { return std::fabs(box(p)) - s * 0.03f; }, alpha(glow, 0.6f), Edge{1, s * 0.05f});
     cv.fill(cv.all(), box, alpha(glow, 0.3f));
     cv.fill(cv.all(), [&](P p) { return std::fabs(box(p)) - s * 0.03f; }, glow);
+}
+
+// A cell lit by the final blast: white at the heart, gold towards a soft edge.
+void drawFlash(Canvas& cv) {
+    const float s = cv.s();
+    const P c = cv.centre();
+    const P half{cv.w() * 0.5f - s * 0.06f, cv.h() * 0.5f - s * 0.06f};
+    auto box = [&](P p) { return sdRoundBox(p, c, half, s * 0.18f); };
+    const Color gold = rgb(0xFFD54A);
+    cv.fill(cv.all(), box, alpha(gold, 0.55f), Edge{s * 0.08f});
+    cv.fill(cv.all(), [&](P p) { return sdRoundBox(p, c, {half.x * 0.72f, half.y * 0.72f}, s * 0.14f); },
+            alpha(rgb(0xFFF8E0), 0.9f), Edge{s * 0.12f});
 }
 
 void drawRoundRect(Canvas& cv, float radiusOfMin, Color fillTop, Color fillBottom, Color border, float borderOfMin,
@@ -228,6 +247,28 @@ void iconSound(Canvas& cv, bool on) {
             g.cv.fill(g.cv.all(), [&](P p) { return sdSegment(p, g.at(0.86f, 0.36f), g.at(0.62f, 0.64f), hw); }, col, e);
         }
     });
+}
+
+// The muted mark laid over the speaker: one stroke from top left to bottom right, outlined in dark so it
+// reads on the speaker's white and on the button face alike.
+void iconStroke(Canvas& cv) {
+    const float s = cv.s();
+    const P o{(cv.w() - s) * 0.5f, (cv.h() - s) * 0.5f};
+    const P a = o + P{s * 0.18f, s * 0.18f}, b = o + P{s * 0.82f, s * 0.82f};
+    cv.fill(cv.all(), [&](P p) { return sdSegment(p, a, b, s * 0.1f); }, alpha(kBlack, 0.6f), Edge{s * 0.02f});
+    cv.fill(cv.all(), [&](P p) { return sdSegment(p, a, b, s * 0.06f); }, rgb(0xFF5A5A), Edge{});
+}
+
+// The hints' pointer: a fat gold arrow pointing up, outlined dark so it reads on the board and the
+// background alike.
+void drawHintArrow(Canvas& cv) {
+    const float s = cv.s();
+    const P o{(cv.w() - s) * 0.5f, (cv.h() - s) * 0.5f};
+    auto at = [&](float u, float v) { return o + P{u * s, v * s}; };
+    const std::vector<P> pts{at(0.5f, 0.08f),  at(0.88f, 0.48f), at(0.63f, 0.48f), at(0.63f, 0.92f),
+                             at(0.37f, 0.92f), at(0.37f, 0.48f), at(0.12f, 0.48f)};
+    cv.fill(cv.all(), [&](P p) { return sdPolygon(p, pts) - s * 0.045f; }, alpha(kBlack, 0.55f), Edge{s * 0.03f});
+    cv.fill(bounds(pts), [&](P p) { return sdPolygon(p, pts); }, kGold);
 }
 
 void iconBack(Canvas& cv) {
@@ -436,6 +477,9 @@ const std::map<std::string, Painter>& painters() {
         t["icon.play"] = iconPlay;
         t["icon.sound.on"] = [](Canvas& cv) { iconSound(cv, true); };
         t["icon.sound.off"] = [](Canvas& cv) { iconSound(cv, false); };
+        t["icon.stroke"] = iconStroke;
+        t["hint.arrow"] = drawHintArrow;
+        t["flash"] = drawFlash;
         t["icon.back"] = iconBack;
         t["icon.leaderboard"] = iconLeaderboard;
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };

@@ -11,10 +11,12 @@
 #include "engine/widgets.h"
 #include "game/game_manager.h"
 #include "scenes/art.h"
+#include "scenes/how_to_play_hints.h"
 #include "scenes/pause_dialog.h"
 #include "scenes/powerup_dialog.h"
 #include "scenes/templates.h"
 #include "scenes/ui_kit.h"
+#include "screens/confetti_shower.h"
 #include "screens/ui_controller.h"
 
 using engine::Object;
@@ -170,6 +172,14 @@ engine::Text& buildChargeButton(World& w, const std::string& name, Vec3 pos, con
     return counterText;
 }
 
+/// A button of the game-over dialog: its icon on the left, its word beside it.
+void labelledButton(World& w, const std::string& name, Object& dialog, Vec3 pos, const std::string& icon,
+                    const std::string& word) {
+    auto& b = ui::button(w, name, &dialog, "button", pos, {2.15f, 0.8f}, 12, word, 0.25f);
+    if (Object* label = b.gameObject().findChild("Label")) label->setLocalPosition({0.24f, 0, 0});
+    ui::image(w, "Icon", &b.gameObject(), icon, {-0.76f, 0, 0}, {0.42f, 0.42f}, 13);
+}
+
 }  // namespace
 
 void buildGamePlayScene(World& w) {
@@ -268,8 +278,16 @@ void buildGamePlayScene(World& w) {
     gm.NewScoreText_goverDb = &addText(w, "NewScoreText", &over, {0, 0.8f, 0}, "0", 0.55f, 11);
     addText(w, "BestLabel", &over, {0, 0.1f, 0}, "Best", 0.3f, 11);
     gm.BestScoreText_goverDb = &addText(w, "BestScoreText", &over, {0, -0.4f, 0}, "0", 0.55f, 11);
-    addButton(w, "ReplayBtn", &over, {-1.1f, -1.8f, 0}, "icon.replay", 1.0f, 12);
-    addButton(w, "HomeBtn", &over, {1.1f, -1.8f, 0}, "icon.home", 1.0f, 12);
+    // Its two buttons say what they do, in a picture and a word.
+    labelledButton(w, "ReplayBtn", over, {-1.15f, -1.9f, 0}, "icon.replay", "Play again");
+    labelledButton(w, "HomeBtn", over, {1.15f, -1.9f, 0}, "icon.home", "Home");
+    // A new best: the words under the title and confetti in front of the whole dialog (shown by the controller).
+    Object& best = w.createObject("NewBest", &over);
+    addText(w, "Words", &best, {0, 1.76f, 0}, "New best!", 0.36f, 13).color = {1.0f, 0.84f, 0.3f, 1};
+    auto& shower = best.addComponent<ConfettiShower>();
+    shower.area = {5.4f, 7.0f};
+    best.setActive(false);
+    gm.newBestCelebration = &best;
     // Built inside the scene's batch and hidden before it wakes, so each confetti starts playing when shown.
     Object& confetti = makeConfetti(w);
     confetti.setParent(&over);
@@ -305,6 +323,8 @@ void buildGamePlayScene(World& w) {
     addPauseMenu(w, ui, &gm);
     // The power-up dialog's content and the undo and power-up buttons' actions.
     addPowerUpDialogue(w, gm);
+    // The first board's hints.
+    addHowToPlay(w, gm);
 }
 
 }  // namespace scenes

@@ -8,6 +8,7 @@
 #include "scenes/settings.h"
 #include "scenes/ui_kit.h"
 #include "screens/camera_multi_resolution.h"
+#include "screens/how_to_play.h"
 #include "screens/privacy_script.h"
 #include "screens/rate_us.h"
 #include "screens/test_leader_board.h"
@@ -61,6 +62,7 @@ void buildMainMenu(engine::World& w) {
     w.camera().size = ui::kCameraSize;
     const int top = ui::kDialogLayer + 1;
     ui::musicPlayer(w);
+    ui::messageToast(w);
 
     // Controller first: the buttons bind to it.
     engine::Object& manager = w.createObject("UIManager");
@@ -79,6 +81,10 @@ void buildMainMenu(engine::World& w) {
     ui::text(w, "Title", &canvas, "Dice Fuse", {0, 1.0f, 0}, 0.75f);
     auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, -0.6f, 0}, {3.4f, 1.0f}, 0, "Play", 0.5f);
     ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
+    // The first board's hints, once more on the next board.
+    auto& howTo =
+        ui::button(w, "HowToPlayButton", &canvas, "button", {0, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
+    howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
     auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
     auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});
     ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);

@@ -58,6 +58,7 @@ void fillPauseDialog(engine::World& w, engine::Object& pause, UI_Controller& ui)
 void addPauseMenu(engine::World& w, UI_Controller& ui, GameManager* gm, engine::CanvasScaler* canvas1,
                   engine::CanvasScaler* canvas2) {
     ui::musicPlayer(w);
+    ui::messageToast(w);
 
     engine::Object* pause = gm ? gm->PauseDB.get() : nullptr;
     if (!pause) pause = &w.createObject("PauseDB");

@@ -9,6 +9,7 @@ namespace scenes {
 void buildSplash(engine::World& w) {
     w.camera().size = ui::kCameraSize;
     ui::musicPlayer(w);
+    ui::messageToast(w);
     ui::adServices(w);
     engine::Object& root = w.createObject("Splash");
     ui::background(w, &root, 0);

@@ -9,6 +9,8 @@
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
+#include "screens/blast_flash.h"
+#include "screens/turn_afterimage.h"
 
 using engine::Object;
 using engine::Vec3;
@@ -72,6 +74,7 @@ Object& makePiece(World& w, const char* name, int dice) {
     } else {
         makePieceDie(w, piece, {-kPairSpacing / 2, 0, 0});
         makePieceDie(w, piece, {kPairSpacing / 2, 0, 0});
+        piece.addComponent<TurnAfterimage>();
     }
     return piece;
 }
@@ -119,6 +122,8 @@ Object& makeFinalDie(World& w) {
     d.IsNEwDiceInGrid = false;
     d.DiceNo7ObjParticals = makeSeventhGlow;
     setEffectTemplates(d);
+    // Collected by its own blast, the final die bursts with the blast's flash and a burst big enough to see.
+    d.DiceNo7MergedPart = makeFinalBlast;
     die.addComponent<RotationScript>();
     return die;
 }
@@ -128,6 +133,16 @@ Object& makeSeventhGlow(World& w) {
 }
 Object& makeNewDieSparks(World& w) {
     return makeEffect(w, "NewDiceSparks", false, 16, 0, 0.2f, {1, 1, 1, 1}, 1.8f, 0.5f);
+}
+Object& makeFinalBlast(World& w) {
+    // As many particles as the ordinary burst, so the blast draws as many random numbers as before; they are
+    // bigger and faster instead.
+    Object& fx = makeEffect(w, "FinalBlast", false, 24, 0, 0.2f, {1, 0.85f, 0.35f, 1}, 5.0f, 0.85f);
+    auto& p = *fx.getComponent<engine::ParticleEffect>();
+    p.size = 0.42f;
+    p.endColor = {1, 0.35f, 0.1f, 0};
+    fx.addComponent<BlastFlash>();
+    return fx;
 }
 Object& makeBurst(World& w) { return makeEffect(w, "DiceBurst", false, 24, 0, 0.2f, {1, 0.6f, 0.2f, 1}, 2.5f, 0.6f); }
 Object& makeBlast(World& w) { return makeEffect(w, "Blast", true, 30, 0, 0.2f, {1, 0.4f, 0.1f, 1}, 3, 0.7f); }

@@ -34,6 +34,8 @@ engine::Object& makeFinalDie(engine::World& w);
 // Effects (particle systems; the ones the dice start themselves do not play on creation).
 engine::Object& makeSeventhGlow(engine::World& w);    ///< lasting glow of a 7
 engine::Object& makeNewDieSparks(engine::World& w);   ///< a die made by a merge
+/// The final die's burst when its blast collects it: a bigger burst and the flash across the blast's rows and columns.
+engine::Object& makeFinalBlast(engine::World& w);
 engine::Object& makeBurst(engine::World& w);          ///< game-over clearing and final blast
 engine::Object& makeBlast(engine::World& w);          ///< plays by itself
 engine::Object& makeEndBlast(engine::World& w);       ///< plays by itself

@@ -5,10 +5,12 @@
 #include "scenes/settings.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "screens/app_controller.h"
 #include "screens/is_dialogue.h"
 #include "screens/rest_pose.h"
 #include "screens/sound_player.h"
 #include "screens/sound_volume.h"
+#include "screens/toast.h"
 
 namespace scenes::ui {
 
@@ -92,8 +94,23 @@ engine::Button& soundSwitch(engine::World& w, engine::Object* parent, Vec3 pos, 
     engine::Button& b = iconButton(w, "SoundButton", parent, "icon.sound.on", pos, 0.8f, layer);
     auto& sv = b.gameObject().addComponent<SoundVolume>();
     sv.PlaySprite = "icon.sound.on";
+    sv.mutedStroke = &image(w, "MutedStroke", &b.gameObject(), "icon.stroke", {0, 0, 0}, {0.62f, 0.62f}, layer + 1);
+    sv.mutedStroke->setEnabled(AppController::of(w).isSound);
     b.bind(sv, "MusicOff");
     return b;
+}
+
+engine::Object& messageToast(engine::World& w) {
+    engine::Object& o = w.createObject("Toast");
+    auto& strip = image(w, "Strip", &o, "panel", {0, 0, 0}, {5.2f, 0.62f}, Toast::kLayer, {0.08f, 0.08f, 0.12f, 0.88f});
+    auto& words = text(w, "Words", &o, "", {0, 0, 0}, 0.22f, Toast::kLayer + 1);
+    words.size = {5.0f, 0.5f};
+    strip.setEnabled(false);
+    words.setEnabled(false);
+    auto& toast = o.addComponent<Toast>();
+    toast.strip = &strip;
+    toast.label = &words;
+    return o;
 }
 
 engine::AnimationClip closeClip() {

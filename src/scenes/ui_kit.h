@@ -47,6 +47,10 @@ engine::Object& adServices(engine::World& w);
 /// The mute switch: a round button with SoundVolume, its tap bound to MusicOff.
 engine::Button& soundSwitch(engine::World& w, engine::Object* parent, engine::Vec3 pos, int layer = 0);
 
+/// The message toast "Toast" (a scene root kept across loads; see screens/toast.h): a dark strip and its
+/// words, both hidden until there is a message. The menus and the board bring one; the first one made is kept.
+engine::Object& messageToast(engine::World& w);
+
 /// Turns `dialog` into a closable dialog: an animator with "Close" (shrinks to nothing in kCloseSeconds)
 /// and "Rest" (the rest pose, instantly), RestPose, and the IsDialogue marker; plus a full-screen shade
 /// child "Shade" that swallows touches outside the dialog's own controls.

@@ -12,5 +12,9 @@ public:
     /// A setting, empty by default; handed to the opener as it stands, even when empty.
     std::string privacyPolicyUrl;
 
+    /// What the player reads when the button opens nothing.
+    static constexpr const char* kNoAddress = "No privacy policy address is set";
+    static constexpr const char* kNotOpened = "The privacy policy could not be opened";
+
     void OpenPrivacyPilcyLink();
 };

@@ -3,6 +3,7 @@
 #include "engine/object.h"
 #include "engine/world.h"
 #include "platform/services.h"
+#include "screens/toast.h"
 
 void RateUs::bindMethods(engine::MethodTable& t) { t.add("Clicked", &RateUs::Clicked); }
 
@@ -20,7 +21,8 @@ void RateUs::Clicked() {
     store.setInt("Rated", 1);
     store.flush();
     // Whether any app store handles the address is the platform's business; the key and the dialog change
-    // all the same.
-    platform::urlOpener(world()).open(kStorePagePrefix + GameId, world().log());
+    // all the same. One that cannot even be handed over is the player's to know.
+    if (!platform::urlOpener(world()).open(kStorePagePrefix + GameId, world().log()))
+        Toast::show(world(), kStorePageFailed);
     if (engine::Object* d = dialog.get()) d->setActive(false);
 }

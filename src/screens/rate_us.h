@@ -17,6 +17,8 @@ public:
     engine::Handle<engine::Object> dialog;
 
     static constexpr const char* kStorePagePrefix = "market://details?id=";
+    /// What the player reads when the store page cannot be handed to the opener.
+    static constexpr const char* kStorePageFailed = "The store page could not be opened";
 
     void start() override;
     void Clicked();

@@ -9,6 +9,7 @@
 void SoundVolume::bindMethods(engine::MethodTable& t) { t.add("MusicOff", &SoundVolume::MusicOff); }
 
 void SoundVolume::paint(const engine::Color& tint, bool showPlaySprite) {
+    if (auto* stroke = mutedStroke.get()) stroke->setEnabled(AppController::of(world()).isSound);
     // The switch's image is the button's own picture; a switch drawn by a plain image works the same.
     if (auto* button = getComponent<engine::Button>()) {
         button->color = tint;

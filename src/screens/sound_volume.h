@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/widgets.h"
 
 class SoundVolume : public engine::Component {
     ENGINE_COMPONENT(SoundVolume)
@@ -16,6 +17,9 @@ public:
     std::string PlaySprite = "icon.sound.on";
     /// The music player object, looked up by the name "BgMusic" at creation.
     engine::Handle<engine::Object> SoundSources;
+    /// Scene data, may be empty: a stroke drawn over the picture, shown exactly while muted, so the muted
+    /// switch reads as a speaker struck through and not only as a greyed one.
+    engine::Handle<engine::Image> mutedStroke;
 
     static constexpr engine::Color kMutedTint{0.5f, 0.5f, 0.5f, 1};
     static constexpr engine::Color kSoundTint{1, 1, 1, 1};

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/notices.h"
 
 namespace {
 
@@ -835,6 +836,65 @@ TEST(StoreDefaultPath, HonoursXdgDataHomeAndFallsBackToHome) {
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(KeyValueStore::defaultPath(), c.expected);
+    }
+}
+
+// What the player should know reaches the notices beside its log line: one notice per trouble, none when
+// all is well, and a run of failing flushes posts once, as it logs once.
+TEST_F(StoreTest, TroublesThePlayerShouldKnowOfArePostedAsNotices) {
+    using engine::NoticeKind;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> before;  // what the file is like at open
+        std::function<void(KeyValueStore&, const std::string& path)> during;  // what happens after open
+        std::vector<NoticeKind> expected;
+    };
+    const auto keep = [](KeyValueStore& s, const std::string&) {
+        s.setInt("best", 5);
+        s.flush();
+    };
+    const std::vector<Case> cases = {
+        {"a sound store", [](const std::string&) {}, keep, {}},
+        {"a damaged file at open", [](const std::string& p) { writeBytes(p, "this is not a database"); }, keep,
+         {NoticeKind::StoreMovedAside}},
+        {"no store can be made at the path",
+         [](const std::string& p) { fs::create_directories(fs::path(p) / "inside"); }, keep,
+         {NoticeKind::StoreMemoryOnly}},
+        {"saves fail three times in a row", [](const std::string&) {},
+         [](KeyValueStore& s, const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+             for (int i = 0; i < 3; ++i) {
+                 s.setInt("try", i);
+                 s.flush();
+             }
+         },
+         {NoticeKind::StoreNotSaved}},
+        {"a file that refuses every write",
+         [](const std::string& p) {
+             {
+                 engine::Log log;
+                 KeyValueStore s(log);
+                 s.open(p);
+                 s.setInt("old", 1);
+                 s.flush();
+             }
+             sql(p, "CREATE TRIGGER no_ins BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'no'); END;");
+         },
+         keep, {NoticeKind::StoreReplaced}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        c.before(path_);
+        engine::Log log;
+        engine::Notices notices;
+        KeyValueStore store(log, &notices);
+        store.open(path_);
+        c.during(store, path_);
+        std::vector<NoticeKind> kinds;
+        for (const engine::Notice& n : notices.take()) kinds.push_back(n.kind);
+        EXPECT_EQ(kinds, c.expected);
     }
 }
 

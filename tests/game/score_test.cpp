@@ -93,6 +93,63 @@ TEST(BestScore, GameOverWithoutANewBestShowsTheSecondConfettiOneSecondLater) {
     EXPECT_TRUE(gm.conffeties_GameOver_Common->activeSelf());
 }
 
+// The rules show no confetti of their own for a new best; the dialog celebrates it with its own words and
+// confetti in front of it, and only then.
+TEST(BestScore, TheGameOverDialogCelebratesANewBestAndOnlyANewBest) {
+    struct Case {
+        const char* what;
+        int saved, best;  // the saved game's score and the stored best
+        bool celebrated;
+    };
+    const Case cases[] = {
+        {"above the stored best", 75, 40, true},
+        {"a first game with points", 12, -1, true},
+        {"equal to the stored best", 40, 40, false},
+        {"below the stored best", 10, 40, false},
+        {"no points at all", 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardFixture f(3, 1, [&](engine::KeyValueStore& s) {
+            s.setInt("3NewScore", c.saved);
+            if (c.best >= 0) s.setInt("BestScore_hard", c.best);
+        });
+        auto& gm = f.gm();
+        ASSERT_TRUE(gm.newBestCelebration);
+        EXPECT_FALSE(gm.newBestCelebration->activeInHierarchy());
+        runToGameOver(f);
+        EXPECT_EQ(gm.newBestCelebration->activeInHierarchy(), c.celebrated);
+        if (!c.celebrated) continue;
+        engine::Object* words = gm.newBestCelebration->findChild("Words");
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(words->getComponent<engine::Text>()->text, "New best!");
+        // In front of the dialog: every confetti piece is an interface piece above the dialog's own controls.
+        int pieces = 0;
+        for (engine::Object* p : gm.newBestCelebration->children()) {
+            if (p->name() != "Piece") continue;
+            ++pieces;
+            EXPECT_GT(p->getComponent<engine::Image>()->layer, 13);
+        }
+        EXPECT_GT(pieces, 0);
+    }
+}
+
+TEST(BestScore, TheCelebrationLeavesTheRunsRandomSourceAlone) {
+    // The same game over with a new best, celebrated or not (the scene's celebration taken away): what the
+    // run's random source draws next agrees, so no later piece depends on it.
+    auto nextDraw = [](bool celebrate) {
+        BoardFixture f(3, 1, [&](engine::KeyValueStore& s) {
+            s.setInt("3NewScore", 30);
+            s.setInt("BestScore_hard", 10);
+        });
+        if (!celebrate) f.gm().newBestCelebration = {};
+        runToGameOver(f);
+        f.advance(1.5);
+        return f.world().random().range(0, 1 << 30);
+    };
+    EXPECT_EQ(nextDraw(true), nextDraw(false));
+}
+
 TEST(BestScore, TheLeaderboardFlavourOfTheCheck) {
     // With the flag set: a new best hides the second confetti and shows the first a second later; no new
     // best does nothing.

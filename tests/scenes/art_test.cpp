@@ -102,6 +102,23 @@ TEST(Art, DiceShowTheirValueAsPips) {
         }
 }
 
+// The 7 on the 7 x 7 board of a 320 x 480 screen is drawn some 24 pixels wide: its seven gold pips must
+// still be seven separate marks there, not a speckle.
+TEST(Art, TheSevensPipsStaySevenSeparateMarksOnASmallScreen) {
+    for (int size : {20, 24, 28, 34, 44}) {
+        SCOPED_TRACE("die.7 at " + std::to_string(size));
+        const Pixmap whole = scenes::art::draw("die.7", size, size);
+        // Inside the gold rim, which is no pip.
+        const int m = std::max(2, size / 5);
+        Pixmap p;
+        p.width = p.height = size - 2 * m;
+        for (int y = m; y < size - m; y++)
+            for (int x = m; x < size - m; x++)
+                for (int k = 0; k < 4; k++) p.rgba.push_back(whole.rgba[(size_t(y) * size + x) * 4 + k]);
+        EXPECT_EQ(countBlobs(p, scenes::art::diePipColor(7), 0.25f, 3, size * size / 20), 7);
+    }
+}
+
 TEST(Art, PipLayoutsHaveOnePipPerValueInsideTheFace) {
     for (int v = 1; v <= 7; v++) {
         const auto pips = scenes::art::pipLayout(v);

@@ -72,6 +72,32 @@ TEST_F(Sound, MusicStartsOnceAndNeverRestartsAcrossTheWholeRoad) {
     check("login again");
 }
 
+TEST_F(Sound, TheMutedSwitchIsAStruckThroughSpeakerOnTheMenuAndInThePauseDialog) {
+    auto struck = [&](const std::string& parent) {
+        engine::Button* b = switchButton(parent);
+        engine::Object* stroke = b ? b->gameObject().findChild("MutedStroke") : nullptr;
+        EXPECT_NE(stroke, nullptr) << "switch in " << (parent.empty() ? scene() : parent);
+        auto* img = stroke ? stroke->getComponent<engine::Image>() : nullptr;
+        return img && img->isActiveAndEnabled() && img->sprite == "icon.stroke" && img->layer > b->layer;
+    };
+    open("MainMenue");
+    rt->step();
+    EXPECT_FALSE(struck(""));
+    tap("SoundButton");
+    rt->step();
+    EXPECT_TRUE(struck(""));
+    tap("PlayButton");
+    tapIn("DifficultyDialog", "HardButton");
+    rt->advance(1.5);
+    ASSERT_EQ(scene(), "GamePlay");
+    tap("PauseBtn");
+    rt->step();
+    EXPECT_TRUE(struck("PauseDB")) << "the board's switch shows the state chosen in the menu";
+    tapIn("PauseDB", "SoundButton");
+    rt->step();
+    EXPECT_FALSE(struck("PauseDB"));
+}
+
 TEST_F(Sound, MutingOnOneScreenSilencesTheNextAndTheBoardsSwitchCanUnmute) {
     open("MainMenue");
     rt->step();

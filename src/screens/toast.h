@@ -1,0 +1,51 @@
+#pragma once
+// The game's one message widget: a short line in a dark strip near the bottom of the screen, for a few
+// seconds of game time, in front of everything and taking no touch (the board and the dialogs work through
+// it). It tells the player what would otherwise reach only the log: a link that could not be opened,
+// progress that is not being kept, a damaged store moved aside, an undo that had nothing to take back.
+//
+// Anyone shows a message with Toast::show(world, words); the latest message replaces the one on screen. The
+// message belongs to the run, not to a widget: shown while no toast exists yet (before the first scene, say),
+// it appears once one does, for what is left of its time. The widget itself is kept across scene loads (the
+// first one made in a run; a later scene's copy removes itself), and each frame it takes the engine's
+// notices and puts them into words.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/notices.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+
+class Toast : public engine::Component {
+    ENGINE_COMPONENT(Toast)
+public:
+    static void bindMethods(engine::MethodTable&) {}
+
+    /// Seconds of game time a message stays.
+    static constexpr double kSeconds = 3.5;
+    /// Interface layer: above every dialog (their shades are on 10, their controls a few above).
+    static constexpr int kLayer = 40;
+
+    /// The strip and its words (scene data: children of the toast's object).
+    engine::Handle<engine::Image> strip;
+    engine::Handle<engine::Text> label;
+
+    struct PerRun {
+        engine::Handle<Toast> live;
+        std::string message;
+        double until = -1;  ///< game time the message goes at
+    };
+
+    /// Shows the words for kSeconds from now.
+    static void show(engine::World& w, const std::string& words);
+    /// The message on screen now, or "" when none.
+    static std::string current(engine::World& w);
+    /// The player's words for a notice from below the game.
+    static std::string wordsFor(const engine::Notice& n);
+
+    void awake() override;
+    void update() override;
+
+private:
+    void paint();
+};
