@@ -10,7 +10,9 @@
 //  - "BestScore_easy" / "_medium" / "_hard" -> the best score of modes 1 / 2 / 3;
 //  - "UndoCounter", "PowerUpCounter" -> the charges left;
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
-//  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny).
+//  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny);
+//  - "IsLoggedIn" -> 1 after a social-network login, 0 after logout or playing as guest (written by the
+//    leaderboard client and the login screen, read by the login screens).
 // The mode is always one digit, so the composed keys cannot collide.
 //
 // A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). An undo record is a pair of strings
@@ -40,6 +42,8 @@ inline constexpr const char* kRewardPurposeKey = "RewardKey";
 /// The general and the California-privacy ad consent.
 inline constexpr const char* kUserConsentKey = "UserConsent";
 inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
+/// Whether the player was logged in through the social network.
+inline constexpr const char* kLoggedInKey = "IsLoggedIn";
 
 /// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
 /// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room
