@@ -7,6 +7,7 @@
 
 #include "app/ad_commands.h"
 #include "app/board_view.h"
+#include "app/social_commands.h"
 #include "board/dice_cells.h"
 #include "board/dice_cells_parent.h"
 #include "board/grid_cells.h"
@@ -169,6 +170,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     for (auto& line : w.log().take()) log.push_back(std::move(line));
     d["log"] = std::move(log);
     d["ads"] = adsState(w, cursor);
+    d["social"] = socialState(w, cursor);
     return d;
 }
 

@@ -18,6 +18,13 @@ namespace {
 /// "first_name" of a full name: its first word.
 std::string firstNameOf(const std::string& name) { return name.substr(0, name.find(' ')); }
 
+/// A text member of an object; empty when `j` is no object or the member no text (a hand-edited file).
+std::string textField(const json& j, const char* key) {
+    if (!j.is_object()) return "";
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 std::string newToken() {
     std::random_device rd;
     std::string t;
@@ -100,8 +107,9 @@ void LocalSocialNetwork::save() const {
 void LocalSocialNetwork::putAccount(const std::string& id, const std::string& name) {
     load();
     json& a = data_["accounts"][id];
+    if (!a.is_object()) a = json::object();
     a["name"] = name;
-    if (!a.contains("friends")) a["friends"] = json::array();
+    if (!a.contains("friends") || !a["friends"].is_array()) a["friends"] = json::array();
     save();
 }
 
@@ -110,7 +118,9 @@ bool LocalSocialNetwork::makeFriends(const std::string& a, const std::string& b)
     json& accounts = data_["accounts"];
     if (a == b || !accounts.contains(a) || !accounts.contains(b)) return false;
     auto add = [&](const std::string& to, const std::string& who) {
+        if (!accounts[to].is_object()) accounts[to] = json{{"name", to}};
         json& list = accounts[to]["friends"];
+        if (!list.is_array()) list = json::array();
         for (const auto& f : list)
             if (f == who) return;
         list.push_back(who);
@@ -124,8 +134,8 @@ bool LocalSocialNetwork::makeFriends(const std::string& a, const std::string& b)
 void LocalSocialNetwork::setProfileAccount(const std::string& id) {
     load();
     if (!data_["accounts"].contains(id)) data_["accounts"][id] = json{{"name", id}, {"friends", json::array()}};
-    json& p = data_["profiles"][profile_];
-    if (p.value("account", "") != id) p.erase("token");  // a session belongs to the account it was made for
+    json& p = profileEntry();
+    if (textField(p, "account") != id) p.erase("token");  // a session belongs to the account it was made for
     p["account"] = id;
     save();
 }
@@ -133,7 +143,7 @@ void LocalSocialNetwork::setProfileAccount(const std::string& id) {
 std::optional<std::string> LocalSocialNetwork::nameOf(const std::string& id) const {
     const json& accounts = data_["accounts"];
     if (!accounts.contains(id)) return std::nullopt;
-    return accounts[id].value("name", "");
+    return textField(accounts[id], "name");
 }
 
 json& LocalSocialNetwork::profileEntry() {
@@ -144,7 +154,7 @@ json& LocalSocialNetwork::profileEntry() {
 
 std::string LocalSocialNetwork::profileAccount() {
     json& p = profileEntry();
-    std::string id = p.value("account", "");
+    std::string id = textField(p, "account");
     if (id.empty() || !data_["accounts"].contains(id)) {
         // A profile that never logged in gets an account of its own, as a player signing up would.
         const size_t n = data_["accounts"].size() + 1;
@@ -198,13 +208,13 @@ bool LocalSocialNetwork::isLoggedIn() const { return !accessToken().empty(); }
 std::string LocalSocialNetwork::userId() const {
     const json& profiles = data_["profiles"];
     if (!profiles.contains(profile_) || accessToken().empty()) return "";
-    return profiles[profile_].value("account", "");
+    return textField(profiles[profile_], "account");
 }
 
 std::string LocalSocialNetwork::accessToken() const {
     const json& profiles = data_["profiles"];
     if (!profiles.contains(profile_)) return "";
-    return profiles[profile_].value("token", "");
+    return textField(profiles[profile_], "token");
 }
 
 void LocalSocialNetwork::logOut() {
@@ -349,7 +359,7 @@ std::optional<std::string> LocalSocialNetwork::accountOfToken(const std::string&
     if (token.empty()) return std::nullopt;
     load();
     for (const auto& [profile, p] : data_["profiles"].items())
-        if (p.is_object() && p.value("token", "") == token) return p.value("account", "");
+        if (textField(p, "token") == token) return textField(p, "account");
     return std::nullopt;
 }
 
@@ -357,7 +367,9 @@ std::vector<std::string> LocalSocialNetwork::friendsOf(const std::string& accoun
     std::vector<std::string> out;
     const json& accounts = data_["accounts"];
     if (!accounts.contains(accountId)) return out;
-    for (const auto& f : accounts[accountId].value("friends", json::array()))
+    const json& account = accounts[accountId];
+    if (!account.is_object() || !account.contains("friends") || !account["friends"].is_array()) return out;
+    for (const auto& f : account["friends"])
         if (f.is_string()) out.push_back(f.get<std::string>());
     return out;
 }

@@ -47,6 +47,7 @@ SocialServices& of(engine::World& w) {
 LocalSocialNetwork& socialNetwork(engine::World& w) { return *of(w).network; }
 EmbeddedLeaderboardService& leaderboardService(engine::World& w) { return *of(w).service; }
 LeaderboardClient& leaderboardClient(engine::World& w) { return *of(w).client; }
+bool socialServicesMade(engine::World& w) { return w.run().get<SocialServices>().network != nullptr; }
 
 void SocialHost::bindMethods(engine::MethodTable& t) {
     t.add("Accept", &SocialHost::Accept);

@@ -18,6 +18,8 @@ namespace platform {
 LocalSocialNetwork& socialNetwork(engine::World& w);
 EmbeddedLeaderboardService& leaderboardService(engine::World& w);
 LeaderboardClient& leaderboardClient(engine::World& w);
+/// Whether this run has made them yet (for a look that must not make them).
+bool socialServicesMade(engine::World& w);
 
 class SocialHost : public engine::Component {
     ENGINE_COMPONENT(SocialHost)
