@@ -364,6 +364,7 @@ std::optional<std::string> LocalSocialNetwork::accountOfToken(const std::string&
 }
 
 std::vector<std::string> LocalSocialNetwork::friendsOf(const std::string& accountId) {
+    load();
     std::vector<std::string> out;
     const json& accounts = data_["accounts"];
     if (!accounts.contains(accountId)) return out;
