@@ -70,17 +70,14 @@ void InitFb::GetFriendsPlayingThisGame() {
             c->world().log().error(r.error);
             return;
         }
-        const nlohmann::json parsed = nlohmann::json::parse(r.rawResult, nullptr, false);
-        if (!parsed.is_object() || !parsed.contains("data") || !parsed["data"].is_array()) {
+        const auto names = friendNames(r.rawResult);
+        if (!names) {
             c->world().log().error("friends: the answer has no \"data\" list");
             return;
         }
         engine::Object* parent = c->GetFriendsPos.get();
         if (!parent || !c->friendstxtprefab) return;
-        for (const auto& entry : parsed["data"]) {
-            const std::string name = entry.is_object() && entry.contains("name") && entry["name"].is_string()
-                                         ? entry["name"].get<std::string>()
-                                         : "";
+        for (const std::string& name : *names) {
             // Made as a child, so it keeps its own local placement under the list.
             engine::Object& row = c->world().instantiate(c->friendstxtprefab, parent);
             engine::Text* text = row.getComponent<engine::Text>();
@@ -88,6 +85,17 @@ void InitFb::GetFriendsPlayingThisGame() {
             if (text) text->text = name;
         }
     });
+}
+
+std::optional<std::vector<std::string>> InitFb::friendNames(const std::string& rawResult) {
+    const nlohmann::json parsed = nlohmann::json::parse(rawResult, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("data") || !parsed["data"].is_array()) return std::nullopt;
+    std::vector<std::string> names;
+    for (const auto& entry : parsed["data"])
+        names.push_back(entry.is_object() && entry.contains("name") && entry["name"].is_string()
+                            ? entry["name"].get<std::string>()
+                            : "");
+    return names;
 }
 
 void InitFb::FacebookSharefeed() {

@@ -3,7 +3,9 @@
 // (the game stands still while the network's own screens cover it); its buttons log in with profile and
 // friends permissions and show the first name and picture, list the friends, share a fixed link, and log
 // out. Nothing is kept in the store.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/routine.h"
@@ -34,6 +36,9 @@ public:
     void GetFriendsPlayingThisGame();
     void FacebookSharefeed();
     static void SpentCoins(platform::SocialNetwork& network, int coins, const std::string& item);
+    /// The "name" of each entry of the "data" list of a friends answer (empty for an entry without a text
+    /// name); nothing when the answer is not a JSON object with a "data" list.
+    static std::optional<std::vector<std::string>> friendNames(const std::string& rawResult);
 
 private:
     void AuthCallBack(const platform::LoginResult& result);
