@@ -70,11 +70,14 @@ engine::Pixmap drawAvatar(const std::string& id, int width, int height) {
     Color disc = rgb(0x59607E);
     char initial = '?';
     // "avatar:RRGGBB:I"; anything malformed draws as the grey, unknown player.
-    if (id.size() == 16 && id[13] == ':') {
+    if (id.size() == 15 && id[13] == ':') {
+        const std::string colour = id.substr(7, 6);
         char* end = nullptr;
-        const unsigned long hex = std::strtoul(id.substr(7, 6).c_str(), &end, 16);
-        if (end && *end == '\0') disc = rgb(uint32_t(hex));
-        initial = id[14];
+        const unsigned long hex = std::strtoul(colour.c_str(), &end, 16);
+        if (end == colour.c_str() + colour.size()) {
+            disc = rgb(uint32_t(hex));
+            initial = id[14];
+        }
     }
     const float s = cv.s();
     const P c = cv.centre();

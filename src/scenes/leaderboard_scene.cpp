@@ -26,7 +26,8 @@ engine::Object& entryRow(engine::World& w) {
     engine::Object& mine = ui::image(w, "Mine", &row, "panel", {0, 0, 0}, {4.5f, 0.85f}, 1, {0.55f, 1.0f, 0.8f, 0.9f})
                                .gameObject();
     mine.setActive(false);
-    auto& box = ui::image(w, "RankBox", &row, "button.round", {-1.85f, 0, 0}, {0.62f, 0.62f}, 2, {0.45f, 0.5f, 0.7f, 1});
+    // A white disc, so the box shows its colour as it is: the template's slate, or gold, silver, bronze.
+    auto& box = ui::image(w, "RankBox", &row, "slider.knob", {-1.85f, 0, 0}, {0.62f, 0.62f}, 2, {0.36f, 0.42f, 0.62f, 1});
     auto& rank = ui::text(w, "Rank", &row, "", {-1.85f, 0, 0}, 0.26f, 3);
     auto& picture = ui::image(w, "Picture", &row, "avatar.none", {-1.1f, 0, 0}, {0.68f, 0.68f}, 2);
     auto& name = ui::text(w, "Name", &row, "", {0.35f, 0, 0}, 0.28f, 2);

@@ -29,7 +29,7 @@ void buildLogin(engine::World& w) {
     auto& name = ui::text(w, "NameText", &canvas, "My Facebook Name", {0.45f, 0.8f, 0}, 0.34f, 1);
     name.size = {3.4f, 0.5f};
     engine::Object& post = w.createObject("PostLoginActions", &canvas);
-    ui::text(w, "BestLabel", &post, "Best", {-0.85f, 0.22f, 0}, 0.24f, 1, {1, 1, 1, 0.75f});
+    ui::text(w, "BestLabel", &post, "Best", {-1.0f, 0.22f, 0}, 0.24f, 1, {1, 1, 1, 0.75f});
     const auto& store = w.store();
     const int best = std::max({store.getInt(bestScoreKey(1)), store.getInt(bestScoreKey(2)), store.getInt(bestScoreKey(3))});
     auto& score = ui::text(w, "ScoreText", &post, std::to_string(best), {-0.2f, 0.22f, 0}, 0.3f, 1);
@@ -39,7 +39,7 @@ void buildLogin(engine::World& w) {
     logout.bind(controller, "Logout");
     post.setActive(platform::leaderboardClient(w).isLoggedOnSocial() || store.getInt(kLoggedInKey) == 1);
 
-    auto& login = ui::button(w, "LoginButton", &canvas, "button", {0, -0.75f, 0}, {3.4f, 0.9f}, 0, "Log in with Facebook", 0.32f);
+    auto& login = ui::button(w, "LoginButton", &canvas, "button", {0, -0.75f, 0}, {3.4f, 0.9f}, 0, "Log in with Facebook", 0.26f);
     login.bind(controller, "LoginWithFacebook");
     auto& guest = ui::button(w, "GuestButton", &canvas, "button", {0, -1.85f, 0}, {3.4f, 0.9f}, 0, "Play as Guest", 0.4f);
     guest.bind(controller, "PlayAsGuest");
