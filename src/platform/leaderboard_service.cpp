@@ -25,13 +25,18 @@ std::string newTicket() {
 
 EmbeddedLeaderboardService::EmbeddedLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow,
                                                        SocialDirectory& directory, const std::string& dbFile)
-    : log_(log), queue_(std::move(frameNow)), directory_(directory) {
-    const std::string where = dbFile.empty() ? ":memory:" : dbFile;
-    if (sqlite3_open(where.c_str(), &db_) != SQLITE_OK) {
-        log_.error("leaderboard service: cannot open " + where + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    : log_(log), queue_(std::move(frameNow)), directory_(directory), file_(dbFile.empty() ? ":memory:" : dbFile) {}
+
+bool EmbeddedLeaderboardService::open() {
+    if (db_) return true;
+    if (triedOpen_) return false;
+    // Opened on the first request, so a guest's run leaves no database beside the store.
+    triedOpen_ = true;
+    if (sqlite3_open(file_.c_str(), &db_) != SQLITE_OK) {
+        log_.error("leaderboard service: cannot open " + file_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
         sqlite3_close(db_);
         db_ = nullptr;
-        return;
+        return false;
     }
     // Two runs beside each other share the file; a writer waits a moment for the other instead of failing.
     sqlite3_busy_timeout(db_, 2000);
@@ -41,13 +46,15 @@ EmbeddedLeaderboardService::EmbeddedLeaderboardService(engine::Log& log, FrameQu
               {})) {
         sqlite3_close(db_);
         db_ = nullptr;
+        return false;
     }
+    return true;
 }
 
 EmbeddedLeaderboardService::~EmbeddedLeaderboardService() { sqlite3_close(db_); }
 
 bool EmbeddedLeaderboardService::exec(const std::string& sql, const std::vector<std::string>& texts, const int* value) {
-    if (!db_) return false;
+    if (!db_ && !open()) return false;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
         log_.error(std::string("leaderboard service: ") + sqlite3_errmsg(db_));
@@ -126,7 +133,7 @@ void EmbeddedLeaderboardService::leaderboard(
         std::vector<LeaderboardRow> rows;
         std::string error;
         if (player.empty()) error = "not logged in to the service";
-        if (error.empty() && !db_) error = "the service is not available";
+        if (error.empty() && !open()) error = "the service is not available";
         if (error.empty()) {
             // Best first; equal values in account order, so a ranking reads the same on every run.
             std::string sql =

@@ -58,7 +58,7 @@ public:
         bool loginSucceeds = true;  ///< false: every login is refused (a service that is down)
         int answerFrames = 10;
     };
-    /// `dbFile` empty: an in-memory database for this run.
+    /// `dbFile` empty: an in-memory database for this run. The file is opened on the first request.
     EmbeddedLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow, SocialDirectory& directory,
                                const std::string& dbFile);
     ~EmbeddedLeaderboardService() override;
@@ -77,12 +77,16 @@ private:
     /// Runs `sql` with the texts bound in order (and one integer after them when `value` is given).
     bool exec(const std::string& sql, const std::vector<std::string>& texts, const int* value = nullptr);
     std::string playerOf(const std::string& ticket) const;
+    /// The database, opened (and its tables made) on first use; false when that failed (logged once).
+    bool open();
 
     engine::Log& log_;
     FrameQueue queue_;
     SocialDirectory& directory_;
     Settings settings_;
+    std::string file_;
     sqlite3* db_ = nullptr;
+    bool triedOpen_ = false;
     std::map<std::string, std::string> sessions_;  // ticket -> social account id
 };
 

@@ -77,8 +77,13 @@ void LeaderboardMenu::GetLeaderboardCallback(const std::vector<platform::Leaderb
                     if (auto* e = target.get()) e->SetUserName(r.value("name", ""));
                 });
                 client.getUserPicture(row.displayName, 100, 100, [target](const platform::Picture& picture) {
-                    if (auto* e = target.get())
-                        e->SetUserPictureSprite(ImageUtils::CreateSprite(picture, {0, 0, 100, 100}, {0, 0}));
+                    LeaderboardEntry* e = target.get();
+                    if (!e) return;
+                    const Sprite sprite = ImageUtils::CreateSprite(picture, {0, 0, 100, 100}, {0, 0});
+                    if (sprite.empty())
+                        e->world().log().error("leaderboard: a picture of " + std::to_string(picture.width) + " x " +
+                                               std::to_string(picture.height) + " cannot be shown as 100 x 100");
+                    e->SetUserPictureSprite(sprite);
                 });
             }
         }
