@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "app/script_driver.h"
 #include "engine/log.h"
@@ -95,12 +96,12 @@ void addSocialCommands(ScriptDriver& driver) {
         c.expectCount(1, 1);
         const std::string& how = c.arg(0);
         using A = platform::LocalSocialNetwork::Answer;
-        A answer;
-        if (how == "accept") answer = A::Accept;
-        else if (how == "cancel") answer = A::Cancel;
-        else if (how == "fail") answer = A::Fail;
-        else throw ScriptError("social-answer: expected accept, cancel or fail, got " + engine::quoted(how));
-        if (!platform::socialNetwork(w).answer(answer)) throw ScriptError("social-answer: no social network dialog is shown");
+        const std::optional<A> answer = how == "accept"   ? std::optional(A::Accept)
+                                        : how == "cancel" ? std::optional(A::Cancel)
+                                        : how == "fail"   ? std::optional(A::Fail)
+                                                          : std::nullopt;
+        if (!answer) throw ScriptError("social-answer: expected accept, cancel or fail, got " + engine::quoted(how));
+        if (!platform::socialNetwork(w).answer(*answer)) throw ScriptError("social-answer: no social network dialog is shown");
     });
     driver.addCommand("scroll-end", [&w, &driver](const CommandLine& c) {
         c.expectCount(0, 0);

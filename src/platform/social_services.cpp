@@ -94,7 +94,7 @@ void SocialHost::showDialog(const LocalSocialNetwork::Dialog& d) {
         widget(t, {4.4f, 0.6f}, 2);
     };
     const bool login = d.kind == LocalSocialNetwork::Dialog::Kind::Login;
-    text("Title", login ? "Log in with Facebook" : "Share on Facebook", 1.2f, 0.36f);
+    text("Title", login ? "Log in with Facebook" : "Share on Facebook", 1.2f, 0.32f);
     text("Who", login ? "Continue as " + d.accountName + "?" : d.accountName + " shares \"" + d.title + "\"", 0.35f, 0.28f);
     text("Note", login ? "Dice Fuse will see your name, picture and friends" : "Your friends will see the link", -0.25f,
          0.2f);
