@@ -18,8 +18,6 @@ public:
     /// Runs the work that is due, in the order it was queued. Work queued while pumping waits for a later
     /// frame, so one pump never runs an answer and the answer's own follow-up together.
     void pump();
-    bool empty() const { return items_.empty(); }
-    uint64_t now() const { return now_(); }
 
 private:
     struct Item {
