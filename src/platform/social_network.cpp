@@ -83,7 +83,12 @@ void LocalSocialNetwork::load() {
         data_ = std::move(read);
     } else {
         data_ = empty;
-        log_.error("social network: " + file_ + " is not a social data file; starting with no accounts");
+        // Kept aside, not overwritten: someone may want its accounts back.
+        const std::string aside = file_ + ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(file_, aside, ec);
+        log_.error("social network: " + file_ + " is not a social data file; moved to " + aside +
+                   ", starting with no accounts");
     }
 }
 

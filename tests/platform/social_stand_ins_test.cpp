@@ -152,10 +152,12 @@ TEST_F(SocialStandInsTest, GraphQueriesAnswerNamesFriendsAndPicturesDrawnFromThe
     EXPECT_EQ(unknown.error, "unknown user");
 }
 
-TEST_F(SocialStandInsTest, ADamagedDataFileIsLoggedAndTheNetworkStartsEmpty) {
+TEST_F(SocialStandInsTest, ADamagedDataFileIsMovedAsideLoggedAndTheNetworkStartsEmpty) {
     std::ofstream(dir + "/social.json") << "{ not json";
     auto n = phone("a.sqlite");
-    EXPECT_TRUE(log.contains("is not a social data file"));
+    EXPECT_TRUE(log.contains("is not a social data file; moved to " + dir + "/social.json.damaged"));
+    std::ifstream aside(dir + "/social.json.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{ not json") << "kept as it was";
     EXPECT_FALSE(n->isLoggedIn());
     logIn(*n, "ann");
     EXPECT_TRUE(phone("a.sqlite")->isLoggedIn()) << "and writes a sound one";
