@@ -54,8 +54,12 @@ public:
 
 std::vector<Player> players(int n, int best) {
     std::vector<Player> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back({"p" + std::to_string(i + 1), "Player " + std::string(1, char('A' + i)), best - i});
+    for (int i = 0; i < n; ++i) {
+        std::string id = "p", name = "Player ";
+        id += std::to_string(i + 1);
+        name += char('A' + i);
+        out.push_back({id, name, best - i});
+    }
     return out;
 }
 
