@@ -7,6 +7,7 @@
 
 #include "app/ad_commands.h"
 #include "app/board_view.h"
+#include "app/social_commands.h"
 #include "board/dice_cells.h"
 #include "board/dice_cells_parent.h"
 #include "board/grid_cells.h"
@@ -178,6 +179,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     const HowToPlay* how = w.findComponent<HowToPlay>();
     d["hint"] = how && how->shown() != HowToPlay::Done ? ordered_json(HowToPlay::stepName(how->shown()))
                                                        : ordered_json(nullptr);
+    d["social"] = socialState(w, cursor);
     return d;
 }
 

@@ -18,10 +18,11 @@ struct DumpCursor {
     size_t sounds = 0;
     size_t firstAdShows = 0;   ///< ad shows of each network already listed
     size_t secondAdShows = 0;
+    size_t socialEvents = 0;   ///< social network app events already listed
 };
 
 /// The state of the world: time, scene, board, piece, score, texts, charges, dialogs, store, and the
-/// sounds and log lines since the previous dump, and the ads.
+/// sounds and log lines since the previous dump, the ads and the online scores.
 nlohmann::ordered_json dumpState(engine::World& world, DumpCursor& cursor);
 
 /// The name of the screen controller's effect operation that plays this clip, or the clip itself when no

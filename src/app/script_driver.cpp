@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/ad_commands.h"
+#include "app/social_commands.h"
 #include "app/board_view.h"
 #include "app/gestures.h"
 #include "board/dice_cells.h"
@@ -303,6 +304,7 @@ void ScriptDriver::addBuiltins() {
 
     addBoardCommands();
     addAdCommands(*this);
+    addSocialCommands(*this);
 
     addCommand("press", [this](const CommandLine& c) { press(c); });
     addCommand("call", [this](const CommandLine& c) { call(c); });

@@ -12,6 +12,8 @@
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
 //  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny);
 //  - "HowToPlayDone" -> the first board's hints are done with (1).
+//  - "IsLoggedIn" -> 1 after a social-network login, 0 after logout or playing as guest (written by the
+//    leaderboard client and the login screen, read by the login screens).
 // The mode is always one digit, so the composed keys cannot collide.
 //
 // A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). An undo record is a pair of strings
@@ -44,6 +46,8 @@ inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
 /// The player has been through the first board's hints (1); absent until then, and again once the main menu
 /// is asked to show them once more.
 inline constexpr const char* kHowToPlayDoneKey = "HowToPlayDone";
+/// Whether the player was logged in through the social network.
+inline constexpr const char* kLoggedInKey = "IsLoggedIn";
 
 /// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
 /// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room

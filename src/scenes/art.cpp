@@ -6,6 +6,7 @@
 #include <map>
 
 #include "scenes/art_raster.h"
+#include "scenes/avatar_art.h"
 
 namespace scenes::art {
 
@@ -535,6 +536,8 @@ Pixmap draw(const std::string& id, int width, int height) {
     // looks the same and is ready four times sooner (it is on the first frame).
     if (id.rfind("theme.bg.", 0) == 0 && isKnown(id) && width * height > 160 * 1024)
         return enlarge(draw(id, (width + 1) / 2, (height + 1) / 2), width, height);
+    // Players' pictures are named by their account, so they have no entry of their own in the table.
+    if (isAvatar(id)) return drawAvatar(id, width, height);
     Canvas cv(width, height);
     auto it = painters().find(id);
     if (it != painters().end())

@@ -3,6 +3,8 @@
 
 namespace scenes {
 inline constexpr const char* kLoginScene = "01_MainMenu";
-/// The login screen: play as guest and the leaderboard, with the login controller MainMenu on "LoginMenu".
+/// The login screen, with the login controller MainMenu on "LoginMenu": the player card (picture, name,
+/// and once logged in the best score to post and the logout), log in, play as guest, the leaderboard, and
+/// the loading line shown while a login made at start is under way.
 void buildLogin(engine::World& w);
 }  // namespace scenes

@@ -5,6 +5,7 @@
 #include "ads/new_banner_handler.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "game/store_codec.h"
 #include "scenes/settings.h"
 #include "scenes/ui_kit.h"
 #include "screens/camera_multi_resolution.h"
@@ -13,6 +14,8 @@
 #include "screens/rate_us.h"
 #include "screens/test_leader_board.h"
 #include "screens/ui_controller.h"
+#include "social/push_score.h"
+#include "social/show_score.h"
 
 namespace scenes {
 
@@ -80,6 +83,22 @@ void buildMainMenu(engine::World& w) {
     ui::image(w, "Logo", &canvas, "logo", {0, 2.7f, 0}, {2.4f, 2.4f});
     ui::text(w, "Title", &canvas, "Dice Fuse", {0, 1.0f, 0}, 0.75f);
     auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, -0.6f, 0}, {3.4f, 1.0f}, 0, "Play", 0.5f);
+    // The best score of each difficulty, and its push to the online leaderboard: both each time the menu
+    // is shown, so every return to the menu posts the best.
+    {
+        struct Best {
+            const char* label;
+            int mode;
+            float x;
+        };
+        engine::Object& bests = w.createObject("BestScores", &canvas);
+        for (const Best& b : {Best{"Easy", 1, -1.5f}, Best{"Medium", 2, 0}, Best{"Hard", 3, 1.5f}}) {
+            ui::text(w, std::string(b.label) + "Label", &bests, b.label, {b.x, 0.45f, 0}, 0.2f, 0, {1, 1, 1, 0.7f});
+            auto& value = ui::text(w, std::string(b.label) + "Best", &bests, "0", {b.x, 0.15f, 0}, 0.28f);
+            value.gameObject().addComponent<ShowScore>().prefsID = bestScoreKey(b.mode);
+        }
+        bests.addComponent<PushScore>();
+    }
     ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
     // The first board's hints, once more on the next board.
     auto& howTo =

@@ -1,7 +1,145 @@
 #include "social/leaderboard_menu.h"
 
-#include "engine/world.h"
+#include <algorithm>
 
-void LeaderboardMenu::bindMethods(engine::MethodTable& t) { t.add("Back", &LeaderboardMenu::Back); }
+#include "engine/object.h"
+#include "platform/social_services.h"
+#include "social/constants.h"
+#include "social/leaderboard_entry.h"
+
+void LeaderboardMenu::bindMethods(engine::MethodTable& t) {
+    t.add("ClearLeaderboard", &LeaderboardMenu::ClearLeaderboard);
+    t.add("OnScrollbarValueChanged", &LeaderboardMenu::OnScrollbarValueChanged);
+    t.add("OnFilterChanged", &LeaderboardMenu::OnFilterChanged);
+    t.add("Back", &LeaderboardMenu::Back);
+    t.add("Share", &LeaderboardMenu::Share);
+}
+
+void LeaderboardMenu::start() {
+    // The scroll view is the one whose content is the row container (or an ancestor of it).
+    _scrollRect = {};
+    for (engine::Object* o = _leaderboardEntryParent.get(); o && !_scrollRect; o = o->parent())
+        if (auto* view = o->getComponent<engine::ScrollView>()) _scrollRect = view;
+    if (!_scrollRect)
+        for (engine::Object* o : world().objects())
+            if (auto* view = o->getComponent<engine::ScrollView>(); view && view->content == _leaderboardEntryParent)
+                _scrollRect = view;
+    if (auto* bar = _leaderboardScrollbar.get()) seenScrollbar_ = bar->value;
+    if (auto* s = _filterSlider.get()) seenSlider_ = s->value;
+    say(platform::leaderboardClient(world()).isLoggedOnService() ? "" : "Log in to see the scores");
+    GetLeaderboard(Constants::LeaderboardName, true, 0);
+}
+
+void LeaderboardMenu::update() {
+    if (auto* bar = _leaderboardScrollbar.get(); bar && bar->value != seenScrollbar_) {
+        seenScrollbar_ = bar->value;
+        OnScrollbarValueChanged();
+    }
+    if (auto* s = _filterSlider.get(); s && s->value != seenSlider_) {
+        seenSlider_ = s->value;
+        OnFilterChanged();
+    }
+}
+
+void LeaderboardMenu::GetLeaderboard(const std::string& statisticName, bool friendsOnly, int startPosition) {
+    if (auto* view = _scrollRect.get()) view->verticalLocked = true;
+    const engine::Handle<LeaderboardMenu> self(this);
+    platform::leaderboardClient(world()).getLeaderboard(
+        statisticName, friendsOnly, _maxResultsCount,
+        [self](const std::vector<platform::LeaderboardRow>& rows) {
+            if (auto* menu = self.get()) menu->GetLeaderboardCallback(rows);
+        },
+        startPosition);
+}
+
+void LeaderboardMenu::GetLeaderboardCallback(const std::vector<platform::LeaderboardRow>& result) {
+    if (auto* view = _scrollRect.get()) view->verticalLocked = false;
+    if (auto* s = _filterSlider.get()) s->interactable = true;
+    if (int(result.size()) < _maxResultsCount) _canLoadMoreEntries = false;
+    auto& client = platform::leaderboardClient(world());
+    engine::Object* parent = _leaderboardEntryParent.get();
+    for (const auto& row : result) {
+        if (!parent || !_entryPrefab) break;
+        engine::Object& o = world().instantiate(_entryPrefab, parent);
+        o.setLocalPosition({0, -rowSpacing * float(_entries), 0});
+        if (auto* entry = o.getComponent<LeaderboardEntry>()) {
+            entry->SetUserPosition(row.position + 1);
+            entry->SetUserScore(row.value);
+            const bool own = !client.socialUserId().empty() && row.displayName == client.socialUserId();
+            if (auto* marker = entry->ownRowMarker.get()) marker->setActive(own);
+            if (own) {
+                entry->SetUserName(client.playerName());
+                if (client.playerPicture()) entry->SetUserPictureSprite({client.playerPicture()->sprite, {}, {}});
+            } else {
+                // Each answer holds its own row, so rows filled late are never mixed up.
+                const engine::Handle<LeaderboardEntry> target(entry);
+                client.getUserName(row.displayName, [target](const nlohmann::json& r) {
+                    if (auto* e = target.get()) e->SetUserName(r.value("name", ""));
+                });
+                client.getUserPicture(row.displayName, 100, 100, [target](const platform::Picture& picture) {
+                    LeaderboardEntry* e = target.get();
+                    if (!e) return;
+                    const Sprite sprite = ImageUtils::CreateSprite(picture, {0, 0, 100, 100}, {0, 0});
+                    if (sprite.empty())
+                        e->world().log().error("leaderboard: a picture of " + std::to_string(picture.width) + " x " +
+                                               std::to_string(picture.height) + " cannot be shown as 100 x 100");
+                    e->SetUserPictureSprite(sprite);
+                });
+            }
+        }
+        ++_entries;
+    }
+    say(_entries == 0 ? "No scores yet" : "");
+    fitContent();
+}
+
+void LeaderboardMenu::fitContent() {
+    auto* view = _scrollRect.get();
+    if (!view) return;
+    view->contentHeight = rowSpacing * float(_entries);
+    const float maxOffset = std::max(0.0f, view->contentHeight - view->size.y);
+    if (auto* bar = view->scrollbar.get()) bar->value = maxOffset > 0 ? 1.0f - view->offset / maxOffset : 1.0f;
+}
+
+void LeaderboardMenu::ClearLeaderboard() {
+    if (engine::Object* parent = _leaderboardEntryParent.get())
+        for (engine::Object* child : parent->children()) world().destroy(child);
+}
+
+void LeaderboardMenu::OnScrollbarValueChanged() {
+    const auto* bar = _leaderboardScrollbar.get();
+    if (!bar || bar->value != 0 || !_canLoadMoreEntries) return;
+    const bool friendsOnly = _filterSlider && _filterSlider->value == 0;
+    GetLeaderboard(Constants::LeaderboardName, friendsOnly, _entries);
+}
+
+void LeaderboardMenu::OnFilterChanged() {
+    if (!platform::leaderboardClient(world()).isLoggedOnService()) return;
+    ClearLeaderboard();
+    _entries = 0;
+    _canLoadMoreEntries = true;
+    // A new list starts at its top.
+    if (auto* view = _scrollRect.get()) {
+        if (engine::Object* content = view->content.get()) {
+            engine::Vec3 p = content->localPosition();
+            p.y -= view->offset;
+            content->setLocalPosition(p);
+        }
+        view->offset = 0;
+    }
+    fitContent();
+    if (auto* s = _filterSlider.get()) s->interactable = false;
+    const bool friendsOnly = _filterSlider && _filterSlider->value == 0;
+    GetLeaderboard(Constants::LeaderboardName, friendsOnly, 0);
+}
 
 void LeaderboardMenu::Back() { world().loadScene(kBackTarget); }
+
+void LeaderboardMenu::Share() { platform::leaderboardClient(world()).share(); }
+
+void LeaderboardMenu::say(const std::string& why) {
+    if (auto* t = emptyListText.get()) {
+        t->text = why;
+        t->gameObject().setActive(!why.empty());
+    }
+}

@@ -1,7 +1,19 @@
 #pragma once
-// The leaderboard screen's controller (scene "02_LeaderboardMenu"). For now only its back button; the
-// pages of rows, the filter and sharing come with the online-scores work, on this same class.
+// The leaderboard screen's controller (scene "02_LeaderboardMenu"): a scrolling list of the statistic
+// "Default", friends or everyone by the filter slider (0 friends, any other value everyone), filled page by
+// page from the leaderboard client. The next page is asked for when the scrollbar reaches exactly 0 (the
+// end of the list) while more pages may exist; a page shorter than _maxResultsCount is the last one. While
+// a page is out the list cannot scroll, and after a filter change the slider cannot move either.
+//
+// Rows are laid out top down, rowSpacing apart, as a layout group on the content would; the view's
+// scrollable height follows the rows. The value-change bindings of the scrollbar and the slider are
+// watched once a frame.
+#include <string>
+
 #include "engine/component.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "platform/leaderboard_service.h"
 
 class LeaderboardMenu : public engine::Component {
     ENGINE_COMPONENT(LeaderboardMenu)
@@ -11,6 +23,42 @@ public:
     /// The build position the back button returns to.
     static constexpr int kBackTarget = 2;
 
+    /// Rows added to the current list; the start position of the next page.
+    int _entries = 0;
+    /// True while more pages may exist.
+    bool _canLoadMoreEntries = true;
+    /// The scroll view holding _leaderboardEntryParent; found when the screen starts.
+    engine::Handle<engine::ScrollView> _scrollRect;
+    engine::Handle<engine::Slider> _filterSlider;
+    /// The row template; its root carries a LeaderboardEntry.
+    engine::Template _entryPrefab;
+    engine::Handle<engine::Object> _leaderboardEntryParent;
+    /// 0 means scrolled to the end.
+    engine::Handle<engine::Scrollbar> _leaderboardScrollbar;
+    /// The page size.
+    int _maxResultsCount = 10;
+
+    /// Vertical distance between rows, in world units.
+    float rowSpacing = 0.95f;
+    /// Says why the list is empty (not logged in, no scores yet); hidden while rows are shown.
+    engine::Handle<engine::Text> emptyListText;
+
+    void start() override;
+    void update() override;
+
+    void GetLeaderboard(const std::string& statisticName, bool friendsOnly, int startPosition);
+    void GetLeaderboardCallback(const std::vector<platform::LeaderboardRow>& result);
+    void ClearLeaderboard();
+    void OnScrollbarValueChanged();
+    void OnFilterChanged();
     /// Loads the scene at position 2 of the build's scene list.
     void Back();
+    void Share();
+
+private:
+    void say(const std::string& why);
+    /// The scrollable height and the scrollbar after the rows changed; the list stays where it is.
+    void fitContent();
+    float seenScrollbar_ = -1;
+    float seenSlider_ = -1;
 };

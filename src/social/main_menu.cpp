@@ -1,15 +1,12 @@
 #include "social/main_menu.h"
 
+#include "engine/object.h"
 #include "engine/world.h"
+#include "game/store_codec.h"
 
-void MainMenu::bindMethods(engine::MethodTable& t) {
-    t.add("SeeLeaderboard", &MainMenu::SeeLeaderboard);
-    t.add("PlayAsGuest", &MainMenu::PlayAsGuest);
-}
-
-void MainMenu::SeeLeaderboard() { world().loadScene("02_LeaderboardMenu"); }
-
-void MainMenu::PlayAsGuest() {
-    world().store().setInt("IsLoggedIn", 0);
-    world().loadScene("MainMenue");
+void MainMenu::awake() {
+    const bool wasLoggedIn = world().store().getInt(kLoggedInKey) == 1;
+    if (auto* l = loading.get()) l->setActive(wasLoggedIn);
+    if (wasLoggedIn) LoginWithFacebook();
+    showPlayerWhenSignedIn();
 }

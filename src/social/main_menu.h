@@ -1,17 +1,17 @@
 #pragma once
-// The login screen's controller (scene "01_MainMenu"). For now it offers the two ways off the screen that
-// need no online service: play as a guest, and the leaderboard. The social-network login, the player's
-// name and picture, logout and score posting come with the online-scores work, on this same class.
-#include "engine/component.h"
+// The login screen's controller (scene "01_MainMenu"). At creation it restores the login state: a player
+// who was logged in before ("IsLoggedIn" 1) is logged in again without a tap, with the loading indicator
+// shown; the main menu "MainMenue" opens as soon as the leaderboard service login completes. Every other
+// operation is shared with CheckFb (social_login_screen.h).
+#include "social/social_login_screen.h"
 
-class MainMenu : public engine::Component {
+class MainMenu : public SocialLoginScreen {
     ENGINE_COMPONENT(MainMenu)
 public:
-    static void bindMethods(engine::MethodTable& t);
+    static void bindMethods(engine::MethodTable& t) { bindLoginOperations<MainMenu>(t); }
 
-    /// Loads "02_LeaderboardMenu".
-    void SeeLeaderboard();
-    /// Remembers that the player is not logged in (the next start waits for the player), then opens the
-    /// game's main menu "MainMenue".
-    void PlayAsGuest();
+    /// A loading indicator.
+    engine::Handle<engine::Object> loading;
+
+    void awake() override;
 };

@@ -1,0 +1,186 @@
+#include "app/social_commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "app/script_driver.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/widgets.h"
+#include "engine/world.h"
+#include "platform/social_services.h"
+#include "social/init_fb.h"
+#include "social/leaderboard_entry.h"
+#include "social/leaderboard_menu.h"
+
+namespace app {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+void configure(engine::World& w, const CommandLine& c) {
+    const std::string& what = c.arg(0);
+    auto& network = platform::socialNetwork(w);
+    if (what == "account") {
+        if (c.count() < 3) c.expectCount(3, 3);
+        network.putAccount(c.arg(1), c.rest(2));
+    } else if (what == "friends") {
+        c.expectCount(3, 3);
+        if (!network.makeFriends(c.arg(1), c.arg(2)))
+            throw ScriptError("social-config friends: both accounts must exist and differ");
+    } else if (what == "me") {
+        c.expectCount(2, 2);
+        network.setProfileAccount(c.arg(1));
+    } else if (what == "service") {
+        c.expectCount(2, 2);
+        const std::string& how = c.arg(1);
+        if (how != "ok" && how != "fail")
+            throw ScriptError("social-config service: expected ok or fail, got " + engine::quoted(how));
+        platform::leaderboardService(w).settings().loginSucceeds = how == "ok";
+    } else if (what == "delay") {
+        c.expectCount(2, 2);
+        const int frames = c.intArg(1);
+        if (frames < 1 || frames > 3600) throw ScriptError("social-config delay: frames must be 1 to 3600");
+        network.settings().answerFrames = frames;
+        platform::leaderboardService(w).settings().answerFrames = frames;
+    } else if (what == "title-id") {
+        platform::leaderboardClient(w).titleId = c.rest(1);
+    } else {
+        throw ScriptError("social-config: expected account, friends, me, service, delay or title-id, got " +
+                          engine::quoted(what));
+    }
+}
+
+LeaderboardMenu& leaderboardMenu(engine::World& w, const char* command) {
+    auto* menu = w.findComponent<LeaderboardMenu>();
+    if (!menu) throw ScriptError(std::string(command) + ": there is no leaderboard screen");
+    return *menu;
+}
+
+/// How a dump names a row's rank box: by the colour the row shows.
+ordered_json boxOf(const LeaderboardEntry& e) {
+    const auto* box = e.userPositionBox.get();
+    if (!box) return nullptr;
+    auto same = [&](const engine::Color& c) {
+        return box->color.r == c.r && box->color.g == c.g && box->color.b == c.b && box->color.a == c.a;
+    };
+    if (same(e.golden)) return "gold";
+    if (same(e.silver)) return "silver";
+    if (same(e.bronze)) return "bronze";
+    return nullptr;
+}
+
+std::string textOf(const engine::Handle<engine::Text>& t) { return t ? t->text : ""; }
+
+bool live(const engine::Object* o) { return o && !o->destroying(); }
+
+/// A row's number as it shows, or null when the text is no number (not filled yet).
+ordered_json numberIn(const std::string& text) {
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return nullptr;
+    return v;
+}
+
+}  // namespace
+
+void addSocialCommands(ScriptDriver& driver) {
+    engine::World& w = driver.world();
+    driver.addCommand("social-config", [&w](const CommandLine& c) {
+        if (c.count() < 1) c.expectCount(1, 1);
+        configure(w, c);
+    });
+    driver.addCommand("social-answer", [&w](const CommandLine& c) {
+        c.expectCount(1, 1);
+        const std::string& how = c.arg(0);
+        using A = platform::LocalSocialNetwork::Answer;
+        const std::optional<A> answer = how == "accept"   ? std::optional(A::Accept)
+                                        : how == "cancel" ? std::optional(A::Cancel)
+                                        : how == "fail"   ? std::optional(A::Fail)
+                                                          : std::nullopt;
+        if (!answer) throw ScriptError("social-answer: expected accept, cancel or fail, got " + engine::quoted(how));
+        if (!platform::socialNetwork(w).answer(*answer)) throw ScriptError("social-answer: no social network dialog is shown");
+    });
+    driver.addCommand("scroll-end", [&w, &driver](const CommandLine& c) {
+        c.expectCount(0, 0);
+        LeaderboardMenu& menu = leaderboardMenu(w, "scroll-end");
+        const engine::ScrollView* view = menu._scrollRect.get();
+        if (!view) throw ScriptError("scroll-end: the leaderboard has no scroll view");
+        // A finger pushes the list up from the middle of the view, a little further than the list is long.
+        const engine::Vec3 at = view->gameObject().position();
+        const float distance = view->contentHeight + 1.0f;
+        const int steps = std::max(2, int(std::ceil(distance / 0.5f)));
+        w.touchDown(at);
+        driver.step();
+        for (int i = 1; i <= steps; ++i) {
+            w.touchMove({at.x, at.y + distance * float(i) / float(steps), 0});
+            driver.step();
+        }
+        w.touchUp({at.x, at.y + distance, 0});
+        driver.step();
+    });
+    driver.addCommand("slider", [&w, &driver](const CommandLine& c) {
+        c.expectCount(1, 1);
+        const double value = c.numberArg(0);
+        if (!(value >= 0 && value <= 1)) throw ScriptError("slider: the value must be from 0 to 1");
+        LeaderboardMenu& menu = leaderboardMenu(w, "slider");
+        const engine::Slider* s = menu._filterSlider.get();
+        if (!s) throw ScriptError("slider: the leaderboard has no filter slider");
+        const engine::Object& o = s->gameObject();
+        const float width = s->size.x * std::fabs(o.lossyScale().x);
+        const engine::Vec3 at{o.position().x - width * 0.5f + width * float(value), o.position().y, 0};
+        driver.tap(at.x, at.y);
+    });
+}
+
+ordered_json socialState(engine::World& w, DumpCursor& cursor) {
+    if (!platform::socialServicesMade(w)) return nullptr;
+    const auto& client = platform::leaderboardClient(w);
+    auto& network = platform::socialNetwork(w);
+
+    ordered_json rows = ordered_json::array();
+    const auto* menu = w.findComponent<LeaderboardMenu>();
+    if (const engine::Object* parent = menu ? menu->_leaderboardEntryParent.get() : nullptr) {
+        for (const engine::Object* child : parent->children()) {
+            const auto* e = live(child) ? child->getComponent<LeaderboardEntry>() : nullptr;
+            if (!e) continue;
+            rows.push_back(ordered_json{
+                {"rank", numberIn(textOf(e->userPositionText))},
+                {"name", textOf(e->userNameText)},
+                {"score", numberIn(textOf(e->userScoreText))},
+                {"own", live(e->ownRowMarker.get()) && e->ownRowMarker->activeSelf()},
+                {"box", boxOf(*e)},
+            });
+        }
+    }
+    ordered_json friends = ordered_json::array();
+    const auto* social = w.findComponent<InitFb>();
+    if (const engine::Object* list = social ? social->GetFriendsPos.get() : nullptr)
+        for (const engine::Object* row : list->children())
+            if (const auto* t = live(row) ? row->getComponent<engine::Text>() : nullptr) friends.push_back(t->text);
+
+    ordered_json events = ordered_json::array();
+    const auto& all = network.events();
+    for (size_t i = cursor.socialEvents; i < all.size(); ++i) {
+        ordered_json params = ordered_json::object();
+        for (const auto& [k, v] : all[i].parameters) params[k] = v;
+        events.push_back(ordered_json{{"name", all[i].name}, {"value", all[i].value}, {"parameters", params}});
+    }
+    cursor.socialEvents = all.size();
+
+    return ordered_json{
+        {"loggedIn", client.isLoggedOnSocial()},
+        {"serviceLoggedIn", client.isLoggedOnService()},
+        {"id", client.socialUserId().empty() ? ordered_json(nullptr) : ordered_json(client.socialUserId())},
+        {"name", client.playerName()},
+        {"rows", rows},
+        {"canLoadMore", menu ? ordered_json(menu->_canLoadMoreEntries) : ordered_json(nullptr)},
+        {"entries", menu ? ordered_json(menu->_entries) : ordered_json(nullptr)},
+        {"friends", friends},
+        {"events", events},
+    };
+}
+
+}  // namespace app

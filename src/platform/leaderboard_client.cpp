@@ -1,0 +1,151 @@
+#include "platform/leaderboard_client.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace platform {
+
+namespace {
+constexpr const char* kLoggedInKey = "IsLoggedIn";
+}
+
+LeaderboardClient::LeaderboardClient(engine::World& world, SocialNetwork& social, LeaderboardService& service)
+    : world_(world), social_(social), service_(service) {}
+
+void LeaderboardClient::logOnSocial(std::function<void()> success, std::function<void()> failure) {
+    auto login = [this, success, failure] {
+        if (social_.isLoggedIn()) {
+            // A session kept from before: no dialog, the same follow-up.
+            afterSocialLogin(social_.userId());
+            if (success) success();
+            return;
+        }
+        const unsigned generation = generation_;
+        social_.logInWithReadPermissions(
+            {"public_profile", "email", "user_friends"}, [this, generation, success, failure](const LoginResult& r) {
+                if (!current(generation)) return;
+                if (!r.error.empty() || r.cancelled || r.userId.empty()) {
+                    world_.log().info(r.error.empty() ? "leaderboard client: social network login cancelled"
+                                                      : "leaderboard client: social network login failed: " + r.error);
+                    if (failure) failure();
+                    return;
+                }
+                afterSocialLogin(r.userId);
+                if (success) success();
+            });
+    };
+    if (social_.isInitialized()) return login();
+    // The client brings the network up itself the first time it needs it.
+    social_.init(
+        [this, login, failure] {
+            if (social_.isInitialized()) return login();
+            world_.log().error("leaderboard client: the social network did not initialise");
+            if (failure) failure();
+        },
+        nullptr);
+}
+
+void LeaderboardClient::afterSocialLogin(const std::string& userId) {
+    const unsigned generation = ++generation_;
+    socialLoggedIn_ = true;
+    serviceLoggedIn_ = false;
+    socialUserId_ = userId;
+    playerName_.clear();
+    playerPicture_.reset();
+    world_.store().setInt(kLoggedInKey, 1);
+    world_.log().info("leaderboard client: logged in to the social network as " + userId);
+    social_.api("/me?fields=name", [this, generation](const GraphResult& r) {
+        if (!current(generation)) return;
+        if (!r.error.empty()) return world_.log().error("leaderboard client: the player's name: " + r.error);
+        playerName_ = r.resultDictionary.value("name", "");
+    });
+    service_.loginWithSocialToken(
+        titleId, social_.accessToken(), [this, generation](const std::string& error, const std::string& ticket) {
+            if (!current(generation)) return;
+            if (!error.empty()) return world_.log().error("leaderboard service login failed: " + error);
+            ticket_ = ticket;
+            service_.updateDisplayName(ticket_, socialUserId_, [this, generation](const std::string& e) {
+                if (!current(generation)) return;
+                if (!e.empty()) return world_.log().error("leaderboard service: display name not set: " + e);
+                serviceLoggedIn_ = true;
+                world_.log().info("leaderboard service: logged in");
+                social_.api("/me/picture?type=square&width=140&height=140", [this, generation](const GraphResult& r) {
+                    if (!current(generation)) return;
+                    if (!r.texture) return world_.log().error("leaderboard client: the player's picture: " + r.error);
+                    playerPicture_ = r.texture;
+                });
+            });
+        });
+}
+
+void LeaderboardClient::logOut() {
+    ++generation_;
+    social_.logOut();
+    socialLoggedIn_ = false;
+    serviceLoggedIn_ = false;
+    playerName_.clear();
+    playerPicture_.reset();
+    socialUserId_.clear();
+    ticket_.clear();
+    world_.store().setInt(kLoggedInKey, 0);
+}
+
+void LeaderboardClient::postStatistic(const std::string& name, int value, std::function<void()> done) {
+    if (!serviceLoggedIn_) {
+        world_.log().error("leaderboard service: cannot post " + name + ": not logged in to the service");
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.updateStatistic(ticket_, name, value, [this, generation, name, value, done](const std::string& e) {
+        if (!current(generation)) return;
+        if (!e.empty()) return world_.log().error("leaderboard service: posting " + name + " failed: " + e);
+        world_.log().info("leaderboard service: posted " + name + " " + std::to_string(value));
+        if (done) done();
+    });
+}
+
+void LeaderboardClient::getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,
+                                       std::function<void(const std::vector<LeaderboardRow>&)> done, int start) {
+    if (!serviceLoggedIn_) {
+        world_.log().error("leaderboard service: cannot fetch " + statistic + ": not logged in to the service");
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.leaderboard(ticket_, statistic, friendsOnly, start, maxCount,
+                         [this, generation, statistic, done](const std::string& e, const std::vector<LeaderboardRow>& rows) {
+                             if (!current(generation)) return;
+                             if (!e.empty())
+                                 return world_.log().error("leaderboard service: fetching " + statistic + " failed: " + e);
+                             if (done) done(rows);
+                         });
+}
+
+void LeaderboardClient::getUserName(const std::string& userId, std::function<void(const nlohmann::json&)> done) {
+    social_.api("/" + userId + "?fields=name", [this, userId, done](const GraphResult& r) {
+        if (!r.error.empty()) return world_.log().error("leaderboard client: name of " + userId + ": " + r.error);
+        if (done) done(r.resultDictionary);
+    });
+}
+
+void LeaderboardClient::getUserPicture(const std::string& userId, int width, int height,
+                                       std::function<void(const Picture&)> done) {
+    const std::string path = "/" + userId + "/picture?type=square&width=" + std::to_string(width) +
+                             "&height=" + std::to_string(height);
+    social_.api(path, [this, userId, done](const GraphResult& r) {
+        if (!r.texture) return world_.log().error("leaderboard client: picture of " + userId + ": " + r.error);
+        if (done) done(*r.texture);
+    });
+}
+
+void LeaderboardClient::share() {
+    if (!socialLoggedIn_) {
+        world_.log().error("leaderboard client: cannot share: not logged in to the social network");
+        return;
+    }
+    social_.shareLink(shareContent, [this](const ShareResult& r) {
+        if (!r.error.empty()) return world_.log().error("leaderboard client: share failed: " + r.error);
+        world_.log().info(r.cancelled ? "leaderboard client: share cancelled" : "leaderboard client: shared");
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// The leaderboard service client: the one object the online-scores screens talk to. It logs the player in
+// through the social network, then onto the leaderboard service some frames later, sets the player's
+// display name on the service to the social-network user id (so rows can be matched to accounts), posts a
+// statistic, fetches ranking pages, other players' names and pictures, and shares a link. One per run
+// (platform::leaderboardClient), so its login state is shared by every screen and survives scene changes.
+//
+// Callbacks run on the frame-loop thread, on a later frame than the call. A caller whose callback may
+// outlive it (a screen's component) checks its own handle inside. An answer that belongs to an earlier
+// login (the player logged out in between) is dropped. Tokens and tickets are never logged.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/leaderboard_service.h"
+#include "platform/social_network.h"
+
+namespace engine {
+class World;
+}
+
+namespace platform {
+
+class LeaderboardClient {
+public:
+    LeaderboardClient(engine::World& world, SocialNetwork& social, LeaderboardService& service);
+
+    /// The leaderboard service title id; empty means the service is not configured.
+    std::string titleId = "DF1CE";
+    /// What Share posts.
+    ShareLink shareContent{"https://dicefuse.example/play", "Dice Fuse", "Merge the dice, chase the 7.",
+                           "https://dicefuse.example/icon.png"};
+
+    bool isLoggedOnSocial() const { return socialLoggedIn_; }
+    bool isLoggedOnService() const { return serviceLoggedIn_; }
+    /// The account's full name; empty until known.
+    const std::string& playerName() const { return playerName_; }
+    /// The player's 140 × 140 picture, fetched after the service login.
+    const std::optional<Picture>& playerPicture() const { return playerPicture_; }
+    const std::string& socialUserId() const { return socialUserId_; }
+
+    /// Logs on through the social network (permissions "public_profile", "email", "user_friends"). On
+    /// success stores 1 under "IsLoggedIn", fetches the name, logs onto the service and calls `success`;
+    /// still logged in to the network from before, the same without asking, `success` at once. On failure
+    /// or cancel calls `failure`. Either may be empty.
+    void logOnSocial(std::function<void()> success, std::function<void()> failure);
+    /// Signs out of the network: both flags false, name empty, picture gone, 0 under "IsLoggedIn".
+    void logOut();
+    /// Sets the player's value of the statistic on the service; only logs an error when not signed in to it.
+    void postStatistic(const std::string& name, int value, std::function<void()> done);
+    /// A page of the ranking, from `start`, at most `maxCount` rows. Not signed in to the service, or a
+    /// service error: only logged, `done` is never called.
+    void getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,
+                        std::function<void(const std::vector<LeaderboardRow>&)> done, int start);
+    /// `done` gets a result whose "name" is the user's name; errors are logged.
+    void getUserName(const std::string& userId, std::function<void(const nlohmann::json&)> done);
+    void getUserPicture(const std::string& userId, int width, int height, std::function<void(const Picture&)> done);
+    /// Opens the network's share of shareContent when logged in to it; otherwise only logs.
+    void share();
+
+private:
+    void afterSocialLogin(const std::string& userId);
+    /// True while the login that `generation` belongs to is still the current one.
+    bool current(unsigned generation) const { return generation == generation_; }
+
+    engine::World& world_;
+    SocialNetwork& social_;
+    LeaderboardService& service_;
+    bool socialLoggedIn_ = false;
+    bool serviceLoggedIn_ = false;
+    std::string playerName_;
+    std::optional<Picture> playerPicture_;
+    std::string socialUserId_;
+    std::string ticket_;
+    unsigned generation_ = 0;
+};
+
+}  // namespace platform

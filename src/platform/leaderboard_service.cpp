@@ -1,0 +1,175 @@
+#include "platform/leaderboard_service.h"
+
+#include <sqlite3.h>
+
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "platform/social_network.h"
+
+namespace platform {
+
+namespace {
+
+std::string newTicket() {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    std::string t;
+    for (int i = 0; i < 40; ++i) t += hex[rd() % 16];
+    return t;
+}
+
+}  // namespace
+
+EmbeddedLeaderboardService::EmbeddedLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow,
+                                                       SocialDirectory& directory, const std::string& dbFile)
+    : log_(log), queue_(std::move(frameNow)), directory_(directory), file_(dbFile.empty() ? ":memory:" : dbFile) {}
+
+bool EmbeddedLeaderboardService::open() {
+    if (db_) return true;
+    if (triedOpen_) return false;
+    // Opened on the first request, so a guest's run leaves no database beside the store.
+    triedOpen_ = true;
+    if (sqlite3_open(file_.c_str(), &db_) != SQLITE_OK) {
+        log_.error("leaderboard service: cannot open " + file_ + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    // Two runs beside each other share the file; a writer waits a moment for the other instead of failing.
+    sqlite3_busy_timeout(db_, 2000);
+    if (!exec("CREATE TABLE IF NOT EXISTS players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '')", {}) ||
+        !exec("CREATE TABLE IF NOT EXISTS statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
+              " PRIMARY KEY (account, name))",
+              {})) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+EmbeddedLeaderboardService::~EmbeddedLeaderboardService() { sqlite3_close(db_); }
+
+bool EmbeddedLeaderboardService::exec(const std::string& sql, const std::vector<std::string>& texts, const int* value) {
+    if (!db_ && !open()) return false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        log_.error(std::string("leaderboard service: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    int i = 1;
+    for (const auto& t : texts) sqlite3_bind_text(st, i++, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+    if (value) sqlite3_bind_int(st, i, *value);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        log_.error(std::string("leaderboard service: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+std::string EmbeddedLeaderboardService::playerOf(const std::string& ticket) const {
+    auto it = sessions_.find(ticket);
+    return it == sessions_.end() ? "" : it->second;
+}
+
+void EmbeddedLeaderboardService::loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
+                                                      std::function<void(const std::string&, const std::string&)> done) {
+    queue_.after(settings_.answerFrames, [this, titleId, accessToken, done] {
+        std::string error, ticket;
+        const auto account = directory_.accountOfToken(accessToken);
+        if (titleId.empty())
+            error = "no title id";
+        else if (!settings_.loginSucceeds)
+            error = "the service refused the login";
+        else if (!account || account->empty())
+            error = "the social network token is not valid";
+        else if (!exec("INSERT OR IGNORE INTO players (account) VALUES (?)", {*account}))
+            error = "the service could not store the player";
+        else {
+            ticket = newTicket();
+            sessions_[ticket] = *account;
+        }
+        if (done) done(error, ticket);
+    });
+}
+
+void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, const std::string& name, Done done) {
+    queue_.after(settings_.answerFrames, [this, ticket, name, done] {
+        const std::string player = playerOf(ticket);
+        std::string error;
+        if (player.empty())
+            error = "not logged in to the service";
+        else if (!exec("UPDATE players SET display_name = ? WHERE account = ?", {name, player}))
+            error = "the service could not store the name";
+        if (done) done(error);
+    });
+}
+
+void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
+                                                 Done done) {
+    queue_.after(settings_.answerFrames, [this, ticket, statistic, value, done] {
+        const std::string player = playerOf(ticket);
+        std::string error;
+        if (player.empty())
+            error = "not logged in to the service";
+        else if (!exec("INSERT INTO statistics (account, name, value) VALUES (?, ?, ?)"
+                       " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value",
+                       {player, statistic}, &value))
+            error = "the service could not store the statistic";
+        if (done) done(error);
+    });
+}
+
+void EmbeddedLeaderboardService::leaderboard(
+    const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
+    std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) {
+    queue_.after(settings_.answerFrames, [this, ticket, statistic, friendsOnly, start, maxCount, done] {
+        const std::string player = playerOf(ticket);
+        std::vector<LeaderboardRow> rows;
+        std::string error;
+        if (player.empty()) error = "not logged in to the service";
+        if (error.empty() && !open()) error = "the service is not available";
+        if (error.empty()) {
+            // Best first; equal values in account order, so a ranking reads the same on every run.
+            std::string sql =
+                "SELECT p.display_name, s.value FROM statistics s JOIN players p ON p.account = s.account"
+                " WHERE s.name = ?1";
+            std::vector<std::string> members;
+            if (friendsOnly) {
+                members = directory_.friendsOf(player);
+                members.push_back(player);
+                sql += " AND s.account IN (SELECT value FROM json_each(?2))";
+            }
+            sql += " ORDER BY s.value DESC, s.account ASC LIMIT ?3 OFFSET ?4";
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                error = sqlite3_errmsg(db_);
+            } else {
+                sqlite3_bind_text(st, 1, statistic.c_str(), int(statistic.size()), SQLITE_TRANSIENT);
+                if (friendsOnly) {
+                    const std::string list = nlohmann::json(members).dump();
+                    sqlite3_bind_text(st, 2, list.c_str(), int(list.size()), SQLITE_TRANSIENT);
+                }
+                sqlite3_bind_int(st, 3, maxCount < 0 ? 0 : maxCount);
+                sqlite3_bind_int(st, 4, start < 0 ? 0 : start);
+                int position = start < 0 ? 0 : start;
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    rows.push_back({position++, name ? name : "", sqlite3_column_int(st, 1)});
+                }
+                if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+                sqlite3_finalize(st);
+            }
+        }
+        if (!error.empty()) rows.clear();
+        if (done) done(error, rows);
+    });
+}
+
+}  // namespace platform

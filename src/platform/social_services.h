@@ -1,0 +1,41 @@
+#pragma once
+// The run's online-scores services, made together on first use (the same per-run pattern as services.h):
+// the social network stand-in, the embedded leaderboard service and the one leaderboard client over them.
+// Their files sit beside the store ("social.json", "leaderboard.sqlite"), so every store in a folder
+// shares one social network and one leaderboard; a world without a store file keeps both in memory.
+//
+// SocialHost is the kept object "SocialServices" that comes with them: once a frame, on the frame-loop
+// thread, it delivers the answers that are due, and while the network asks the player something (login,
+// share) it shows that dialog above every screen, with its two buttons bound to Accept and Cancel.
+#include "engine/component.h"
+#include "engine/world.h"
+#include "platform/leaderboard_client.h"
+#include "platform/leaderboard_service.h"
+#include "platform/social_network.h"
+
+namespace platform {
+
+LocalSocialNetwork& socialNetwork(engine::World& w);
+EmbeddedLeaderboardService& leaderboardService(engine::World& w);
+LeaderboardClient& leaderboardClient(engine::World& w);
+/// Whether this run has made them yet (for a look that must not make them).
+bool socialServicesMade(engine::World& w);
+
+class SocialHost : public engine::Component {
+    ENGINE_COMPONENT(SocialHost)
+public:
+    static void bindMethods(engine::MethodTable& t);
+    /// Interface layer of the dialog: above every screen's dialogs.
+    static constexpr int kLayer = 40;
+
+    void update() override;
+    /// The dialog's buttons.
+    void Accept();
+    void Cancel();
+
+private:
+    void showDialog(const LocalSocialNetwork::Dialog& d);
+    engine::Handle<engine::Object> dialog_;
+};
+
+}  // namespace platform

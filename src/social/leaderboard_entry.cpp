@@ -1,0 +1,33 @@
+#include "social/leaderboard_entry.h"
+
+void LeaderboardEntry::bindMethods(engine::MethodTable& t) {
+    t.add("SetUserPosition", &LeaderboardEntry::SetUserPosition);
+    t.add("SetUserName", &LeaderboardEntry::SetUserName);
+    t.add("SetUserScore", &LeaderboardEntry::SetUserScore);
+}
+
+void LeaderboardEntry::SetUserPictureSprite(const Sprite& userPictureSprite) {
+    if (auto* i = userPictureImage.get()) i->sprite = userPictureSprite.texture;
+}
+
+void LeaderboardEntry::SetUserPosition(int userPosition) {
+    if (auto* t = userPositionText.get()) t->text = std::to_string(userPosition);
+    switch (userPosition) {
+        case 1: SetUserPositionBoxColor(golden); break;
+        case 2: SetUserPositionBoxColor(silver); break;
+        case 3: SetUserPositionBoxColor(bronze); break;
+        default: break;
+    }
+}
+
+void LeaderboardEntry::SetUserName(const std::string& userName) {
+    if (auto* t = userNameText.get()) t->text = userName;
+}
+
+void LeaderboardEntry::SetUserScore(int userScore) {
+    if (auto* t = userScoreText.get()) t->text = std::to_string(userScore);
+}
+
+void LeaderboardEntry::SetUserPositionBoxColor(const engine::Color& color) {
+    if (auto* i = userPositionBox.get()) i->color = color;
+}

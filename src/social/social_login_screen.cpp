@@ -1,0 +1,75 @@
+#include "social/social_login_screen.h"
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/world.h"
+#include "game/store_codec.h"
+#include "platform/social_services.h"
+#include "social/constants.h"
+
+void SocialLoginScreen::LoginWithFacebook() {
+    auto& client = platform::leaderboardClient(world());
+    if (client.titleId.empty()) {
+        world().log().error("PlayFabTitleId is null.");
+        return;
+    }
+    if (client.isLoggedOnSocial()) return;
+    // The screen may be gone when the login ends (the player left it): the callback holds a handle.
+    const engine::Handle<engine::Component> self(this);
+    client.logOnSocial(
+        [self] {
+            auto* screen = static_cast<SocialLoginScreen*>(self.get());
+            if (!screen) return;
+            screen->startRoutine(screen->GetUserNameRoutine());
+            screen->startRoutine(screen->GetUserPictureRoutine());
+            screen->startRoutine(screen->WaitForPlayFabLogin());
+        },
+        nullptr);
+}
+
+engine::Routine SocialLoginScreen::GetUserNameRoutine() {
+    auto& client = platform::leaderboardClient(world());
+    co_await engine::WaitUntil{[&client] { return !client.playerName().empty(); }};
+    if (auto* t = _nameText.get()) t->text = client.playerName();
+}
+
+engine::Routine SocialLoginScreen::GetUserPictureRoutine() {
+    auto& client = platform::leaderboardClient(world());
+    co_await engine::WaitUntil{[&client] { return client.playerPicture().has_value(); }};
+    if (auto* i = _profileImage.get()) i->sprite = client.playerPicture()->sprite;
+}
+
+engine::Routine SocialLoginScreen::WaitForPlayFabLogin() {
+    auto& client = platform::leaderboardClient(world());
+    co_await engine::WaitUntil{[&client] { return client.isLoggedOnService(); }};
+    world().loadScene("MainMenue");
+}
+
+void SocialLoginScreen::Logout() {
+    platform::leaderboardClient(world()).logOut();
+    if (auto* i = _profileImage.get()) i->sprite = _noProfileSprite;
+    if (auto* t = _nameText.get()) t->text = "My Facebook Name";
+    if (auto* o = _postLoginActions.get()) o->setActive(false);
+}
+
+void SocialLoginScreen::PostScoreOnPlayFab() {
+    const auto* t = _scoreText.get();
+    if (!t || t->text.empty()) return;
+    const auto value = parseDecimal(t->text);
+    if (!value) return;
+    platform::leaderboardClient(world()).postStatistic(Constants::LeaderboardName, *value, nullptr);
+}
+
+void SocialLoginScreen::SeeLeaderboard() { world().loadScene("02_LeaderboardMenu"); }
+
+void SocialLoginScreen::PlayAsGuest() {
+    world().store().setInt(kLoggedInKey, 0);
+    world().loadScene("MainMenue");
+}
+
+void SocialLoginScreen::showPlayerWhenSignedIn() {
+    auto& client = platform::leaderboardClient(world());
+    if (!client.isLoggedOnSocial()) return;
+    if (auto* t = _nameText.get()) t->text = client.playerName();
+    if (auto* i = _profileImage.get(); i && client.playerPicture()) i->sprite = client.playerPicture()->sprite;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the two login-screen controllers share (MainMenu logs in by itself when the player was logged in
+// before; CheckFb never does): their scene fields and the login, logout, score-posting and navigation
+// operations, all through the run's leaderboard client. Each controller binds these operations by name.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/routine.h"
+#include "engine/widgets.h"
+
+class SocialLoginScreen : public engine::Component {
+public:
+    engine::Handle<engine::Text> _nameText;
+    engine::Handle<engine::Image> _profileImage;
+    /// The picture shown after logout.
+    std::string _noProfileSprite;
+    /// The controls that logout hides.
+    engine::Handle<engine::Object> _postLoginActions;
+    /// The score to post, as decimal text.
+    engine::Handle<engine::Text> _scoreText;
+    /// The control that leads to the leaderboard (CheckFb shows it by the stored login state).
+    engine::Handle<engine::Object> leaderboard;
+
+    /// The login button. Not configured ("PlayFabTitleId is null." is logged) or already logged in: nothing.
+    /// Otherwise the client logs on; on success the name, picture and service-login routines start.
+    void LoginWithFacebook();
+    engine::Routine GetUserNameRoutine();
+    engine::Routine GetUserPictureRoutine();
+    /// Opens "MainMenue" once the leaderboard service login is complete.
+    engine::Routine WaitForPlayFabLogin();
+    /// Logs out and shows "My Facebook Name", the no-profile picture, and hides the post-login controls.
+    void Logout();
+    /// Posts the decimal number in _scoreText to "Default"; empty or not a number posts nothing.
+    void PostScoreOnPlayFab();
+    void SeeLeaderboard();
+    /// Stores 0 under "IsLoggedIn", then loads "MainMenue".
+    void PlayAsGuest();
+
+protected:
+    template <class C>
+    static void bindLoginOperations(engine::MethodTable& t) {
+        t.add("LoginWithFacebook", &C::LoginWithFacebook);
+        t.add("Logout", &C::Logout);
+        t.add("PostScoreOnPlayFab", &C::PostScoreOnPlayFab);
+        t.add("SeeLeaderboard", &C::SeeLeaderboard);
+        t.add("PlayAsGuest", &C::PlayAsGuest);
+    }
+    /// Name and picture from the client, when it is signed in to the social network.
+    void showPlayerWhenSignedIn();
+};

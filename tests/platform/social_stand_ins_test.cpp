@@ -1,0 +1,272 @@
+// The social network stand-in and the embedded leaderboard service, without a scene: a frame counter for
+// a clock, and pumps where the frame loop would run them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log.h"
+#include "platform/leaderboard_service.h"
+#include "platform/social_network.h"
+
+namespace {
+
+using platform::EmbeddedLeaderboardService;
+using platform::LeaderboardRow;
+using platform::LocalSocialNetwork;
+using Answer = LocalSocialNetwork::Answer;
+
+class SocialStandInsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dicefuse-standins-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    /// The network as the store `profile` of this folder sees it.
+    std::unique_ptr<LocalSocialNetwork> phone(const std::string& profile) {
+        auto n = std::make_unique<LocalSocialNetwork>(log, clock, dir + "/social.json", profile);
+        n->init(nullptr, nullptr);
+        return n;
+    }
+    std::unique_ptr<EmbeddedLeaderboardService> service(LocalSocialNetwork& directory) {
+        return std::make_unique<EmbeddedLeaderboardService>(log, clock, directory, dir + "/leaderboard.sqlite");
+    }
+    void frames(int n, std::initializer_list<LocalSocialNetwork*> networks,
+                std::initializer_list<EmbeddedLeaderboardService*> services = {}) {
+        for (int i = 0; i < n; ++i) {
+            ++frame;
+            for (auto* x : networks) x->pump();
+            for (auto* s : services) s->pump();
+        }
+    }
+    void logIn(LocalSocialNetwork& n, const std::string& id) {
+        n.putAccount(id, id + " Name");
+        n.setProfileAccount(id);
+        n.logInWithReadPermissions({"public_profile"}, nullptr);
+        frames(3, {&n});
+        ASSERT_TRUE(n.answer(Answer::Accept));
+        frames(1, {&n});
+        ASSERT_TRUE(n.isLoggedIn());
+    }
+    /// A service ticket for the network's logged-in player.
+    std::string ticketOf(LocalSocialNetwork& n, EmbeddedLeaderboardService& s) {
+        std::string ticket, error;
+        s.loginWithSocialToken("T", n.accessToken(), [&](const std::string& e, const std::string& t) {
+            error = e;
+            ticket = t;
+        });
+        frames(10, {&n}, {&s});
+        EXPECT_EQ(error, "");
+        return ticket;
+    }
+    std::vector<LeaderboardRow> page(EmbeddedLeaderboardService& s, LocalSocialNetwork& n, const std::string& ticket,
+                                     bool friendsOnly, int start = 0, int count = 10, const std::string& stat = "Default") {
+        std::vector<LeaderboardRow> rows;
+        s.leaderboard(ticket, stat, friendsOnly, start, count, [&](const std::string& e, const std::vector<LeaderboardRow>& r) {
+            EXPECT_EQ(e, "");
+            rows = r;
+        });
+        frames(10, {&n}, {&s});
+        return rows;
+    }
+    void post(EmbeddedLeaderboardService& s, LocalSocialNetwork& n, const std::string& ticket, int value,
+              const std::string& stat = "Default") {
+        std::string error = "no answer";
+        s.updateDisplayName(ticket, n.userId(), [](const std::string&) {});
+        s.updateStatistic(ticket, stat, value, [&](const std::string& e) { error = e; });
+        frames(10, {&n}, {&s});
+        EXPECT_EQ(error, "");
+    }
+
+    std::string dir;
+    engine::Log log;
+    uint64_t frame = 0;
+    platform::FrameQueue::Clock clock = [this] { return frame; };
+};
+
+TEST_F(SocialStandInsTest, AnswersArriveOnALaterFrameNeverInsideTheCall) {
+    auto n = phone("a.sqlite");
+    logIn(*n, "ann");
+    int answers = 0;
+    n->api("/me?fields=first_name", [&](const platform::GraphResult& r) {
+        ++answers;
+        EXPECT_EQ(r.resultDictionary.at("first_name"), "ann");
+    });
+    EXPECT_EQ(answers, 0);
+    frames(9, {n.get()});
+    EXPECT_EQ(answers, 0) << "an answer takes 10 frames";
+    frames(1, {n.get()});
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(SocialStandInsTest, TheSessionIsKeptPerStoreAndTheAccountsAreSharedByTheFolder) {
+    {
+        auto a = phone("a.sqlite");
+        logIn(*a, "ann");
+    }
+    auto again = phone("a.sqlite");
+    EXPECT_TRUE(again->isLoggedIn()) << "a restart is still logged in";
+    EXPECT_EQ(again->userId(), "ann");
+    auto other = phone("b.sqlite");
+    EXPECT_FALSE(other->isLoggedIn()) << "another store has its own session";
+    EXPECT_EQ(other->nameOf("ann"), "ann Name") << "but the same accounts";
+    again->logOut();
+    EXPECT_FALSE(phone("a.sqlite")->isLoggedIn());
+}
+
+TEST_F(SocialStandInsTest, GraphQueriesAnswerNamesFriendsAndPicturesDrawnFromTheName) {
+    auto n = phone("a.sqlite");
+    n->putAccount("bo", "Bo Berg");
+    logIn(*n, "ann");
+    n->makeFriends("ann", "bo");
+    struct Case {
+        const char* path;
+        const char* raw;
+    };
+    for (const Case& c : {Case{"/me?fields=first_name", R"({"first_name":"ann","id":"ann"})"},
+                          Case{"/bo?fields=name", R"({"id":"bo","name":"Bo Berg"})"},
+                          Case{"/me/friends", R"({"data":[{"id":"bo","name":"Bo Berg"}]})"},
+                          Case{"/bo/picture?type=square&width=100&height=100", R"({"height":100,"width":100})"}}) {
+        platform::GraphResult got;
+        n->api(c.path, [&](const platform::GraphResult& r) { got = r; });
+        frames(10, {n.get()});
+        EXPECT_EQ(got.error, "") << c.path;
+        EXPECT_EQ(got.rawResult, c.raw) << c.path;
+    }
+    platform::GraphResult picture;
+    n->api("/bo/picture?type=square&width=100&height=100", [&](const platform::GraphResult& r) { picture = r; });
+    frames(10, {n.get()});
+    ASSERT_TRUE(picture.texture.has_value());
+    EXPECT_EQ(picture.texture->sprite, LocalSocialNetwork::avatarSprite("bo", "Bo Berg"));
+    EXPECT_EQ(picture.texture->sprite.substr(0, 7), "avatar:");
+    EXPECT_EQ(picture.texture->sprite.back(), 'B');
+    platform::GraphResult unknown;
+    n->api("/nobody?fields=name", [&](const platform::GraphResult& r) { unknown = r; });
+    frames(10, {n.get()});
+    EXPECT_EQ(unknown.error, "unknown user");
+}
+
+TEST_F(SocialStandInsTest, ADamagedDataFileIsMovedAsideLoggedAndTheNetworkStartsEmpty) {
+    std::ofstream(dir + "/social.json") << "{ not json";
+    auto n = phone("a.sqlite");
+    EXPECT_TRUE(log.contains("is not a social data file; moved to " + dir + "/social.json.damaged"));
+    std::ifstream aside(dir + "/social.json.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{ not json") << "kept as it was";
+    EXPECT_FALSE(n->isLoggedIn());
+    logIn(*n, "ann");
+    EXPECT_TRUE(phone("a.sqlite")->isLoggedIn()) << "and writes a sound one";
+}
+
+TEST_F(SocialStandInsTest, APlayerChangesOnlyTheirOwnRow) {
+    auto a = phone("a.sqlite");
+    auto b = phone("b.sqlite");
+    logIn(*a, "ann");
+    logIn(*b, "bo");
+    auto sa = service(*a);
+    auto sb = service(*b);
+    const std::string ta = ticketOf(*a, *sa), tb = ticketOf(*b, *sb);
+    ASSERT_NE(ta, tb);
+    post(*sa, *a, ta, 50);
+    post(*sb, *b, tb, 70);
+    post(*sa, *a, ta, 10);  // a later post sets the value, and only ann's
+    const auto rows = page(*sa, *a, ta, false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].displayName, "bo");
+    EXPECT_EQ(rows[0].value, 70);
+    EXPECT_EQ(rows[1].displayName, "ann");
+    EXPECT_EQ(rows[1].value, 10);
+    std::string error;
+    sa->updateStatistic("a forged ticket", "Default", 999, [&](const std::string& e) { error = e; });
+    frames(10, {a.get()}, {sa.get()});
+    EXPECT_EQ(error, "not logged in to the service");
+    EXPECT_EQ(page(*sa, *a, ta, false)[0].value, 70);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find(ta), std::string::npos) << line;
+        EXPECT_EQ(line.find(a->accessToken()), std::string::npos) << line;
+    }
+}
+
+TEST_F(SocialStandInsTest, AFriendsPageRanksThePlayerAndFriendsAmongThemselves) {
+    auto a = phone("a.sqlite");
+    auto b = phone("b.sqlite");
+    auto c = phone("c.sqlite");
+    logIn(*a, "ann");
+    logIn(*b, "bo");
+    logIn(*c, "cy");
+    a->makeFriends("ann", "cy");
+    auto s = service(*a);
+    post(*s, *b, ticketOf(*b, *s), 90);
+    post(*s, *c, ticketOf(*c, *s), 40);
+    const std::string ta = ticketOf(*a, *s);
+    post(*s, *a, ta, 60);
+    const auto friends = page(*s, *a, ta, true);
+    ASSERT_EQ(friends.size(), 2u);
+    EXPECT_EQ(friends[0].displayName, "ann");
+    EXPECT_EQ(friends[0].position, 0) << "the best of them is position 0";
+    EXPECT_EQ(friends[1].displayName, "cy");
+    EXPECT_EQ(friends[1].position, 1);
+    const auto second = page(*s, *a, ta, false, 1, 10);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].position, 1) << "a page from start 1";
+    EXPECT_EQ(second[0].displayName, "ann");
+}
+
+TEST_F(SocialStandInsTest, TextsAreBoundNeverPartOfTheSql) {
+    auto a = phone("a.sqlite");
+    logIn(*a, "ann");
+    auto s = service(*a);
+    const std::string t = ticketOf(*a, *s);
+    const std::string odd = "x'); DROP TABLE statistics; --";
+    post(*s, *a, t, 5, odd);
+    post(*s, *a, t, 7);
+    EXPECT_EQ(page(*s, *a, t, false, 0, 10, odd).at(0).value, 5);
+    EXPECT_EQ(page(*s, *a, t, false).at(0).value, 7);
+}
+
+TEST_F(SocialStandInsTest, TwoRunsOnOneFolderShareOneLeaderboard) {
+    auto a = phone("a.sqlite");
+    logIn(*a, "ann");
+    {
+        auto s = service(*a);
+        post(*s, *a, ticketOf(*a, *s), 33);
+    }
+    auto b = phone("b.sqlite");
+    logIn(*b, "bo");
+    auto s = service(*b);
+    const auto rows = page(*s, *b, ticketOf(*b, *s), false);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].displayName, "ann");
+    EXPECT_EQ(rows[0].value, 33);
+}
+
+TEST_F(SocialStandInsTest, AServiceLoginIsRefusedWithoutTitleIdOrValidTokenOrWhenTheServiceIsDown) {
+    auto a = phone("a.sqlite");
+    logIn(*a, "ann");
+    auto s = service(*a);
+    struct Case {
+        std::string titleId, token;
+        bool up;
+        const char* error;
+    };
+    for (const Case& c : {Case{"", a->accessToken(), true, "no title id"},
+                          Case{"T", "made-up", true, "the social network token is not valid"},
+                          Case{"T", a->accessToken(), false, "the service refused the login"}}) {
+        s->settings().loginSucceeds = c.up;
+        std::string error, ticket = "unset";
+        s->loginWithSocialToken(c.titleId, c.token, [&](const std::string& e, const std::string& t) {
+            error = e;
+            ticket = t;
+        });
+        frames(10, {a.get()}, {s.get()});
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ticket, "");
+    }
+}
+
+}  // namespace
