@@ -159,6 +159,10 @@ public:
     void GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
     /// Deletes the saved-board entries of the current mode (the saved score is left alone).
     void DeleteGridTilePrefKey();
+    /// The player chose to start over (a restart, or another difficulty): the screens have dropped this game
+    /// from the store, and from now on nothing saves it again, whatever pauses, resumes or quits before the
+    /// board scene is replaced.
+    void abandonGame() { gameAbandoned_ = true; }
     /// The board's home button: click, save, main menu.
     void GotoHomeBtn();
     /// Going to the background and coming back both save; so does quitting.
@@ -219,6 +223,8 @@ private:
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
     int pointsToCount = 0;
+    /// Set by abandonGame: this board is being left for a new game, and its saves write nothing.
+    bool gameAbandoned_ = false;
     /// The cell component of every entry of GridAll_CellsObjList, found when the board is set up: the merge
     /// search reads the whole board, and finding each cell's component anew every time would cost more than
     /// the search. An entry that no longer matches its object is looked up again.

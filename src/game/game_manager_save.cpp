@@ -4,6 +4,10 @@
 // every cell with a die standing on it, and mode + "NewScore" -> the score (0 for an empty board, so a board
 // that was cleared away never comes back with its old score).
 //
+// Once the player has chosen to start over (restart, or another difficulty), the game being left is never
+// saved again: the board stays on screen until the next scene loads, and a save in that time would undo the
+// restart.
+//
 // Saving deletes the mode's entries and writes them anew, so saving twice in a row leaves the store as
 // saving once. The store is flushed right away: a save made as the app goes to the background must be on
 // disk before the system may kill the process. Restoring reads and deletes every entry at creation; it
@@ -38,7 +42,9 @@ void GameManager::SaveGamePlayValue() {
         store.flush();
         return;
     }
-    if (GridAll_CellsObjList.empty()) {
+    // The screens already dropped this game for a new one; saving it now (a pause, or the window closed
+    // while the restart waits for its scene load) would bring the old game back as the "new" one.
+    if (gameAbandoned_ || GridAll_CellsObjList.empty()) {
         store.flush();
         return;
     }
