@@ -583,7 +583,7 @@ StoreSessionLock::~StoreSessionLock() {
 }
 
 StoreSessionLock::Result StoreSessionLock::take(const std::string& storePath, std::string& why) {
-    const std::string lockPath = storePath + ".lock";
+    const std::string lockPath = storePath + "-lock";
     std::error_code ec;
     const fs::path parent = fs::path(lockPath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);

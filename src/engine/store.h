@@ -110,9 +110,10 @@ private:
 /// and tools open one file twice in one process, and SQLite's own locks last one transaction, not a session);
 /// the programs that play on a store for a whole run take one first.
 ///
-/// The claim is an exclusive flock on "<store path>.lock", never on the store file itself, which a recovery
-/// may move aside and replace. The system drops it when the process ends however it ends, a kill included,
-/// and the descriptor is closed on exec, so a program the game starts (a browser) never holds it.
+/// The claim is an exclusive flock on "<store path>-lock" (named like SQLite's own companions of the file, but
+/// never moved aside with them), not on the store file itself, which a recovery may move aside and replace.
+/// The system drops it when the process ends however it ends, a kill included, and the descriptor is closed
+/// on exec, so a program the game starts (a browser) never holds it.
 class StoreSessionLock {
 public:
     enum class Result {

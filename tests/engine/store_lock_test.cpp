@@ -28,7 +28,7 @@ TEST(StoreSessionLock, ASecondClaimOnTheSameStoreIsRefusedUntilTheFirstLetsGo) {
     std::string why;
     auto first = std::make_unique<engine::StoreSessionLock>();
     ASSERT_EQ(first->take(f.store(), why), Result::Taken) << why;
-    EXPECT_TRUE(fs::exists(f.store() + ".lock")) << "beside the store, its folder made";
+    EXPECT_TRUE(fs::exists(f.store() + "-lock")) << "beside the store, its folder made";
 
     engine::StoreSessionLock second;
     EXPECT_EQ(second.take(f.store(), why), Result::Held);
