@@ -436,11 +436,20 @@ TEST(SavedGame, ThePieceOnOfferIsSavedWithTheBoardAndOfferedAgainOnRestore) {
         f.rt().pause();
         EXPECT_EQ(f.world().store().getString("2NextPiece"), "2,5,");
     }
-    BoardFixture next(2, 99, {}, tmp.path());
-    next.settle();
-    EXPECT_EQ(next.pieceValues(), (std::vector<int>{2, 5})) << "the same pair, not a new draw";
-    EXPECT_EQ(next.value(3, 2), 4);
-    EXPECT_FALSE(next.world().store().hasKey("2NextPiece")) << "consumed by the restore, like the board";
+    const std::string killed = (tmp.dir / "killed" / "store.sqlite").string();
+    {
+        BoardFixture next(2, 99, {}, tmp.path());
+        next.settle();
+        EXPECT_EQ(next.pieceValues(), (std::vector<int>{2, 5})) << "the same pair, not a new draw";
+        EXPECT_EQ(next.value(3, 2), 4);
+        EXPECT_FALSE(next.world().store().hasKey("2NextPiece")) << "consumed by the restore, like the board";
+        copyAsKilled(tmp.path(), killed);
+    }
+    // Killed after the restore, before any save: the file still holds the board with its piece.
+    BoardFixture again(2, 42, {}, killed);
+    again.settle();
+    EXPECT_EQ(again.pieceValues(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(again.value(3, 2), 4);
 }
 
 // The power-up takes its charge at the tap and offers the die 0.7 s later. The die is saved at once, with
