@@ -12,7 +12,8 @@
 namespace app {
 
 /// `dicefuse script [--store PATH] [--seed N] [FILE]`: runs the commands of FILE (standard input when
-/// FILE is absent or "-"). Returns 0, or 2 on a command that cannot run or a bad command line.
+/// FILE is absent or "-"). Returns 0, or 2 on a command that cannot run or a bad command line, or 1 when
+/// another dicefuse is playing on the store given (it is not touched).
 int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
                   std::istream& in, std::ostream& out, std::ostream& err);
 
@@ -21,5 +22,9 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
 /// bad command line.
 int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
                     std::ostream& out, std::ostream& err);
+
+/// Claims the store at `path` for this session (engine::StoreSessionLock). False, with one "dicefuse: ..." line
+/// on `err`, when another dicefuse holds it; a store where no lock can be made is played on, with a warning.
+bool claimStore(engine::StoreSessionLock& lock, const std::string& path, std::ostream& err);
 
 }  // namespace app

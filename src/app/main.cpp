@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "engine/log.h"
+#include "engine/store.h"
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
 #if DF_HAVE_WINDOW
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
         if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
             std::cerr << "dicefuse: " << error << "\n" << kUsage;
             return 2;
+        }
+        // One game per store: a second window on the store of a running one tells the player and ends before
+        // it reads or writes a thing. A screenshot run on a temporary store has it to itself.
+        engine::StoreSessionLock storeLock;
+        if (!options.store.empty() || options.screenshot.empty()) {
+            const std::string store = options.store.empty() ? engine::KeyValueStore::defaultPath() : options.store;
+            if (!app::claimStore(storeLock, store, std::cerr)) return 1;
         }
         // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
         // recording one, so no browser opens on a build machine.

@@ -50,6 +50,10 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
         source = &fileIn;
     }
 
+    // A store named on the command line may be the one a game in a window is playing on: never write into
+    // it. A temporary store is this run's alone.
+    engine::StoreSessionLock storeLock;
+    if (!storePath.empty() && !claimStore(storeLock, storePath, err)) return 1;
     engine::HeadlessRuntime rt(storePath, seed);
     if (registerScenes) registerScenes(rt.world());
     ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
@@ -63,6 +67,20 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
         }
     }
     return driver.run(*source, err);
+}
+
+bool claimStore(engine::StoreSessionLock& lock, const std::string& path, std::ostream& err) {
+    std::string why;
+    switch (lock.take(path, why)) {
+        case engine::StoreSessionLock::Result::Taken: return true;
+        case engine::StoreSessionLock::Result::Held:
+            err << "dicefuse: " << why << "; close it first (it keeps its game in that store)\n";
+            return false;
+        case engine::StoreSessionLock::Result::Unusable:
+            err << "dicefuse: warning: " << why << "; a second dicefuse on this store would not be noticed\n";
+            return true;
+    }
+    return true;
 }
 
 }  // namespace app

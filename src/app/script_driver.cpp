@@ -448,10 +448,12 @@ void ScriptDriver::press(const CommandLine& c) {
     // Tap it where a finger would: at its centre, through the touch queue. If another widget that takes
     // touches lies on top there, the finger would hit that one instead, so the press cannot be made.
     const engine::Vec3 centre = button->gameObject().position();
+    if (button->inert)
+        throw ScriptError("press: the button " + button->gameObject().name() + " is in a dialog beneath another one");
     if (button->takesTouches()) {
         engine::Widget* top = nullptr;
         for (engine::Widget* wd : world_.widgets()) {
-            if (wd->destroying() || wd->gameObject().destroying() || !wd->isActiveAndEnabled() ||
+            if (wd->destroying() || wd->gameObject().destroying() || !wd->isActiveAndEnabled() || wd->inert ||
                 !wd->takesTouches() || !wd->contains(centre))
                 continue;
             if (!top || wd->layer >= top->layer) top = wd;

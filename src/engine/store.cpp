@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -583,6 +584,37 @@ void KeyValueStore::deleteAll() {
 
 std::vector<std::pair<std::string, KeyValueStore::Value>> KeyValueStore::entries() const {
     return {entries_.begin(), entries_.end()};
+}
+
+// ---------------------------------------------------------------- session lock
+
+StoreSessionLock::~StoreSessionLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the only descriptor of the lock file releases the flock
+}
+
+StoreSessionLock::Result StoreSessionLock::take(const std::string& storePath, std::string& why) {
+    const std::string lockPath = storePath + "-lock";
+    std::error_code ec;
+    const fs::path parent = fs::path(lockPath).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot make " + lockPath + ": " + std::strerror(errno);
+        return Result::Unusable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            why = "another dicefuse is already playing on " + storePath;
+            return Result::Held;
+        }
+        why = "cannot lock " + lockPath + ": " + std::strerror(err);
+        return Result::Unusable;
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    return Result::Taken;
 }
 
 }  // namespace engine

@@ -111,4 +111,33 @@ private:
     bool replacedRefusing_ = false;  // this run of failures already replaced a refusing file: do not again
 };
 
+/// One session's claim on a store: two copies of the game running on one store would each write their own
+/// board into it, and the next start would restore a mix of both. The store class takes no such claim (tests
+/// and tools open one file twice in one process, and SQLite's own locks last one transaction, not a session);
+/// the programs that play on a store for a whole run take one first.
+///
+/// The claim is an exclusive flock on "<store path>-lock" (named like SQLite's own companions of the file, but
+/// never moved aside with them), not on the store file itself, which a recovery may move aside and replace.
+/// The system drops it when the process ends however it ends, a kill included, and the descriptor is closed
+/// on exec, so a program the game starts (a browser) never holds it.
+class StoreSessionLock {
+public:
+    enum class Result {
+        Taken,     ///< this process holds the store until the lock is destroyed
+        Held,      ///< another process holds it
+        Unusable,  ///< no lock file can be made there (the store itself will not be writable either)
+    };
+    StoreSessionLock() = default;
+    ~StoreSessionLock();
+    StoreSessionLock(const StoreSessionLock&) = delete;
+    StoreSessionLock& operator=(const StoreSessionLock&) = delete;
+
+    /// Claims the store at `storePath`, making its folder if needed, without waiting. On anything but Taken,
+    /// `why` says what stands in the way.
+    Result take(const std::string& storePath, std::string& why);
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace engine

@@ -56,7 +56,8 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
             Object* owner = modal();
             Widget* best = nullptr;
             for (auto* w : widgets) {
-                if (w->destroying() || !w->isActiveAndEnabled() || !w->takesTouches() || !w->contains(ev.point))
+                if (w->destroying() || !w->isActiveAndEnabled() || w->inert || !w->takesTouches() ||
+                    !w->contains(ev.point))
                     continue;
                 if (owner && &w->gameObject() != owner && !w->gameObject().isDescendantOf(owner)) continue;
                 if (!best || w->layer >= best->layer) best = w;
@@ -91,8 +92,9 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
             pointerDown_ = false;
             if (Widget* w = widgetTarget_.get()) {
                 widgetTarget_.reset();
-                // A widget switched off while held still hears the release (as outside), so it lets go.
-                const bool live = !w->destroying() && w->isActiveAndEnabled();
+                // A widget switched off (or made inert) while held still hears the release (as outside), so
+                // it lets go.
+                const bool live = !w->destroying() && w->isActiveAndEnabled() && !w->inert;
                 w->touchUp(ev.point, live && w->contains(ev.point));
                 return;
             }

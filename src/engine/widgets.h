@@ -15,6 +15,9 @@ public:
     Vec2 size{1, 1};
     /// Higher layers are on top for drawing and touches; ties go to the later created widget.
     int layer = 0;
+    /// Takes no touch while set, whatever it is, and still draws as it is: a dialog covered by another one
+    /// stays in sight beneath it but cannot be pressed through it.
+    bool inert = false;
     /// Takes touches (buttons, sliders, scroll views; a text or image does not).
     virtual bool takesTouches() const { return false; }
     bool contains(const Vec3& worldPoint) const;

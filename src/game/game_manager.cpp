@@ -1,6 +1,7 @@
 #include "game/game_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
@@ -204,6 +205,12 @@ void GameManager::SetGridAllCells_Neighbour() {
 // ---------------------------------------------------------------- next piece
 
 void GameManager::DiceInitializeFun() {
+    if (!restoredPiece_.empty()) {
+        // The restored game's piece, paid for or not, comes back in place of a new draw.
+        SpawnDiceNumberlist = std::exchange(restoredPiece_, {});
+        DiceInit_ToSpawnFun();
+        return;
+    }
     CheckWhichDiceNeed_ToSpwan();
     if (!SpawnDiceNumberlist.empty()) DiceInit_ToSpawnFun();
 }
@@ -237,6 +244,8 @@ void GameManager::DiceInit_ToSpawnFun() {
         return;
     }
     Object& piece = world().instantiate(*tmpl, TilePlaceHolder.get());
+    offeredPiece_ = &piece;
+    offeredValues_ = SpawnDiceNumberlist;
     piece.setLocalPosition({0, 0, -1});
     SetInitDiceLocalScale(&piece, ModeId);
     startRoutine(SetDiceValueAndTrueBol_ToMove(&piece));
@@ -557,4 +566,5 @@ void GameManager::DeleteGridTilePrefKey() {
         // Also the entries a restore took out of memory but left on disk: the board they held is over.
         store.deleteKey(savedCellKey(ModeId, int(i)));
     }
+    store.deleteKey(savedPieceKey(ModeId));
 }

@@ -150,18 +150,23 @@ public:
     void InvokeToGameOverDB();
 
     // --- saved game (game_manager_save.cpp, except the two the board needs itself) ---
-    /// Writes the dice on the board and the score of the current mode to the store, and flushes it.
+    /// Writes the dice on the board, the piece on offer and the score of the current mode to the store, and
+    /// flushes it.
     void SaveGamePlayValue();
     /// The score with every point of the count-ups under way: what a save writes.
     int scoreToSave() const { return int(std::min<long long>(INT_MAX, (long long)NewSCore + pointsToCount)); }
     /// Stores the game's score as the mode's best when it beats it (a game saved while it is ending).
     void settleBestScore();
-    /// Restores the saved board and score at creation, deleting every board entry it reads.
+    /// Restores the saved board, its offered piece and the score at creation, deleting every entry it reads.
     void GetSaveGameValueData();
     /// Puts a die of value v into a cell the way a restore does: no sound, no merge test, no points.
     void GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDiceNo, engine::Object* MergedCallGridCell);
-    /// Deletes the saved-board entries of the current mode (the saved score is left alone).
+    /// Deletes the saved-board entries and the saved piece of the current mode (the saved score is left alone).
     void DeleteGridTilePrefKey();
+    /// The player chose to start over (a restart, or another difficulty): the screens have dropped this game
+    /// from the store, and from now on nothing saves it again, whatever pauses, resumes or quits before the
+    /// board scene is replaced.
+    void abandonGame() { gameAbandoned_ = true; }
     /// The board's home button: click, save, main menu.
     void GotoHomeBtn();
     /// Going to the background and coming back both save; so does quitting.
@@ -224,6 +229,14 @@ private:
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
     int pointsToCount = 0;
+    /// Set by abandonGame: this board is being left for a new game, and its saves write nothing.
+    bool gameAbandoned_ = false;
+    /// The piece on offer and its values in child order (set as it is made: its dice show their values
+    /// only a moment later). A save writes them while that piece still holds all its dice.
+    engine::Handle<engine::Object> offeredPiece_;
+    std::vector<int> offeredValues_;
+    /// The piece of the restored game, offered once, in place of the first piece drawn.
+    std::vector<int> restoredPiece_;
     /// The cell component of every entry of GridAll_CellsObjList, found when the board is set up: the merge
     /// search reads the whole board, and finding each cell's component anew every time would cost more than
     /// the search. An entry that no longer matches its object is looked up again.

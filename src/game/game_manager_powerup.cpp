@@ -85,6 +85,9 @@ void GameManager::OpenPowerUpDB() {
         }
     } else {
         SpawnSinglePowersUpDice({diceNum});
+        // The charge was stored when the die was chosen; the die it bought is saved now, with the board, so
+        // no moment leaves the store with the charge spent and the die lost.
+        SaveGamePlayValue();
     }
     invoke("ClosePowerDB", 0.5);
 }

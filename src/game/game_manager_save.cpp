@@ -4,11 +4,19 @@
 // every cell with a die standing on it, and mode + "NewScore" -> the score (0 for an empty board, so a board
 // that was cleared away never comes back with its old score).
 //
+// Once the player has chosen to start over (restart, or another difficulty), the game being left is never
+// saved again: the board stays on screen until the next scene loads, and a save in that time would undo the
+// restart.
+//
 // Saving deletes the mode's entries and writes them anew, so saving twice in a row leaves the store as
 // saving once. The store is flushed right away: a save made as the app goes to the background must be on
 // disk before the system may kill the process. Restoring reads and deletes every entry at creation; it
 // checks all of them before it puts a single die down, and an entry it cannot trust is dropped with a log
 // line rather than turned into a die.
+//
+// The piece on offer is saved with the board (mode + "NextPiece" -> its values) and offered again on restore
+// in place of a new draw; a game that ends, restarts or leaves for another difficulty drops it with the
+// board, and a save made while the game is ending never writes it.
 //
 // The entries a restore puts back are taken out of memory but stay in the file (KeyValueStore::takeKey) until
 // the next save or deletion of the board writes its successor in one transaction. The score key is never
@@ -38,7 +46,9 @@ void GameManager::SaveGamePlayValue() {
         store.flush();
         return;
     }
-    if (GridAll_CellsObjList.empty()) {
+    // The screens already dropped this game for a new one; saving it now (a pause, or the window closed
+    // while the restart waits for its scene load) would bring the old game back as the "new" one.
+    if (gameAbandoned_ || GridAll_CellsObjList.empty()) {
         store.flush();
         return;
     }
@@ -54,6 +64,12 @@ void GameManager::SaveGamePlayValue() {
         store.setString(savedCellKey(ModeId, int(i)), formatSavedCell(cellObj->name(), d->DiceNumber));
         ++written;
     }
+    // The piece on offer belongs to the game as much as the board (it may have cost a power-up charge). It is
+    // written only here, with the board and in the same flush, so the store never holds a piece of one board
+    // beside the dice of another.
+    if (const Object* piece = offeredPiece_.get();
+        piece && !piece->destroying() && !offeredValues_.empty() && piece->childCount() == offeredValues_.size())
+        store.setString(savedPieceKey(ModeId), formatSavedPiece(offeredValues_));
     // Keyed by the board's own mode: the screens may already have chosen the next mode while this board is
     // still loaded, and its score must not land on that mode's saved game.
     // Points still being counted up are written too: the board saved is the one after their collapse.
@@ -101,6 +117,21 @@ void GameManager::GetSaveGameValueData() {
         store.deleteKey(key);
     }
     for (const Restore& r : restores) GridDiceInit_AfterSaveOnApplicationQuite(r.value, r.cell.get());
+
+    // The piece that was on offer (saves older than it have none: a fresh piece is drawn). Taken as the
+    // board's entries are, so a process killed before the next save comes back to this board and this piece.
+    const std::string pieceKey = savedPieceKey(ModeId);
+    if (store.hasKey(pieceKey)) {
+        const std::string text = store.getString(pieceKey);
+        if (const std::optional<std::vector<int>> piece = parseSavedPiece(text)) {
+            restoredPiece_ = *piece;
+            store.takeKey(pieceKey);
+        } else {
+            world().log().warning("saved board: " + pieceKey + " holds \"" + text +
+                                  "\", not one or two die values from 1 to 7; a new piece is drawn");
+            store.deleteKey(pieceKey);
+        }
+    }
 }
 
 void GameManager::GotoHomeBtn() {

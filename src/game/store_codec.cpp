@@ -17,6 +17,8 @@ std::optional<int> savedCellIndex(int mode, const std::string& key) {
 
 std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
 
+std::string savedPieceKey(int mode) { return std::to_string(mode) + "NextPiece"; }
+
 std::string bestScoreKey(int mode) {
     switch (mode) {
         case 1: return "BestScore_easy";
@@ -92,4 +94,16 @@ std::vector<std::string> parseUndoCells(const std::string& text) {
     std::vector<std::string> names = splitAtCommas(text);
     names.pop_back();  // the part after the closing comma; splitAtCommas always gives at least one part
     return names;
+}
+
+std::string formatSavedPiece(const std::vector<int>& values) { return formatUndoValues(values); }
+
+std::optional<std::vector<int>> parseSavedPiece(const std::string& text) {
+    std::optional<std::vector<int>> values = parseUndoValues(text);
+    if (!values || values->empty() || values->size() > 2) return std::nullopt;
+    for (int v : *values)
+        if (v < 1 || v > kHighestDieValue) return std::nullopt;
+    // Written back it must be the same text: no signs, leading zeros, spaces or missing commas.
+    if (formatSavedPiece(*values) != text) return std::nullopt;
+    return values;
 }

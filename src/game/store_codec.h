@@ -7,6 +7,8 @@
 // Store keys:
 //  - "GridTile" + mode + cell index -> a saved-board entry, for every cell with a die standing on it;
 //  - mode + "NewScore" -> the saved game's score;
+//  - mode + "NextPiece" -> the piece on offer in the saved game (absent in saves older than it: a fresh
+//    piece is drawn then);
 //  - "BestScore_easy" / "_medium" / "_hard" -> the best score of modes 1 / 2 / 3;
 //  - "UndoCounter", "PowerUpCounter" -> the charges left;
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
@@ -16,7 +18,8 @@
 //    leaderboard client and the login screen, read by the login screens).
 // The mode is always one digit, so the composed keys cannot collide.
 //
-// A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). An undo record is a pair of strings
+// A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). A saved piece is its dice values in
+// child order, each followed by "," (one or two values from 1 to 7), as an undo record writes them. An undo record is a pair of strings
 // written by one drop: the dice values, each followed by ",", and the target cell names, each followed by ",".
 // Cell names never contain a comma, which is what makes both formats splittable.
 #include <optional>
@@ -33,6 +36,8 @@ std::string savedCellKey(int mode, int index);
 std::optional<int> savedCellIndex(int mode, const std::string& key);
 /// The saved game's score of a mode.
 std::string savedScoreKey(int mode);
+/// The piece on offer in the saved game of a mode.
+std::string savedPieceKey(int mode);
 /// The best score of mode 1, 2 or 3; empty for any other mode (it has none).
 std::string bestScoreKey(int mode);
 /// Charges left of the undo and of the power-up.
@@ -72,6 +77,12 @@ std::string formatSavedCell(const std::string& cellName, int value);
 /// The entry's name and value, or nothing when the text is not exactly a non-empty name, one comma and a
 /// plain decimal value from 1 to 7 (no sign, no spaces, nothing after it).
 std::optional<SavedCellEntry> parseSavedCell(const std::string& text);
+
+/// The text of a saved piece: its values, each followed by ",".
+std::string formatSavedPiece(const std::vector<int>& values);
+/// The values of a saved piece, or nothing when the text is not exactly one or two values from 1 to 7 in
+/// decimal, each followed by a comma.
+std::optional<std::vector<int>> parseSavedPiece(const std::string& text);
 
 /// A decimal integer with an optional minus sign and nothing else around it; nothing when it is not one or
 /// does not fit in an int.

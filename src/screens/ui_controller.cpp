@@ -103,6 +103,7 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
         // Starting over: the new game begins from an empty board and a score of 0.
         resetSavedScore();
         gm->DeleteGridTilePrefKey();
+        gm->abandonGame();
     } else {
         AppController::of(world()).chartBoostMainMenu = true;
     }
@@ -120,10 +121,12 @@ void UI_Controller::GamePlay(int modeID) {
                               std::to_string(GameManager::currentMode_ID(world())));
     }
     ClickSoundFun();
-    if (GameManager* gm = gameManagerScr.get())
+    if (GameManager* gm = gameManagerScr.get()) {
         gm->DeleteGridTilePrefKey();  // the board being left does not come back; its score key stays
-    else
+        gm->abandonGame();
+    } else {
         AppController::of(world()).chartBoostMainMenu = true;
+    }
     invoke("LoadLevel_Gameplay", 0.3);
 }
 
@@ -142,7 +145,10 @@ void UI_Controller::ReplayGame() {
     resetSavedScore();
     GameManager* gm = boardController("ReplayGame");
     fireClose(gm ? gm->GameOverDB.get() : nullptr, "game-over dialog");
-    if (gm) gm->DeleteGridTilePrefKey();
+    if (gm) {
+        gm->DeleteGridTilePrefKey();
+        gm->abandonGame();
+    }
     invoke("LoadLevel_Gameplay", 1.0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "backend/sdl/png.h"
@@ -37,6 +38,18 @@ void demoScenes(engine::World& w) {
         o.addComponent<engine::SpriteRenderer>("confetti", 0).color = {1, 0, 0, 1};
         o.addComponent<Walker>();
     });
+}
+
+/// Ends the run on its first frame, so a window that did open (where none should) cannot keep a test waiting.
+class QuitAtOnce : public engine::Component {
+    ENGINE_COMPONENT(QuitAtOnce)
+public:
+    static void bindMethods(engine::MethodTable&) {}
+    void update() override { world().quitApplication(); }
+};
+
+void quittingScenes(engine::World& w) {
+    w.registerScene("Quit", [](engine::World& world) { world.createObject("Quit").addComponent<QuitAtOnce>(); });
 }
 
 class WindowAppTest : public ::testing::Test {
@@ -127,6 +140,37 @@ TEST_F(WindowAppTest, AMissingFontIsAClearError) {
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.find("/nonexistent/font.ttf"), std::string::npos) << err;
     EXPECT_NE(err.find("fonts-dejavu-core"), std::string::npos) << err;
+}
+
+/// Takes a variable out of the environment for one test and puts it back after.
+struct EnvAside {
+    std::string name;
+    std::optional<std::string> was;
+    explicit EnvAside(const char* n) : name(n) {
+        if (const char* v = std::getenv(n)) was = v;
+        unsetenv(n);
+    }
+    ~EnvAside() {
+        if (was) setenv(name.c_str(), was->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+TEST_F(WindowAppTest, WithoutADisplayPlayIsRefusedAndAScreenshotIsStillMade) {
+    // As on a machine with no desktop: SDL falls back to a driver that draws into memory only.
+    const EnvAside display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    sdlwin::WindowOptions o;
+    o.store = (dir / "store.sqlite").string();
+    testing::internal::CaptureStderr();
+    const int rc = sdlwin::runWindow(o, art, sounds, quittingScenes, {});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("dicefuse: no display: "), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(o.store)) << "ended before it opened the store";
+    // A screenshot needs no screen.
+    o.after = 0.1;
+    const sdlwin::Image img = shoot(o, {});
+    EXPECT_EQ(img.width, 540);
 }
 
 TEST(WindowOptions, CommandLinesAreParsedStrictly) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "engine/log.h"
@@ -421,6 +422,98 @@ TEST(SavedGame, AKillAtAnyMomentAfterARestoreLeavesTheRestoredGameOnDisk) {
         EXPECT_EQ(next.picture(), restored);
         EXPECT_EQ(next.gm().NewSCore, 30);
     }
+}
+
+// ---------------------------------------------------------------- the piece on offer
+
+TEST(SavedGame, ThePieceOnOfferIsSavedWithTheBoardAndOfferedAgainOnRestore) {
+    TempStore tmp;
+    {
+        BoardFixture f(2, 1, {}, tmp.path());
+        f.placeBoard({"......", "......", "..4...", "......", "......", "1....."});
+        f.settle();
+        f.replacePiece({2, 5});
+        f.rt().pause();
+        EXPECT_EQ(f.world().store().getString("2NextPiece"), "2,5,");
+    }
+    const std::string killed = (tmp.dir / "killed" / "store.sqlite").string();
+    {
+        BoardFixture next(2, 99, {}, tmp.path());
+        next.settle();
+        EXPECT_EQ(next.pieceValues(), (std::vector<int>{2, 5})) << "the same pair, not a new draw";
+        EXPECT_EQ(next.value(3, 2), 4);
+        EXPECT_FALSE(next.world().store().hasKey("2NextPiece")) << "consumed by the restore, like the board";
+        copyAsKilled(tmp.path(), killed);
+    }
+    // Killed after the restore, before any save: the file still holds the board with its piece.
+    BoardFixture again(2, 42, {}, killed);
+    again.settle();
+    EXPECT_EQ(again.pieceValues(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(again.value(3, 2), 4);
+}
+
+// The power-up takes its charge at the tap and offers the die 0.7 s later. The die is saved at once, with
+// the board: a process killed any time after leaves a store where the charge spent bought the die.
+TEST(SavedGame, APaidPowerUpDieSurvivesAKillBeforeTheNextSave) {
+    TempStore tmp;
+    std::string killed;
+    {
+        BoardFixture f(3, 1, {}, tmp.path());
+        f.placeBoard({".....", ".....", "..3..", ".....", "....."});
+        f.settle();
+        f.gm().PowerButton(6);
+        f.advance(0.8);
+        ASSERT_EQ(f.pieceValues(), std::vector<int>{6});
+        killed = (tmp.dir / "killed" / "store.sqlite").string();
+        copyAsKilled(tmp.path(), killed);
+    }
+    BoardFixture next(3, 5, {}, killed);
+    next.settle();
+    EXPECT_EQ(next.pieceValues(), std::vector<int>{6});
+    EXPECT_EQ(next.value(2, 2), 3);
+    EXPECT_EQ(next.gm().powerUpCounter, 1);
+}
+
+TEST(SavedGame, WhatEndsTheSavedGameDropsItsPieceToo) {
+    struct Case {
+        const char* what;
+        std::function<void(BoardFixture&)> act;
+    };
+    const Case cases[] = {
+        {"game over opens its dialog", [](BoardFixture& f) { f.gm().InvokeToGameOverDB(); }},
+        {"the saved board is deleted (restart, another difficulty)",
+         [](BoardFixture& f) { f.gm().DeleteGridTilePrefKey(); }},
+        {"a save while the game is ending", [](BoardFixture& f) {
+             f.gm().gameEnding = true;
+             f.rt().pause();
+         }},
+        {"a save after the piece was dropped, before the next one", [](BoardFixture& f) {
+             f.dropAt(0, 0);
+             f.rt().pause();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardFixture f(1);
+        f.settle();
+        f.replacePiece({4});
+        f.rt().pause();
+        ASSERT_EQ(f.world().store().getString("1NextPiece"), "4,");
+        c.act(f);
+        EXPECT_FALSE(f.world().store().hasKey("1NextPiece"));
+    }
+}
+
+TEST(SavedGame, ADamagedSavedPieceIsLoggedDeletedAndANewPieceDrawn) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
+        s.setString("GridTile312", "Cell_2_2,6");
+        s.setString("3NextPiece", "9,");
+    });
+    f.settle();
+    EXPECT_EQ(f.value(2, 2), 6) << "the board is restored all the same";
+    EXPECT_FALSE(f.world().store().hasKey("3NextPiece"));
+    EXPECT_TRUE(f.world().log().contains("saved board: 3NextPiece holds \"9,\""));
+    EXPECT_FALSE(f.pieceValues().empty()) << "a piece is offered all the same";
 }
 
 // Entries under indexes the board does not have (a 7 x 7 board's under the 5 x 5 one's mode) are never read,

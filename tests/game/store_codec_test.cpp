@@ -74,6 +74,28 @@ TEST(UndoRecord, ADropIsWrittenAsTheBoardHasAlwaysKeptItAndReadsBack) {
     }
 }
 
+TEST(SavedPiece, ASingleOrAPairIsWrittenAsItsValuesAndReadsBack) {
+    EXPECT_EQ(savedPieceKey(1), "1NextPiece");
+    EXPECT_FALSE(savedCellIndex(1, savedPieceKey(1)).has_value()) << "no saved-board entry";
+    for (const std::vector<int>& piece : {std::vector<int>{4}, {2, 5}, {7}, {1, 1}}) {
+        const std::string text = formatSavedPiece(piece);
+        EXPECT_EQ(parseSavedPiece(text), piece) << text;
+    }
+    EXPECT_EQ(formatSavedPiece({2, 5}), "2,5,");
+}
+
+class DamagedSavedPiece : public ::testing::TestWithParam<BadEntry> {};
+
+TEST_P(DamagedSavedPiece, IsRefused) { EXPECT_FALSE(parseSavedPiece(GetParam().text).has_value()) << GetParam().what; }
+
+INSTANTIATE_TEST_SUITE_P(Texts, DamagedSavedPiece,
+                         ::testing::Values(BadEntry{"empty", ""}, BadEntry{"only a comma", ","},
+                                           BadEntry{"no closing comma", "3"}, BadEntry{"three dice", "1,2,3,"},
+                                           BadEntry{"zero", "0,"}, BadEntry{"the final die", "8,"},
+                                           BadEntry{"negative", "-2,"}, BadEntry{"signed", "+2,"},
+                                           BadEntry{"leading zero", "03,"}, BadEntry{"a space", "2, 5,"},
+                                           BadEntry{"an empty part", "2,,5,"}, BadEntry{"not a number", "x,"}));
+
 TEST(StoreKeys, AreTheNamesTheStoreHasAlwaysHeld) {
     EXPECT_EQ(savedCellKey(1, 0), "GridTile10");
     EXPECT_EQ(savedCellKey(3, 24), "GridTile324");

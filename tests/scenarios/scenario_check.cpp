@@ -6,6 +6,11 @@
 //
 //   #run                       starts the next run of `dicefuse script`; every run of one scenario shares
 //                              one --store file, so a later run sees what an earlier one saved
+//   #run held                  the same, but the run is kept going while the next run plays (two copies of
+//                              the game on one store at once): its commands up to "#release" are fed on its
+//                              standard input; once it has printed its first line the next run is played,
+//                              and when that one has ended the rest is fed, the input closed, and the held
+//                              run finishes
 //   #args ARG...               extra command-line arguments for the current run
 //   #expect POINTER OP VALUE   a fact about the latest dump of the current run. POINTER is a JSON pointer
 //                              into the dump; a "*" step means every element of an array (the fact must
@@ -23,10 +28,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -55,6 +62,14 @@ struct Run {
     std::vector<std::string> stderrParts;
     size_t dumps = 0;
     bool hasCommands = false;
+    bool held = false;
+    size_t release = std::string::npos;  // held: script lines before this index are fed first
+};
+
+/// What one run printed and how it ended.
+struct Outcome {
+    int status = -1;
+    std::string out, err;
 };
 
 std::string trim(const std::string& s) {
@@ -172,15 +187,17 @@ int main(int argc, char** argv) {
         const std::string t = trim(line);
         Run* r = &runs.back();
         r->script.push_back(line);
-        if (t == "#run") {
+        if (t == "#run" || t == "#run held") {
             // A "#run" before any command only names the first run.
             if (r->hasCommands) {
                 runs.emplace_back();
                 runs.back().firstLine = n;
                 runs.back().script.assign(size_t(n), "");
             }
+            runs.back().held = t == "#run held";
             continue;
         }
+        if (t == "#release") r->release = r->script.size();
         if (!t.empty() && t[0] != '#') r->hasCommands = true;
         if (t == "dump") ++r->dumps;
         if (startsWith(t, "#args ")) {
@@ -217,20 +234,93 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     const std::string store = (dir / "store.sqlite").string();
     int failures = 0, facts = 0;
-    for (size_t ri = 0; ri < runs.size(); ++ri) {
+    auto scriptText = [&](const Run& r, size_t from = 0, size_t to = std::string::npos) {
+        std::string text;
+        for (size_t i = from; i < std::min(to, r.script.size()); ++i) text += r.script[i] + '\n';
+        return text;
+    };
+    auto errPathOf = [&](size_t ri) { return dir / ("err" + std::to_string(ri + 1) + ".txt"); };
+    // A run played to its end, from a script file.
+    auto play = [&](size_t ri) {
         const Run& r = runs[ri];
         const fs::path script = dir / ("run" + std::to_string(ri + 1) + ".txt");
         {
             std::ofstream s(script);
-            for (const auto& l : r.script) s << l << '\n';
+            s << scriptText(r);
         }
-        const fs::path outPath = dir / "out.txt", errPath = dir / "err.txt";
+        const fs::path outPath = dir / "out.txt", errPath = errPathOf(ri);
         std::string cmd = quote(bin) + " script --store " + quote(store);
         for (const auto& a : r.args) cmd += " " + quote(a);
         cmd += " " + quote(script.string()) + " >" + quote(outPath.string()) + " 2>" + quote(errPath.string());
         const int raw = std::system(cmd.c_str());
-        const int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        const std::string out = readFile(outPath), err = readFile(errPath);
+        return Outcome{raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
+    };
+    // A held run: started with its commands on a standard input left open, and played up to its first line of
+    // output (a read that blocks until the run is under way, not a wait for time), while `meanwhile` runs.
+    auto playHeld = [&](size_t ri, const std::function<void()>& meanwhile) {
+        const Run& r = runs[ri];
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return Outcome{};
+        std::vector<std::string> argv{bin, "script", "--store", store};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        const std::string errPath = errPathOf(ri).string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            if (FILE* e = std::freopen(errPath.c_str(), "w", stderr); !e) ::_exit(127);
+            for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+            std::vector<char*> cargv;
+            for (auto& a : argv) cargv.push_back(a.data());
+            cargv.push_back(nullptr);
+            ::execv(bin.c_str(), cargv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        auto feed = [&](const std::string& text) {
+            for (size_t done = 0; done < text.size();) {
+                const ssize_t n = ::write(in[1], text.data() + done, text.size() - done);
+                if (n <= 0) break;
+                done += size_t(n);
+            }
+        };
+        feed(scriptText(r, 0, r.release));
+        Outcome o;
+        char buf[4096];
+        auto readSome = [&] {
+            const ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n > 0) o.out.append(buf, size_t(n));
+            return n > 0;
+        };
+        while (o.out.find('\n') == std::string::npos && readSome()) {
+        }
+        meanwhile();
+        if (r.release != std::string::npos) feed(scriptText(r, r.release));
+        ::close(in[1]);
+        while (readSome()) {
+        }
+        ::close(out[0]);
+        int raw = 0;
+        if (child > 0 && ::waitpid(child, &raw, 0) == child && WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
+        o.err = readFile(errPath);
+        return o;
+    };
+    std::vector<Outcome> outcomes(runs.size());
+    for (size_t ri = 0; ri < runs.size(); ++ri) {
+        if (runs[ri].held && ri + 1 < runs.size()) {
+            const size_t next = ri + 1;
+            outcomes[ri] = playHeld(ri, [&] { outcomes[next] = play(next); });
+            ri = next;
+        } else {
+            outcomes[ri] = play(ri);
+        }
+    }
+    for (size_t ri = 0; ri < runs.size(); ++ri) {
+        const Run& r = runs[ri];
+        const int status = outcomes[ri].status;
+        const std::string& out = outcomes[ri].out;
+        const std::string& err = outcomes[ri].err;
         const std::string where = scenario.string() + " (run " + std::to_string(ri + 1) + ", from line " +
                                   std::to_string(r.firstLine) + ")";
 

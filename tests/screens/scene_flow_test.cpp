@@ -283,6 +283,50 @@ TEST_F(SceneFlow, RestartFromAScreenWithoutABoardTouchesNoKeyAndMarksTheMainMenu
     EXPECT_EQ(scene(), "GamePlay");
 }
 
+TEST_F(SceneFlow, OnceARestartIsChosenNothingSavesTheGameBeingLeft) {
+    // The board stays live until the next scene loads; whatever happens in that time, the game being left
+    // must not be written back, or the "new" game would resume it.
+    struct Leave {
+        const char* what;
+        std::function<void(SceneFlow&)> choose;
+    };
+    const Leave leaves[] = {
+        {"pause-dialog restart", [](SceneFlow& t) { t.tapIn("PauseDB", "RestartButton"); }},
+        {"game-over restart",
+         [](SceneFlow& t) {
+             t.showGameOver();
+             t.tapIn("GameOverDB", "ReplayBtn");
+         }},
+        {"another difficulty", [](SceneFlow& t) { t.ui()->GamePlay(3); }},
+    };
+    struct Moment {
+        const char* what;
+        std::function<void(SceneFlow&)> act;
+    };
+    const Moment moments[] = {
+        {"app paused", [](SceneFlow& t) { t.rt->pause(); }},
+        {"app resumed", [](SceneFlow& t) { t.rt->resume(); }},
+        {"app quit", [](SceneFlow& t) { t.rt->quit(); }},
+        {"board home button", [](SceneFlow& t) { t.gm()->GotoHomeBtn(); }},
+    };
+    for (const Leave& l : leaves)
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(std::string(l.what) + ", then " + m.what);
+            restart();
+            openBoard(1);
+            putDice();
+            gm()->NewSCore = 14;
+            tap("PauseBtn");
+            l.choose(*this);
+            rt->step();
+            m.act(*this);
+            EXPECT_EQ(savedCells(1), 0);
+            EXPECT_NE(store().getInt("1NewScore", 0), 14);
+            // On disk too: a process killed now comes back to no board.
+            EXPECT_FALSE(store().dirty());
+        }
+}
+
 /// A stand-in ad facade that answers the by-name request.
 class Facade : public engine::Component {
     ENGINE_COMPONENT(Facade)

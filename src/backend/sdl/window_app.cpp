@@ -71,6 +71,17 @@ bool haveGpu() {
 #endif
 }
 
+/// Whether the video driver SDL settled on can show a window to a player. Without a display SDL falls back
+/// to drivers that draw into memory ("offscreen", "dummy"): fine for a screenshot, or when someone asked for
+/// one by name in SDL_VIDEODRIVER (the tests do), but a game played there shows nothing and never ends.
+bool showsAWindow(const char* driver) {
+    if (!driver) return false;
+    const std::string d = driver;
+    if (d != "offscreen" && d != "dummy") return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && strcasestr(asked, driver) != nullptr;
+}
+
 /// A temporary folder for a screenshot run's store, removed afterwards.
 struct TempDir {
     std::string path;
@@ -138,7 +149,13 @@ private:
         // texture behind that surface, loading a GL stack the software path does not need.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::cerr << "dicefuse: cannot start the video system: " << SDL_GetError() << "\n";
+            std::cerr << "dicefuse: no display: cannot start the video system: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        if (!shot_ && !showsAWindow(SDL_GetCurrentVideoDriver())) {
+            std::cerr << "dicefuse: no display: no screen to open the window on (SDL fell back to its \""
+                      << SDL_GetCurrentVideoDriver()
+                      << "\" video driver); run it on a desktop, set DISPLAY, or make a picture with --screenshot\n";
             return 1;
         }
         mark("video system");
