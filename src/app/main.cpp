@@ -20,7 +20,53 @@ const char* kUsage =
     "usage: dicefuse [--size WxH] [--store PATH] [--seed N] [--script FILE]\n"
     "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
     "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
-    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n"
+    "       dicefuse --version | --help\n";
+
+const char* kWindowHelp =
+    "\n"
+    "Plays dicefuse in a window. Options:\n"
+    "  --size WxH           window size in screen points, width 90 to 8192, height 160 to 8192 (540x960)\n"
+    "  --store PATH         the store file (default: $XDG_DATA_HOME/dicefuse/store.sqlite)\n"
+    "  --seed N             seed of the random source, a whole number from 1 (default: from the clock)\n"
+    "  --script FILE        play the script driver's commands in the window first, then hand over\n"
+    "  --screenshot FILE    play the script off screen, save the window as a PNG and exit\n"
+    "  --after SECONDS      with --screenshot: seconds to run after the script (0 to 3600)\n"
+    "  --version            print the version and exit\n"
+    "  -h, --help           print this help and exit\n"
+    "\n"
+    "Keys: arrows move the piece, Space or R turns a pair, Enter drops, U undo, P power-up,\n"
+    "Escape back, M mute, F11 full screen, H or ? shows them all. In menus and dialogs the\n"
+    "arrows move the focus and Enter presses.\n"
+    "\n"
+    "dicefuse script --help and dicefuse autoplay --help describe the headless commands.\n";
+
+const char* kScriptHelp =
+    "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n"
+    "\n"
+    "Plays the game headless from the commands in FILE (standard input when FILE is absent or -), one per\n"
+    "line, at a fixed 1/60 s step. Only dump and echo print. A command that cannot run stops the script with\n"
+    "\"error: line N: <reason>\" and exit status 2.\n"
+    "  --store PATH   the store file (default: a fresh temporary one)\n"
+    "  --seed N       seed of the random source (default 1)\n"
+    "  -h, --help     print this help and exit\n";
+
+const char* kAutoplayHelp =
+    "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n"
+    "\n"
+    "A bot plays whole games headless as fast as the machine allows and prints one line per game and a\n"
+    "summary. Exit status 1 when a game cannot be played to its end.\n"
+    "  --mode M       difficulty: 1 easy (7x7), 2 medium (6x6), 3 hard (5x5); default 1\n"
+    "  --games N      how many games, at least 1; default 1\n"
+    "  --seed S       seed of the random source (default 1)\n"
+    "  --store PATH   the store file (default: a fresh temporary one)\n"
+    "  -h, --help     print this help and exit\n";
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    for (const auto& a : args)
+        if (a == "-h" || a == "--help") return true;
+    return false;
+}
 
 #if DF_HAVE_WINDOW
 /// The window build runs the script driver's commands against its own world and frame.
@@ -35,46 +81,55 @@ int runScriptInWindow(engine::World& world, const std::function<void()>& stepFra
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "script")
-        return app::scriptCommand({args.begin() + 1, args.end()}, registerScenes, std::cin, std::cout, std::cerr);
-    if (!args.empty() && args[0] == "autoplay")
-        return app::autoplayCommand({args.begin() + 1, args.end()}, registerScenes, std::cout, std::cerr);
-#if DF_HAVE_WINDOW
-    if (args.empty() || args[0].rfind("--", 0) == 0) {
-        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-            std::cout << kUsage;
-            return 0;
-        }
-        sdlwin::WindowOptions options;
-        std::string error;
-        if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
-            std::cerr << "dicefuse: " << error << "\n" << kUsage;
+    const std::vector<std::string> rest = args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end());
+    if (!args.empty() && args[0] == "script") {
+        if (wantsHelp(rest)) return std::cout << kScriptHelp, 0;
+        return app::scriptCommand(rest, registerScenes, std::cin, std::cout, std::cerr);
+    }
+    if (!args.empty() && args[0] == "autoplay") {
+        if (wantsHelp(rest)) return std::cout << kAutoplayHelp, 0;
+        return app::autoplayCommand(rest, registerScenes, std::cout, std::cerr);
+    }
+    if (wantsHelp(args)) return std::cout << kUsage << kWindowHelp, 0;
+    if (!args.empty() && args[0] == "--version") {
+        if (args.size() > 1) {
+            std::cerr << "dicefuse: --version takes no other option\n";
             return 2;
         }
-        // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
-        // recording one, so no browser opens on a build machine.
-        engine::Log settingsLog;
-        settingsLog.setEcho(true);
-        scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
-        const scenes::Services services =
-            options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
-        const scenes::art::ProceduralArt art;
-        const scenes::sound::SynthesizedClips sounds;
-        return sdlwin::runWindow(
-            options, art, sounds,
-            [services](engine::World& world) {
-                scenes::installPlatformServices(world, services);
-                registerScenes(world);
-            },
-            runScriptInWindow);
+        std::cout << "dicefuse " << DF_VERSION << "\n";
+        return 0;
     }
-#else
-    if (args.empty() || args[0].rfind("--", 0) == 0) {
-        std::cerr << "this dicefuse was built without the window (SDL2, SDL2_ttf or SDL2_mixer was missing)\n"
-                  << kUsage;
+    if (!args.empty() && args[0].rfind("-", 0) != 0) {
+        std::cerr << "dicefuse: unknown command " << engine::quoted(args[0]) << "\n" << kUsage;
         return 2;
     }
-#endif
-    std::cerr << kUsage;
+#if DF_HAVE_WINDOW
+    sdlwin::WindowOptions options;
+    std::string error;
+    if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
+        std::cerr << "dicefuse: " << error << "\n" << kUsage;
+        return 2;
+    }
+    // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
+    // recording one, so no browser opens on a build machine.
+    engine::Log settingsLog;
+    settingsLog.setEcho(true);
+    scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
+    const scenes::Services services =
+        options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
+    const scenes::art::ProceduralArt art;
+    const scenes::sound::SynthesizedClips sounds;
+    return sdlwin::runWindow(
+        options, art, sounds,
+        [services](engine::World& world) {
+            scenes::installPlatformServices(world, services);
+            registerScenes(world);
+        },
+        runScriptInWindow);
+#else
+    std::cerr << "dicefuse: this build has no window (SDL2, SDL2_ttf or SDL2_mixer was missing); "
+                 "dicefuse script and dicefuse autoplay work\n"
+              << kUsage;
     return 2;
+#endif
 }
