@@ -15,6 +15,7 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "screens/keyboard_play.h"
 #include "screens/ui_controller.h"
 
 namespace app {
@@ -169,6 +170,16 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     for (auto& line : w.log().take()) log.push_back(std::move(line));
     d["log"] = std::move(log);
     d["ads"] = adsState(w, cursor);
+    // Keyboard play: whether the keys carry the piece and over which cell, the focused button, the keys panel.
+    if (const auto* keys = w.findComponent<KeyboardPlay>()) {
+        const engine::Button* focus = keys->focused();
+        d["keyboard"] = ordered_json{{"carrying", keys->carrying()},
+                                     {"cursor", keys->cursorCell},
+                                     {"focus", focus ? ordered_json(focus->gameObject().name()) : ordered_json(nullptr)},
+                                     {"help", keys->helpShown()}};
+    } else {
+        d["keyboard"] = nullptr;
+    }
     return d;
 }
 

@@ -9,9 +9,20 @@ namespace engine {
 void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders) {
     backThisFrame_ = backQueued_;
     backQueued_ = false;
+    keysThisFrame_ = std::move(keysQueued_);
+    keysQueued_.clear();
     auto events = std::move(events_);
     events_.clear();
     for (const auto& ev : events) deliver(ev, widgets, colliders);
+}
+
+Widget* TouchRouter::widgetAt(const std::vector<Widget*>& widgets, const Vec3& point) {
+    Widget* best = nullptr;
+    for (auto* w : widgets) {
+        if (w->destroying() || !w->isActiveAndEnabled() || !w->takesTouches() || !w->contains(point)) continue;
+        if (!best || w->layer >= best->layer) best = w;
+    }
+    return best;
 }
 
 void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets,
@@ -30,13 +41,7 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
     switch (ev.kind) {
         case TouchEvent::Kind::Down: {
             pointerDown_ = true;
-            Widget* best = nullptr;
-            for (auto* w : widgets) {
-                if (w->destroying() || !w->isActiveAndEnabled() || !w->takesTouches() || !w->contains(ev.point))
-                    continue;
-                if (!best || w->layer >= best->layer) best = w;
-            }
-            if (best) {
+            if (Widget* best = widgetAt(widgets, ev.point)) {
                 widgetTarget_ = best;
                 best->touchDown(ev.point);
                 return;

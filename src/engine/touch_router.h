@@ -2,6 +2,9 @@
 // Touch routing: the queued touch events and the back key, delivered in arrival order in the input phase.
 // Interface widgets take a touch first; otherwise touch-down goes to the object of the nearest touch area
 // under the pointer (smallest world z), and the matching touch-up to that same object wherever it ends.
+// Other key presses are only collected here: the presses of a frame are readable during that frame, and
+// what a key means is the game's business.
+#include <cstdint>
 #include <vector>
 
 #include "engine/handle.h"
@@ -18,10 +21,23 @@ struct TouchEvent {
     Vec3 point;  ///< world coordinates
 };
 
+/// A key press as the back ends pass it on: the keys with a name of their own, or any other key that types a
+/// character as `Char` with that character (letters in lower case, Space as ' ', '?' as typed).
+struct KeyPress {
+    enum class Code : uint8_t { Char, Left, Right, Up, Down, Enter };
+    Code code = Code::Char;
+    char ch = 0;
+    bool operator==(const KeyPress&) const = default;
+};
+
 class TouchRouter {
 public:
     void queue(const TouchEvent& ev) { events_.push_back(ev); }
     void pressBack() { backQueued_ = true; }
+    void pressKey(const KeyPress& k) { keysQueued_.push_back(k); }
+
+    /// The widget a touch down at this point goes to, or nullptr (then the touch areas are asked).
+    static Widget* widgetAt(const std::vector<Widget*>& widgets, const Vec3& point);
 
     /// Frame phase "input": the back key for this frame, then every queued event in arrival order.
     void run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
@@ -34,6 +50,8 @@ public:
     const Vec3& pointer() const { return pointer_; }
     bool pointerDown() const { return pointerDown_; }
     bool backPressed() const { return backThisFrame_; }
+    /// The keys pressed for this frame, in arrival order.
+    const std::vector<KeyPress>& keysPressed() const { return keysThisFrame_; }
 
 private:
     void deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
@@ -43,6 +61,8 @@ private:
     bool pointerDown_ = false;
     bool backQueued_ = false;
     bool backThisFrame_ = false;
+    std::vector<KeyPress> keysQueued_;
+    std::vector<KeyPress> keysThisFrame_;
     Handle<Object> touchTarget_;
     Handle<Widget> widgetTarget_;
 };

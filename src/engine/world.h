@@ -4,7 +4,7 @@
 // log, audio). One frame runs in this fixed order (World::step):
 //
 //   0. start       start() of components created (or first enabled) before this frame, in creation order
-//   1. input       queued touch down / move / up and the back key, in arrival order
+//   1. input       queued touch down / move / up and the back key, in arrival order; the frame's key presses
 //   2. overlap     one overlap step: exit for pairs that ended, then stay for every overlapping pair
 //   3. update      update() of every started, enabled component on an active object, in creation order
 //   4. calls       delayed calls that are due (scheduled on an earlier frame), by due time then order
@@ -145,6 +145,11 @@ public:
     bool pointerDown() const { return touch_.pointerDown(); }
     /// True during the frame in which the back key was pressed.
     bool backPressed() const { return touch_.backPressed(); }
+    /// Any other key: pressed now, readable through keysPressed() during the next frame.
+    void pressKey(const KeyPress& k) { touch_.pressKey(k); }
+    const std::vector<KeyPress>& keysPressed() const { return touch_.keysPressed(); }
+    /// The interface widget that a touch down here would go to, or nullptr.
+    Widget* widgetAt(const Vec3& p) const { return TouchRouter::widgetAt(widgets_, p); }
 
     // --- application notifications ---
     void notifyPause(bool paused);

@@ -206,6 +206,11 @@ private:
         w.random().seed(seed);
         input_ = std::make_unique<InputRouter>(w);
         input_->onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
+        input_->onFullScreen = [this] {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                world_->log().info(std::string("window: cannot switch full screen: ") + SDL_GetError());
+        };
         updateScreen();
         if (scenes_) scenes_(w);
         mark("world");
@@ -438,7 +443,9 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
             char x = 0, extra = 0;
             if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 90 || h < 160 || w > 8192 ||
                 h > 8192)
-                return error = "--size needs WIDTHxHEIGHT, for example 540x960", false;
+                return error = "--size needs WIDTHxHEIGHT, a width from 90 to 8192 and a height from 160 to 8192, for "
+                              "example 540x960",
+                       false;
             o.width = w, o.height = h;
         } else {
             error = "unknown option " + a;
