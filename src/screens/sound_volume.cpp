@@ -30,6 +30,8 @@ void SoundVolume::awake() {
 void SoundVolume::update() { paint(AppController::of(world()).isSound ? kMutedTint : kSoundTint, false); }
 
 void SoundVolume::MusicOff() {
+    // A switch in a dialog never shown yet has not woken up (the keyboard's M reaches it all the same).
+    if (!SoundSources.get()) SoundSources = world().find("BgMusic");
     engine::Object* music = SoundSources.get();
     engine::AudioSource* source = music ? music->getComponent<engine::AudioSource>() : nullptr;
     // Without a music player the switch has nothing to switch: the state stays as it is.
