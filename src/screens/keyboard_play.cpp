@@ -264,9 +264,11 @@ void KeyboardPlay::ToggleHelp() {
     auto& back = panel.addComponent<engine::Image>();
     back.sprite = "panel";
     back.color = {0.08f, 0.1f, 0.16f, 0.94f};
-    back.size = {5.2f, kLine * kLines + 1.6f};
+    // From above the title to below the last line.
+    const float top = kTop + 1.15f, bottom = kTop - 0.2f - kLine * float(kLines - 1) - 0.6f;
+    back.size = {5.3f, top - bottom};
     back.layer = kHelpLayer;
-    panel.setPosition({0, kTop - kLine * (kLines - 1) / 2 - 0.35f, 0});
+    panel.setPosition({0, (top + bottom) / 2, 0});
     auto line = [&](const std::string& name, const std::string& words, float x, float width, float y, float size,
                     engine::Text::Align align, engine::Color colour) {
         engine::Object& o = world().createObject(name, &panel);
@@ -282,7 +284,7 @@ void KeyboardPlay::ToggleHelp() {
     line("Title", "Keys", 0, 4.8f, kTop + 0.55f, 0.42f, engine::Text::Align::Centre, {1, 0.82f, 0.2f, 1});
     for (int i = 0; i < kLines; ++i) {
         const float y = kTop - kLine * float(i) - 0.2f;
-        line("Keys", kHelp[i].keys, -1.7f, 1.6f, y, 0.26f, engine::Text::Align::Right, {1, 0.82f, 0.2f, 1});
-        line("Does", kHelp[i].does, 0.9f, 3.2f, y, 0.26f, engine::Text::Align::Left, {1, 1, 1, 1});
+        line("Keys", kHelp[i].keys, -1.8f, 1.6f, y, 0.26f, engine::Text::Align::Right, {1, 0.82f, 0.2f, 1});
+        line("Does", kHelp[i].does, 0.8f, 3.2f, y, 0.26f, engine::Text::Align::Left, {1, 1, 1, 1});
     }
 }
