@@ -225,9 +225,19 @@ int main(int argc, char** argv) {
             for (const auto& l : r.script) s << l << '\n';
         }
         const fs::path outPath = dir / "out.txt", errPath = dir / "err.txt";
-        std::string cmd = quote(bin) + " script --store " + quote(store);
-        for (const auto& a : r.args) cmd += " " + quote(a);
-        cmd += " " + quote(script.string()) + " >" + quote(outPath.string()) + " 2>" + quote(errPath.string());
+        std::string cmd = quote(bin);
+        cmd += " script --store ";
+        cmd += quote(store);
+        for (const auto& a : r.args) {
+            cmd += ' ';
+            cmd += quote(a);
+        }
+        cmd += ' ';
+        cmd += quote(script.string());
+        cmd += " >";
+        cmd += quote(outPath.string());
+        cmd += " 2>";
+        cmd += quote(errPath.string());
         const int raw = std::system(cmd.c_str());
         const int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         const std::string out = readFile(outPath), err = readFile(errPath);

@@ -172,11 +172,11 @@ TEST(Art, SeventhAndFinalDiceGlowAndOrdinaryDiceDoNot) {
 }
 
 TEST(Art, BackgroundsCoverTheScreenAndDiffer) {
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::string> seen;  // the pictures' bytes
     for (int i = 0; i < scenes::art::kThemeCount; i++) {
         const Pixmap p = scenes::art::draw("theme.bg." + std::to_string(i), 54, 96);
         for (size_t k = 3; k < p.rgba.size(); k += 4) ASSERT_EQ(p.rgba[k], 255) << "theme " << i;
-        seen.insert(p.rgba);
+        seen.emplace(p.rgba.begin(), p.rgba.end());
     }
     EXPECT_EQ(seen.size(), size_t(scenes::art::kThemeCount));
 }
@@ -195,14 +195,14 @@ TEST(Art, HighlightStandsOutFromACell) {
 TEST(Art, IconsAreWhiteGlyphsThatTellApart) {
     const char* icons[] = {"icon.undo", "icon.power", "icon.pause", "icon.home", "icon.replay", "icon.play",
                            "icon.sound.on", "icon.sound.off", "icon.back", "icon.leaderboard"};
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::string> seen;  // the pictures' bytes
     for (const char* id : icons) {
         const Pixmap p = scenes::art::draw(id, 64, 64);
         int white = 0;
         for (size_t i = 0; i < p.rgba.size(); i += 4)
             if (p.rgba[i] > 240 && p.rgba[i + 1] > 240 && p.rgba[i + 2] > 240 && p.rgba[i + 3] > 240) white++;
         EXPECT_GT(white, 64 * 64 / 25) << id;
-        seen.insert(p.rgba);
+        seen.emplace(p.rgba.begin(), p.rgba.end());
     }
     EXPECT_EQ(seen.size(), std::size(icons));
 }
