@@ -49,6 +49,10 @@ constexpr float kHoldX = 3, kHoldY = 5;
 /// Buttons whose centres differ by less than this in height count as one row of the reading order.
 constexpr float kRowTolerance = 0.25f;
 
+/// The focus frame: its colour, the width of its bars and its distance from the button's edge (world units).
+constexpr engine::Color kFocusColour{1.0f, 0.84f, 0.2f, 1};
+constexpr float kFocusBar = 0.08f, kFocusGap = 0.07f;
+
 // The keys panel: one line per key, the key on the left and what it does on the right.
 constexpr int kHelpLayer = 40;
 struct HelpLine {
@@ -237,18 +241,32 @@ void KeyboardPlay::paintFocus() {
         return;
     }
     if (!ring) {
+        // Four bars of plain colour around the button: a frame reads on any picture and any colour.
         ring = &world().createObject("KeyboardFocus");
-        auto& img = ring->addComponent<engine::Image>();
-        img.sprite = "panel";
-        img.color = {1.0f, 0.82f, 0.2f, 0.45f};
+        for (int i = 0; i < 4; ++i) {
+            auto& bar = world().createObject("Bar", ring).addComponent<engine::Image>();
+            bar.color = kFocusColour;
+        }
         ring_ = ring;
     }
     ring->setActive(true);
-    const Vec3 scale = b->gameObject().lossyScale();
-    auto* img = ring->getComponent<engine::Image>();
-    img->size = {b->size.x * std::fabs(scale.x) + 0.16f, b->size.y * std::fabs(scale.y) + 0.16f};
-    img->layer = b->layer + 2;  // above the button and its label
     ring->setPosition(b->gameObject().position());
+    const Vec3 scale = b->gameObject().lossyScale();
+    const float w = b->size.x * std::fabs(scale.x) + 2 * kFocusGap, h = b->size.y * std::fabs(scale.y) + 2 * kFocusGap;
+    const struct {
+        Vec3 at;
+        engine::Vec2 size;
+    } bars[4] = {{{0, h / 2, 0}, {w + kFocusBar, kFocusBar}},
+                 {{0, -h / 2, 0}, {w + kFocusBar, kFocusBar}},
+                 {{-w / 2, 0, 0}, {kFocusBar, h + kFocusBar}},
+                 {{w / 2, 0, 0}, {kFocusBar, h + kFocusBar}}};
+    for (size_t i = 0; i < 4 && i < ring->childCount(); ++i) {
+        engine::Object* bar = ring->child(i);
+        bar->setLocalPosition(bars[i].at);
+        auto* img = bar->getComponent<engine::Image>();
+        img->size = bars[i].size;
+        img->layer = b->layer + 2;  // above the button and its label
+    }
 }
 
 void KeyboardPlay::ToggleHelp() {
