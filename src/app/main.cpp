@@ -1,4 +1,5 @@
 // dicefuse: the window game, and the headless subcommands that play it from text or by a bot.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "scenes/settings.h"
 #if DF_HAVE_WINDOW
 #include "app/script_driver.h"
+#include "backend/sdl/png.h"
 #include "backend/sdl/window_app.h"
 #include "scenes/art.h"
 #include "scenes/sound_synth.h"
@@ -32,6 +34,7 @@ const char* kWindowHelp =
     "  --script FILE        play the script driver's commands in the window first, then hand over\n"
     "  --screenshot FILE    play the script off screen, save the window as a PNG and exit\n"
     "  --after SECONDS      with --screenshot: seconds to run after the script (0 to 3600)\n"
+    "  --write-icon PATH [SIDE]  write the application's icon as a PNG, SIDE pixels square (256)\n"
     "  --version            print the version and exit\n"
     "  -h, --help           print this help and exit\n"
     "\n"
@@ -69,6 +72,39 @@ bool wantsHelp(const std::vector<std::string>& args) {
 }
 
 #if DF_HAVE_WINDOW
+/// The application's icon: the window's, and the one installed beside the desktop entry.
+const char* kIconSprite = "app.icon";
+
+/// `dicefuse --write-icon PATH [SIDE]`: the icon as a PNG, SIDE pixels square (256 when not given), for
+/// the install.
+int writeIcon(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args.size() > 3) {
+        std::cerr << "dicefuse: --write-icon needs a file name and, optionally, a size in pixels\n";
+        return 2;
+    }
+    int side = 256;
+    if (args.size() == 3) {
+        char* end = nullptr;
+        const long v = std::strtol(args[2].c_str(), &end, 10);
+        if (!end || *end || end == args[2].c_str() || v < 16 || v > 1024) {
+            std::cerr << "dicefuse: --write-icon needs a size from 16 to 1024 pixels\n";
+            return 2;
+        }
+        side = int(v);
+    }
+    const engine::Pixmap p = scenes::art::ProceduralArt().draw(kIconSprite, side, side);
+    sdlwin::Image img;
+    img.width = p.width;
+    img.height = p.height;
+    img.rgba = p.rgba;
+    std::string why;
+    if (!sdlwin::writePng(args[1], img, why)) {
+        std::cerr << "dicefuse: " << why << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 /// The window build runs the script driver's commands against its own world and frame.
 int runScriptInWindow(engine::World& world, const std::function<void()>& stepFrame, std::istream& in,
                       std::ostream& err) {
@@ -104,7 +140,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 #if DF_HAVE_WINDOW
+    if (!args.empty() && args[0] == "--write-icon") return writeIcon(args);
     sdlwin::WindowOptions options;
+    options.icon = kIconSprite;
     std::string error;
     if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
         std::cerr << "dicefuse: " << error << "\n" << kUsage;

@@ -151,6 +151,7 @@ private:
             return 1;
         }
         SDL_SetWindowMinimumSize(window_, 180, 320);
+        if (!opt_.icon.empty()) setIcon();
         mark("window");
         // Hardware when there is one, software otherwise. SDL_RENDER_DRIVER in the environment pins one.
         // Without a GPU, "OpenGL" is Mesa drawing on the CPU: it starts several times slower and holds far more
@@ -215,6 +216,17 @@ private:
         if (scenes_) scenes_(w);
         mark("world");
         return 0;
+    }
+
+    /// The window's icon, drawn by the art like any sprite.
+    void setIcon() {
+        constexpr int kIconSide = 64;
+        engine::Pixmap p = art_.draw(opt_.icon, kIconSide, kIconSide);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s) return;  // the system's default icon then; nothing else depends on it
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
     }
 
     /// The screen the game sees is the renderer's output in pixels (more than the window's points on a
