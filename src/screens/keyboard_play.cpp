@@ -225,8 +225,12 @@ void KeyboardPlay::pressIfReachable(engine::Button* b) {
 }
 
 void KeyboardPlay::muteSwitch() {
-    // The screen's mute switch, shown or not (the board's sits in the pause dialog): its tap handler.
-    if (auto* sv = world().findComponent<SoundVolume>()) sv->MusicOff();
+    // A switch on screen is tapped. The board's sits in the pause dialog; while that is hidden the switch
+    // has not woken up, so the keys do to the run what its tap would, and the switch shows the state when
+    // it comes (it repaints from the flag).
+    auto* sv = world().findComponent<SoundVolume>();
+    if (sv && sv->isActiveAndEnabled()) sv->MusicOff();
+    else flipMute(world(), world().find("BgMusic"));
 }
 
 void KeyboardPlay::paintFocus() {

@@ -41,4 +41,6 @@ expect 2 err '^dicefuse: unknown option --fullscreen$' -- --fullscreen
 expect 2 err '^dicefuse: unknown command "play"$' -- play
 expect 2 err '^dicefuse: --version takes no other option$' -- --version --size 540x960
 expect 2 err '^dicefuse: --seed needs a whole number from 1$' -- --seed 0
+expect 2 err '^dicefuse: --write-icon needs a file name' -- --write-icon
+expect 2 err '^dicefuse: --write-icon needs a size from 16 to 1024 pixels$' -- --write-icon /tmp/x.png 8
 exit $failed
