@@ -214,4 +214,25 @@ TEST(Art, SizesAreClampedToSaneBounds) {
     EXPECT_EQ(p.rgba.size(), 4u);
 }
 
+TEST(Art, TheApplicationIconIsTwoDiceOnAClearGround) {
+    ASSERT_TRUE(scenes::art::isKnown("app.icon"));
+    const Pixmap p = scenes::art::draw("app.icon", 128, 128);
+    // Desktops put the icon on any background: the corners beside the dice are clear.
+    EXPECT_EQ(p.at(0, 0)[3], 0);
+    EXPECT_EQ(p.at(127, 127)[3], 0);
+    // Both faces show, each over a good part of the picture.
+    for (int value : {5, 6}) {
+        const engine::Color c = scenes::art::dieFaceColor(value);
+        int near = 0;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) {
+                const auto px = p.at(x, y);
+                if (std::abs(px[0] - c.r * 255) < 24 && std::abs(px[1] - c.g * 255) < 24 &&
+                    std::abs(px[2] - c.b * 255) < 24 && px[3] > 240)
+                    near++;
+            }
+        EXPECT_GT(near, 128 * 128 / 20) << "value " << value;
+    }
+}
+
 }  // namespace
