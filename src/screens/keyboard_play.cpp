@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "screens/app_controller.h"
+#include "screens/is_dialogue.h"
 #include "screens/sound_volume.h"
 
 namespace {
@@ -178,6 +179,16 @@ std::vector<engine::Button*> KeyboardPlay::reachableButtons() const {
         if (!b || b->destroying() || !b->isActiveAndEnabled() || !b->interactable || b->onClick.empty()) continue;
         if (world().widgetAt(b->gameObject().position()) == b) out.push_back(b);
     }
+    // A shown dialog is what the player is asked about: its buttons are the ones to walk, even where the
+    // screen's own buttons beside it could still be tapped.
+    auto inShownDialog = [](const engine::Button* b) {
+        for (const engine::Object* o = &b->gameObject(); o; o = o->parent())
+            if (auto* d = o->getComponent<IsDialogue>(); d && d->isActiveAndEnabled()) return true;
+        return false;
+    };
+    if (std::any_of(out.begin(), out.end(), inShownDialog))
+        out.erase(std::remove_if(out.begin(), out.end(), [&](engine::Button* b) { return !inShownDialog(b); }),
+                  out.end());
     std::stable_sort(out.begin(), out.end(), [](engine::Button* a, engine::Button* b) {
         const Vec3 pa = a->gameObject().position(), pb = b->gameObject().position();
         if (std::fabs(pa.y - pb.y) >= kRowTolerance) return pa.y > pb.y;

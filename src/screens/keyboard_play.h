@@ -8,8 +8,8 @@
 //   handler, so it drops only where a finger letting go there would drop it and otherwise glides back. Space
 //   or R turns a pair (die 0 stays over its cell while it is carried). U and P press the undo and power-up
 //   buttons.
-// - Everywhere else, and while a dialog is shown, the arrows move a focus ring over the buttons a tap could
-//   reach (in reading order), and Enter presses the focused one. A button is pressed only when a tap at its
+// - Everywhere else, and while a dialog is shown, the arrows move a focus frame over the buttons a tap could
+//   reach (those of the dialog, while one is shown), and Enter presses the focused one. A button is pressed only when a tap at its
 //   centre would reach it, so nothing behind a dialog can be pressed from the keyboard either.
 // - M flips the mute switch of the screen, H or ? shows or hides a panel listing the keys.
 //
@@ -37,12 +37,13 @@ public:
 
     /// The piece is being carried by the keyboard.
     bool carrying() const { return carried_.get() != nullptr; }
-    /// The button under the focus ring, or nullptr.
+    /// The button under the focus frame, or nullptr.
     engine::Button* focused() const { return focus_.get(); }
     bool helpShown() const { return help_.get() != nullptr; }
 
     /// The buttons a tap could reach now: active, interactable, bound to something, and the widget a touch at
-    /// their centre goes to. In reading order: top row first, left to right.
+    /// their centre goes to; only those of the shown dialogs while one has any. In reading order: top row
+    /// first, left to right.
     std::vector<engine::Button*> reachableButtons() const;
 
 private:
