@@ -207,15 +207,23 @@ private:
         w.random().seed(seed);
         input_ = std::make_unique<InputRouter>(w);
         input_->onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
-        input_->onFullScreen = [this] {
-            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                world_->log().info(std::string("window: cannot switch full screen: ") + SDL_GetError());
-        };
+        input_->onFullScreen = [this] { toggleFullScreen(); };
         updateScreen();
         if (scenes_) scenes_(w);
         mark("world");
         return 0;
+    }
+
+    /// F11. Back from full screen the window takes its earlier size again itself: without a window manager
+    /// that does full screen, SDL keeps the screen's size for it, and the game would draw for that size.
+    void toggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            world_->log().info(std::string("window: cannot switch full screen: ") + SDL_GetError());
+            return;
+        }
+        if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
     }
 
     /// The window's icon, drawn by the art like any sprite.
@@ -404,6 +412,7 @@ private:
 
     bool vsync_ = false;
     bool firstFrameShown_ = false;
+    int windowedW_ = 0, windowedH_ = 0;  ///< the window's size before it went full screen
 };
 
 bool number(const char* text, double& out) {
