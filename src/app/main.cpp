@@ -66,10 +66,29 @@ const char* kAutoplayHelp =
     "  --store PATH   the store file (default: a fresh temporary one)\n"
     "  -h, --help     print this help and exit\n";
 
-bool wantsHelp(const std::vector<std::string>& args) {
-    for (const auto& a : args)
-        if (a == "-h" || a == "--help") return true;
+bool wantsHelp(const std::vector<std::string>& args, size_t from) {
+    for (size_t i = from; i < args.size(); ++i)
+        if (args[i] == "-h" || args[i] == "--help") return true;
     return false;
+}
+
+/// -h, --help (of the window or of a subcommand) and --version. True when that was asked: `status` is
+/// then the exit status.
+bool helpOrVersion(const std::vector<std::string>& args, int& status) {
+    status = 0;
+    const bool sub = !args.empty() && (args[0] == "script" || args[0] == "autoplay");
+    if (wantsHelp(args, sub ? 1 : 0)) {
+        std::cout << (!sub ? std::string(kUsage) + kWindowHelp : args[0] == "script" ? kScriptHelp : kAutoplayHelp);
+        return true;
+    }
+    if (args.empty() || args[0] != "--version") return false;
+    if (args.size() > 1) {
+        std::cerr << "dicefuse: --version takes no other option\n";
+        status = 2;
+    } else {
+        std::cout << "dicefuse " << DF_VERSION << "\n";
+    }
+    return true;
 }
 
 #if DF_HAVE_WINDOW
@@ -118,57 +137,47 @@ int runScriptInWindow(engine::World& world, const std::function<void()>& stepFra
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const std::vector<std::string> rest = args.empty() ? args : std::vector<std::string>(args.begin() + 1, args.end());
-    if (!args.empty() && args[0] == "script") {
-        if (wantsHelp(rest)) return std::cout << kScriptHelp, 0;
-        return app::scriptCommand(rest, registerScenes, std::cin, std::cout, std::cerr);
-    }
-    if (!args.empty() && args[0] == "autoplay") {
-        if (wantsHelp(rest)) return std::cout << kAutoplayHelp, 0;
-        return app::autoplayCommand(rest, registerScenes, std::cout, std::cerr);
-    }
-    if (wantsHelp(args)) return std::cout << kUsage << kWindowHelp, 0;
-    if (!args.empty() && args[0] == "--version") {
-        if (args.size() > 1) {
-            std::cerr << "dicefuse: --version takes no other option\n";
+    if (int status = 0; helpOrVersion(args, status)) return status;
+    if (!args.empty() && args[0] == "script")
+        return app::scriptCommand({args.begin() + 1, args.end()}, registerScenes, std::cin, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "autoplay")
+        return app::autoplayCommand({args.begin() + 1, args.end()}, registerScenes, std::cout, std::cerr);
+#if DF_HAVE_WINDOW
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        if (!args.empty() && args[0] == "--write-icon") return writeIcon(args);
+        sdlwin::WindowOptions options;
+        options.icon = kIconSprite;
+        std::string error;
+        if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
+            std::cerr << "dicefuse: " << error << "\n" << kUsage;
             return 2;
         }
-        std::cout << "dicefuse " << DF_VERSION << "\n";
-        return 0;
+        // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
+        // recording one, so no browser opens on a build machine.
+        engine::Log settingsLog;
+        settingsLog.setEcho(true);
+        scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
+        const scenes::Services services =
+            options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
+        const scenes::art::ProceduralArt art;
+        const scenes::sound::SynthesizedClips sounds;
+        return sdlwin::runWindow(
+            options, art, sounds,
+            [services](engine::World& world) {
+                scenes::installPlatformServices(world, services);
+                registerScenes(world);
+            },
+            runScriptInWindow);
     }
-    if (!args.empty() && args[0].rfind("-", 0) != 0) {
-        std::cerr << "dicefuse: unknown command " << engine::quoted(args[0]) << "\n" << kUsage;
-        return 2;
-    }
-#if DF_HAVE_WINDOW
-    if (!args.empty() && args[0] == "--write-icon") return writeIcon(args);
-    sdlwin::WindowOptions options;
-    options.icon = kIconSprite;
-    std::string error;
-    if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
-        std::cerr << "dicefuse: " << error << "\n" << kUsage;
-        return 2;
-    }
-    // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
-    // recording one, so no browser opens on a build machine.
-    engine::Log settingsLog;
-    settingsLog.setEcho(true);
-    scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
-    const scenes::Services services =
-        options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
-    const scenes::art::ProceduralArt art;
-    const scenes::sound::SynthesizedClips sounds;
-    return sdlwin::runWindow(
-        options, art, sounds,
-        [services](engine::World& world) {
-            scenes::installPlatformServices(world, services);
-            registerScenes(world);
-        },
-        runScriptInWindow);
 #else
-    std::cerr << "dicefuse: this build has no window (SDL2, SDL2_ttf or SDL2_mixer was missing); "
-                 "dicefuse script and dicefuse autoplay work\n"
-              << kUsage;
-    return 2;
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        std::cerr << "dicefuse: this build has no window (SDL2, SDL2_ttf or SDL2_mixer was missing); "
+                     "dicefuse script and dicefuse autoplay work\n"
+                  << kUsage;
+        return 2;
+    }
 #endif
+    const char* what = args[0].rfind('-', 0) == 0 ? "option " : "command ";
+    std::cerr << "dicefuse: unknown " << what << engine::quoted(args[0]) << "\n" << kUsage;
+    return 2;
 }

@@ -9,9 +9,11 @@
 //   or R turns a pair (die 0 stays over its cell while it is carried). U and P press the undo and power-up
 //   buttons.
 // - Everywhere else, and while a dialog is shown, the arrows move a focus frame over the buttons a tap could
-//   reach (those of the dialog, while one is shown), and Enter presses the focused one. A button is pressed only when a tap at its
-//   centre would reach it, so nothing behind a dialog can be pressed from the keyboard either.
-// - M flips the mute switch of the screen, H or ? shows or hides a panel listing the keys.
+//   reach (those of the dialog, while one is shown), and Enter presses the focused one. A button is pressed
+//   only when a tap at its centre would reach it, so nothing behind a dialog can be pressed from the keyboard
+//   either.
+// - M flips the mute switch of the screen (or does what its tap does, where the switch is not shown), H or ?
+//   shows or hides a panel listing the keys.
 //
 // Escape is the back key and F11 full screen; the back ends handle those two themselves.
 #include <vector>

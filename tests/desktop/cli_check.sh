@@ -39,6 +39,7 @@ expect 2 err '^dicefuse: --size needs WIDTHxHEIGHT, a width from 90 to 8192 and 
 expect 2 err '^dicefuse: --size needs' -- --size 540
 expect 2 err '^dicefuse: unknown option --fullscreen$' -- --fullscreen
 expect 2 err '^dicefuse: unknown command "play"$' -- play
+expect 2 err '^dicefuse: unknown option "-v"$' -- -v
 expect 2 err '^dicefuse: --version takes no other option$' -- --version --size 540x960
 expect 2 err '^dicefuse: --seed needs a whole number from 1$' -- --seed 0
 expect 2 err '^dicefuse: --write-icon needs a file name' -- --write-icon
