@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything from scratch with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
-# and runs CTest.
+# and runs CTest; then builds Release with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -11,4 +11,10 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-cd "$build" && ctest --output-on-failure -j"$(nproc)"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+# The optimiser sees code paths the Debug build does not and warns about them: the Release build (-O3)
+# must be free of warnings too. Built only; the tests above ran the same sources.
+release=build-test-release
+rm -rf "$release"
+cmake -S . -B "$release" -DDF_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DDF_BENCH=OFF >/dev/null
+cmake --build "$release" -j"$(nproc)"

@@ -18,6 +18,7 @@
 #include "game/game_manager.h"
 #include "screens/how_to_play.h"
 #include "screens/toast.h"
+#include "screens/keyboard_play.h"
 #include "screens/ui_controller.h"
 
 namespace app {
@@ -180,6 +181,16 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     d["hint"] = how && how->shown() != HowToPlay::Done ? ordered_json(HowToPlay::stepName(how->shown()))
                                                        : ordered_json(nullptr);
     d["social"] = socialState(w, cursor);
+    // Keyboard play: whether the keys carry the piece and over which cell, the focused button, the keys panel.
+    if (const auto* keys = w.findComponent<KeyboardPlay>()) {
+        const engine::Button* focus = keys->focused();
+        d["keyboard"] = ordered_json{{"carrying", keys->carrying()},
+                                     {"cursor", keys->cursorCell},
+                                     {"focus", focus ? ordered_json(focus->gameObject().name()) : ordered_json(nullptr)},
+                                     {"help", keys->helpShown()}};
+    } else {
+        d["keyboard"] = nullptr;
+    }
     return d;
 }
 

@@ -1,4 +1,5 @@
 // dicefuse: the window game, and the headless subcommands that play it from text or by a bot.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "scenes/settings.h"
 #if DF_HAVE_WINDOW
 #include "app/script_driver.h"
+#include "backend/sdl/png.h"
 #include "backend/sdl/window_app.h"
 #include "scenes/art.h"
 #include "scenes/sound_synth.h"
@@ -21,9 +23,109 @@ const char* kUsage =
     "usage: dicefuse [--size WxH] [--store PATH] [--seed N] [--script FILE]\n"
     "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
     "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
-    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n"
+    "       dicefuse --version | --help\n";
+
+const char* kWindowHelp =
+    "\n"
+    "Plays dicefuse in a window. Options:\n"
+    "  --size WxH           window size in screen points, width 90 to 8192, height 160 to 8192 (540x960)\n"
+    "  --store PATH         the store file (default: $XDG_DATA_HOME/dicefuse/store.sqlite, else under\n"
+    "                       ~/.local/share/dicefuse/)\n"
+    "  --seed N             seed of the random source, a whole number from 1 (default: from the clock)\n"
+    "  --script FILE        play the script driver's commands in the window first, then hand over\n"
+    "  --screenshot FILE    play the script off screen, save the window as a PNG and exit\n"
+    "  --after SECONDS      with --screenshot: seconds to run after the script (0 to 3600)\n"
+    "  --write-icon PATH [SIDE]  write the application's icon as a PNG, SIDE pixels square (256)\n"
+    "  --version            print the version and exit\n"
+    "  -h, --help           print this help and exit\n"
+    "\n"
+    "Keys: arrows move the piece, Space or R turns a pair, Enter drops, U undo, P power-up,\n"
+    "Escape back, M mute, F11 full screen, H or ? shows them all. In menus and dialogs the\n"
+    "arrows move the focus and Enter presses.\n"
+    "\n"
+    "dicefuse script --help and dicefuse autoplay --help describe the headless commands.\n";
+
+const char* kScriptHelp =
+    "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n"
+    "\n"
+    "Plays the game headless from the commands in FILE (standard input when FILE is absent or -), one per\n"
+    "line, at a fixed 1/60 s step. Only dump and echo print. A command that cannot run stops the script with\n"
+    "\"error: line N: <reason>\" and exit status 2.\n"
+    "  --store PATH   the store file (default: a fresh temporary one)\n"
+    "  --seed N       seed of the random source (default 1)\n"
+    "  -h, --help     print this help and exit\n";
+
+const char* kAutoplayHelp =
+    "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n"
+    "\n"
+    "A bot plays whole games headless as fast as the machine allows and prints one line per game and a\n"
+    "summary. Exit status 1 when a game cannot be played to its end.\n"
+    "  --mode M       difficulty: 1 easy (7x7), 2 medium (6x6), 3 hard (5x5); default 1\n"
+    "  --games N      how many games, at least 1; default 1\n"
+    "  --seed S       seed of the random source (default 1)\n"
+    "  --store PATH   the store file (default: a fresh temporary one)\n"
+    "  -h, --help     print this help and exit\n";
+
+bool wantsHelp(const std::vector<std::string>& args, size_t from) {
+    for (size_t i = from; i < args.size(); ++i)
+        if (args[i] == "-h" || args[i] == "--help") return true;
+    return false;
+}
+
+/// -h, --help (of the window or of a subcommand) and --version. True when that was asked: `status` is
+/// then the exit status.
+bool helpOrVersion(const std::vector<std::string>& args, int& status) {
+    status = 0;
+    const bool sub = !args.empty() && (args[0] == "script" || args[0] == "autoplay");
+    if (wantsHelp(args, sub ? 1 : 0)) {
+        std::cout << (!sub ? std::string(kUsage) + kWindowHelp : args[0] == "script" ? kScriptHelp : kAutoplayHelp);
+        return true;
+    }
+    if (args.empty() || args[0] != "--version") return false;
+    if (args.size() > 1) {
+        std::cerr << "dicefuse: --version takes no other option\n";
+        status = 2;
+    } else {
+        std::cout << "dicefuse " << DF_VERSION << "\n";
+    }
+    return true;
+}
 
 #if DF_HAVE_WINDOW
+/// The application's icon: the window's, and the one installed beside the desktop entry.
+const char* kIconSprite = "app.icon";
+
+/// `dicefuse --write-icon PATH [SIDE]`: the icon as a PNG, SIDE pixels square (256 when not given), for
+/// the install.
+int writeIcon(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args.size() > 3) {
+        std::cerr << "dicefuse: --write-icon needs a file name and, optionally, a size in pixels\n";
+        return 2;
+    }
+    int side = 256;
+    if (args.size() == 3) {
+        char* end = nullptr;
+        const long v = std::strtol(args[2].c_str(), &end, 10);
+        if (!end || *end || end == args[2].c_str() || v < 16 || v > 1024) {
+            std::cerr << "dicefuse: --write-icon needs a size from 16 to 1024 pixels\n";
+            return 2;
+        }
+        side = int(v);
+    }
+    const engine::Pixmap p = scenes::art::ProceduralArt().draw(kIconSprite, side, side);
+    sdlwin::Image img;
+    img.width = p.width;
+    img.height = p.height;
+    img.rgba = p.rgba;
+    std::string why;
+    if (!sdlwin::writePng(args[1], img, why)) {
+        std::cerr << "dicefuse: " << why << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 /// The window build runs the script driver's commands against its own world and frame.
 int runScriptInWindow(engine::World& world, const std::function<void()>& stepFrame, std::istream& in,
                       std::ostream& err) {
@@ -36,17 +138,16 @@ int runScriptInWindow(engine::World& world, const std::function<void()>& stepFra
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (int status = 0; helpOrVersion(args, status)) return status;
     if (!args.empty() && args[0] == "script")
         return app::scriptCommand({args.begin() + 1, args.end()}, registerScenes, std::cin, std::cout, std::cerr);
     if (!args.empty() && args[0] == "autoplay")
         return app::autoplayCommand({args.begin() + 1, args.end()}, registerScenes, std::cout, std::cerr);
 #if DF_HAVE_WINDOW
     if (args.empty() || args[0].rfind("--", 0) == 0) {
-        if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-            std::cout << kUsage;
-            return 0;
-        }
+        if (!args.empty() && args[0] == "--write-icon") return writeIcon(args);
         sdlwin::WindowOptions options;
+        options.icon = kIconSprite;
         std::string error;
         if (!sdlwin::parseWindowOptions(argc - 1, argv + 1, options, error)) {
             std::cerr << "dicefuse: " << error << "\n" << kUsage;
@@ -79,11 +180,13 @@ int main(int argc, char** argv) {
     }
 #else
     if (args.empty() || args[0].rfind("--", 0) == 0) {
-        std::cerr << "this dicefuse was built without the window (SDL2, SDL2_ttf or SDL2_mixer was missing)\n"
+        std::cerr << "dicefuse: this build has no window (SDL2, SDL2_ttf or SDL2_mixer was missing); "
+                     "dicefuse script and dicefuse autoplay work\n"
                   << kUsage;
         return 2;
     }
 #endif
-    std::cerr << kUsage;
+    const char* what = args[0].rfind('-', 0) == 0 ? "option " : "command ";
+    std::cerr << "dicefuse: unknown " << what << engine::quoted(args[0]) << "\n" << kUsage;
     return 2;
 }

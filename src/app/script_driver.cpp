@@ -311,9 +311,24 @@ void ScriptDriver::addBuiltins() {
 
     addCommand("key", [this, &w](const CommandLine& c) {
         c.expectCount(1, 1);
-        if (c.arg(0) != "back") throw ScriptError("key: unknown key " + engine::quoted(c.arg(0)) + " (only back)");
         // Down and up within one frame: the screens act on the frame the key is released.
-        w.pressBack();
+        const std::string& name = c.arg(0);
+        if (name == "back" || name == "escape") {
+            w.pressBack();
+            step();
+            return;
+        }
+        using Code = engine::KeyPress::Code;
+        static const std::map<std::string, engine::KeyPress> keys = {
+            {"left", {Code::Left, 0}}, {"right", {Code::Right, 0}}, {"up", {Code::Up, 0}},
+            {"down", {Code::Down, 0}}, {"enter", {Code::Enter, 0}}, {"space", {Code::Char, ' '}},
+            {"r", {Code::Char, 'r'}},  {"u", {Code::Char, 'u'}},    {"p", {Code::Char, 'p'}},
+            {"m", {Code::Char, 'm'}},  {"h", {Code::Char, 'h'}},    {"?", {Code::Char, '?'}}};
+        const auto it = keys.find(name);
+        if (it == keys.end())
+            throw ScriptError("key: unknown key " + engine::quoted(name) +
+                              " (back or escape, left, right, up, down, enter, space, r, u, p, m, h, ?)");
+        w.pressKey(it->second);
         step();
     });
     addCommand("app", [&w](const CommandLine& c) {

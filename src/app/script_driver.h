@@ -9,7 +9,7 @@
 // set-up commands that the game itself also performs (`place` puts a die exactly as a restored die is put,
 // `piece` replaces the piece as undo does), and the dump, which only reads.
 //
-// Frames a command runs: advance and frames as asked; load, key back, each raw touch and clear one (a
+// Frames a command runs: advance and frames as asked; load, key, each raw touch and clear one (a
 // destruction completes at the end of a frame); press and tap-piece two (down, up); drop twelve (down, six
 // moves, four frames resting over the target, up). Every other command runs no frame. Once the application
 // has ended (app quit, or the game quitting) no frame and no further command runs.

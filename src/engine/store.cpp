@@ -137,13 +137,13 @@ std::string KeyValueStore::defaultPath() {
     // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return under(xdg, "/dicefuse/store.sqlite");
-    const char* home = std::getenv("HOME");
-    std::string dir = home ? home : "";
-    if (dir.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) dir = pw->pw_dir;
-    }
-    if (dir.empty()) dir = ".";
-    return under(dir, "/.local/share/dicefuse/store.sqlite");
+    // The home folder: $HOME, else the password database's entry, else the working folder.
+    auto home = []() -> std::string {
+        if (const char* h = std::getenv("HOME"); h && *h) return h;
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+        return ".";
+    };
+    return under(home(), "/.local/share/dicefuse/store.sqlite");
 }
 
 bool KeyValueStore::open(const std::string& path) {

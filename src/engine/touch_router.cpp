@@ -32,9 +32,25 @@ void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Col
         auto onBack = modalBack_;  // the handler may end the modal, which drops the stored function
         onBack();
     }
+    // Keys other than back are the game's; a modal owner keeps them from the screens beneath it.
+    keysThisFrame_ = owner ? std::vector<KeyPress>{} : std::move(keysQueued_);
+    keysQueued_.clear();
     auto events = std::move(events_);
     events_.clear();
     for (const auto& ev : events) deliver(ev, widgets, colliders);
+}
+
+Widget* TouchRouter::widgetAt(const std::vector<Widget*>& widgets, const Vec3& point) const {
+    Object* owner = modal();
+    Widget* best = nullptr;
+    for (auto* w : widgets) {
+        if (w->destroying() || !w->isActiveAndEnabled() || w->inert || !w->takesTouches() || !w->contains(point))
+            continue;
+        // Under a modal owner only its own tree can be touched.
+        if (owner && &w->gameObject() != owner && !w->gameObject().isDescendantOf(owner)) continue;
+        if (!best || w->layer >= best->layer) best = w;
+    }
+    return best;
 }
 
 void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets,
@@ -54,15 +70,7 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
         case TouchEvent::Kind::Down: {
             pointerDown_ = true;
             Object* owner = modal();
-            Widget* best = nullptr;
-            for (auto* w : widgets) {
-                if (w->destroying() || !w->isActiveAndEnabled() || w->inert || !w->takesTouches() ||
-                    !w->contains(ev.point))
-                    continue;
-                if (owner && &w->gameObject() != owner && !w->gameObject().isDescendantOf(owner)) continue;
-                if (!best || w->layer >= best->layer) best = w;
-            }
-            if (best) {
+            if (Widget* best = widgetAt(widgets, ev.point)) {
                 widgetTarget_ = best;
                 best->touchDown(ev.point);
                 return;

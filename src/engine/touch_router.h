@@ -7,6 +7,9 @@
 // live and active: a touch-down reaches only the widgets of its own tree, never a widget outside it nor a
 // touch area, and the back key goes to its handler instead of backPressed(). A touch already held when it
 // takes the screen is let go where the pointer is, as a phone cancels a touch when another screen comes up.
+// Other key presses are only collected here: the presses of a frame are readable during that frame, and
+// what a key means is the game's business; while a modal owner holds the screen they reach nobody.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,10 +27,24 @@ struct TouchEvent {
     Vec3 point;  ///< world coordinates
 };
 
+/// A key press as the back ends pass it on: the keys with a name of their own, or any other key that types a
+/// character as `Char` with that character (letters in lower case, Space as ' ', '?' as typed).
+struct KeyPress {
+    enum class Code : uint8_t { Char, Left, Right, Up, Down, Enter };
+    Code code = Code::Char;
+    char ch = 0;
+    bool operator==(const KeyPress&) const = default;
+};
+
 class TouchRouter {
 public:
     void queue(const TouchEvent& ev) { events_.push_back(ev); }
     void pressBack() { backQueued_ = true; }
+    void pressKey(const KeyPress& k) { keysQueued_.push_back(k); }
+
+    /// The widget a touch down at this point goes to, or nullptr (then the touch areas are asked): the
+    /// topmost live one that is not inert, and under a modal owner only one of the owner's tree.
+    Widget* widgetAt(const std::vector<Widget*>& widgets, const Vec3& point) const;
 
     /// `owner` takes the screen (replacing an earlier modal owner); `onBack` runs in the input phase of a
     /// frame in which the back key was pressed. It lapses when the owner is destroyed or deactivated.
@@ -47,6 +64,8 @@ public:
     const Vec3& pointer() const { return pointer_; }
     bool pointerDown() const { return pointerDown_; }
     bool backPressed() const { return backThisFrame_; }
+    /// The keys pressed for this frame, in arrival order.
+    const std::vector<KeyPress>& keysPressed() const { return keysThisFrame_; }
 
 private:
     void deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
@@ -56,6 +75,8 @@ private:
     bool pointerDown_ = false;
     bool backQueued_ = false;
     bool backThisFrame_ = false;
+    std::vector<KeyPress> keysQueued_;
+    std::vector<KeyPress> keysThisFrame_;
     Handle<Object> touchTarget_;
     Handle<Widget> widgetTarget_;
     Handle<Object> modal_;

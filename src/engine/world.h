@@ -4,7 +4,7 @@
 // log, audio). One frame runs in this fixed order (World::step):
 //
 //   0. start       start() of components created (or first enabled) before this frame, in creation order
-//   1. input       queued touch down / move / up and the back key, in arrival order
+//   1. input       queued touch down / move / up and the back key, in arrival order; the frame's key presses
 //   2. overlap     one overlap step: exit for pairs that ended, then stay for every overlapping pair
 //   3. update      update() of every started, enabled component on an active object, in creation order
 //   4. calls       delayed calls that are due (scheduled on an earlier frame), by due time then order
@@ -150,6 +150,11 @@ public:
     void setModal(Object* owner, std::function<void()> onBack) { touch_.setModal(owner, std::move(onBack)); }
     void clearModal() { touch_.clearModal(); }
     Object* modal() const { return touch_.modal(); }
+    /// Any other key: pressed now, readable through keysPressed() during the next frame.
+    void pressKey(const KeyPress& k) { touch_.pressKey(k); }
+    const std::vector<KeyPress>& keysPressed() const { return touch_.keysPressed(); }
+    /// The interface widget that a touch down here would go to, or nullptr.
+    Widget* widgetAt(const Vec3& p) const { return touch_.widgetAt(widgets_, p); }
 
     // --- application notifications ---
     void notifyPause(bool paused);

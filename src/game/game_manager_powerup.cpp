@@ -117,7 +117,7 @@ void GameManager::CompleteReward() {
     powerUpCounter = 1;
     watchAd_powerUp = false;
     world().store().setInt(kPowerUpChargesKey, 1);
-    if (auto* t = powerUpCounterText.get()) t->text = "1";
+    if (auto* t = powerUpCounterText.get()) t->text = std::to_string(powerUpCounter);
     showBadge(powerUpBtn, false);
 }
 

@@ -105,7 +105,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
     if (UndoCounter < 1) {
         UndoCounter = 0;
         world().store().setInt(kUndoChargesKey, 0);
-        if (auto* t = UndoUseCounterText.get()) t->text = "0";
+        if (auto* t = UndoUseCounterText.get()) t->text = std::to_string(UndoCounter);
         watchAd_undo = true;
         showBadge(UndoBtn, true);
     }
@@ -135,7 +135,7 @@ void GameManager::CompleteUnod() {
     UndoCounter = 1;
     watchAd_undo = false;
     world().store().setInt(kUndoChargesKey, 1);
-    if (auto* t = UndoUseCounterText.get()) t->text = "1";
+    if (auto* t = UndoUseCounterText.get()) t->text = std::to_string(UndoCounter);
     showBadge(UndoBtn, false);
 }
 

@@ -453,6 +453,12 @@ const std::map<std::string, Painter>& painters() {
         for (int v = 1; v <= 7; v++)
             t["die." + std::to_string(v)] = [v](Canvas& cv) { drawDie(cv, cv.centre(), cv.s() * (v == 7 ? 0.8f : 0.9f), 0, v); };
         t["die.final"] = [](Canvas& cv) { drawDie(cv, cv.centre(), cv.s() * 0.78f, 0, 0); };
+        // The application's icon (window, desktop entry): two dice about to fuse, the second one turned.
+        t["app.icon"] = [](Canvas& cv) {
+            const float s = cv.s();
+            drawDie(cv, cv.centre() + P{-s * 0.17f, s * 0.17f}, s * 0.58f, 0, 5);
+            drawDie(cv, cv.centre() + P{s * 0.17f, -s * 0.15f}, s * 0.58f, -15, 6);
+        };
         t["cell"] = drawCell;
         t["cell.highlight"] = drawHighlight;
         t["board.frame"] = [](Canvas& cv) {

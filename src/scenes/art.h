@@ -6,7 +6,8 @@
 //
 // Ids (shared with the scene data): "die.1" … "die.7", "die.final", "cell", "cell.highlight",
 // "board.frame", "theme.bg.0" … "theme.bg.3", "theme.circle.0" … "theme.circle.3", "holder", "panel",
-// "button", "button.round", "icon.*", "badge.video", "badge.count", "confetti", "spark", "logo".
+// "button", "button.round", "icon.*", "badge.video", "badge.count", "confetti", "spark", "logo", and the
+// application's icon "app.icon".
 // Unknown ids draw as a plain rounded panel, so a typo in scene data shows as a grey box, not a hole.
 #include <string>
 #include <vector>

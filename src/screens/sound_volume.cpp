@@ -30,19 +30,20 @@ void SoundVolume::awake() {
 
 void SoundVolume::update() { paint(AppController::of(world()).isSound ? kMutedTint : kSoundTint, false); }
 
-void SoundVolume::MusicOff() {
-    engine::Object* music = SoundSources.get();
+bool flipMute(engine::World& w, engine::Object* music) {
     engine::AudioSource* source = music ? music->getComponent<engine::AudioSource>() : nullptr;
-    // Without a music player the switch has nothing to switch: the state stays as it is.
-    if (!source) return;
-    bool& muted = AppController::of(world()).isSound;
-    if (muted) {
-        source->setEnabled(true);
-        muted = false;
-        paint(kSoundTint, true);
-    } else {
-        source->setEnabled(false);
-        muted = true;
+    // Without a music player there is nothing to switch: the state stays as it is.
+    if (!source) return false;
+    bool& muted = AppController::of(w).isSound;
+    muted = !muted;
+    source->setEnabled(!muted);
+    return true;
+}
+
+void SoundVolume::MusicOff() {
+    if (!flipMute(world(), SoundSources.get())) return;
+    if (AppController::of(world()).isSound)
         paint(kMutedTint, false);
-    }
+    else
+        paint(kSoundTint, true);
 }

@@ -8,6 +8,10 @@
 #include "engine/math.h"
 #include "engine/widgets.h"
 
+/// What a tap on the switch does to the run: flips AppController::isSound and stops or resumes the music
+/// player's source at once. Without a music player (an object without a source) nothing changes: false.
+bool flipMute(engine::World& w, engine::Object* music);
+
 class SoundVolume : public engine::Component {
     ENGINE_COMPONENT(SoundVolume)
 public:

@@ -134,6 +134,31 @@ TEST_F(InputTest, EscapeAndThePhoneBackKeyAreTheBackKey) {
     EXPECT_FALSE(router->handle(repeat)) << "a held key is one press";
 }
 
+TEST_F(InputTest, PlayingKeysBecomeTheWorldsKeyPressesAndF11AsksForFullScreen) {
+    using engine::KeyPress;
+    using Code = KeyPress::Code;
+    int fullScreens = 0;
+    router->onFullScreen = [&] { ++fullScreens; };
+    SDL_Event question = key(SDLK_SLASH);
+    question.key.keysym.mod = KMOD_LSHIFT;
+    SDL_Event heldArrow = key(SDLK_LEFT);
+    heldArrow.key.repeat = 1;
+    SDL_Event heldLetter = key(SDLK_u);
+    heldLetter.key.repeat = 1;
+    for (const SDL_Event& e : {key(SDLK_LEFT), key(SDLK_RIGHT), key(SDLK_UP), key(SDLK_DOWN), key(SDLK_RETURN),
+                               key(SDLK_KP_ENTER), key(SDLK_SPACE), key(SDLK_r), key(SDLK_m), question, heldArrow,
+                               heldLetter, key(SDLK_SLASH), key(SDLK_F1), key(SDLK_F11)})
+        router->handle(e);
+    step();
+    EXPECT_EQ(world.keysPressed(),
+              (std::vector<KeyPress>{{Code::Left, 0}, {Code::Right, 0}, {Code::Up, 0}, {Code::Down, 0},
+                                     {Code::Enter, 0}, {Code::Enter, 0}, {Code::Char, ' '}, {Code::Char, 'r'},
+                                     {Code::Char, 'm'}, {Code::Char, '?'}, {Code::Left, 0}}))
+        << "a held arrow walks on, a held letter is one press; a plain / and F1 mean nothing";
+    EXPECT_EQ(fullScreens, 1);
+    EXPECT_EQ(probe->backs, 0);
+}
+
 TEST_F(InputTest, LosingTheWindowPausesAndGettingItBackResumes) {
     router->handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
     router->handle(window(SDL_WINDOWEVENT_MINIMIZED));  // still the same pause

@@ -332,7 +332,7 @@ TEST_F(StoreTest, FlushTouchesOnlyChangedRows) {
     {
         KeyValueStore store(log_);
         ASSERT_TRUE(store.open(path_));
-        for (int i = 0; i < 50; ++i) store.setInt("k" + std::to_string(i), i);
+        for (int i = 0; i < 50; ++i) store.setInt(std::string("k").append(std::to_string(i)), i);
         ASSERT_TRUE(store.flush());
     }
     // Record every row the store writes from here on.

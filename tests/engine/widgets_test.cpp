@@ -184,3 +184,30 @@ TEST_F(WidgetTest, ShortContentDoesNotScroll) {
 }
 
 }  // namespace
+
+TEST_F(WidgetTest, WidgetAtPicksWhatATouchWouldAndSkipsWhatTakesNoTouch) {
+    auto& low = makeButton("Low", {0, 0, 0}, {2, 2});
+    auto& high = makeButton("High", {0.5f, 0, 0}, {1, 1});
+    high.layer = 3;
+    auto& off = makeButton("Off", {-0.5f, 0, 0}, {1, 1});
+    off.layer = 5;
+    off.interactable = false;
+    world.createObject("Label").addComponent<engine::Text>().size = {4, 4};
+    EXPECT_EQ(world.widgetAt({0.5f, 0, 0}), &high);
+    EXPECT_EQ(world.widgetAt({-0.5f, 0, 0}), &low);  // the non-interactable one on top lets the touch through
+    EXPECT_EQ(world.widgetAt({1.8f, 1.8f, 0}), nullptr);
+    high.gameObject().setActive(false);
+    EXPECT_EQ(world.widgetAt({0.5f, 0, 0}), &low);
+}
+
+TEST_F(WidgetTest, KeyPressesAreReadDuringTheNextFrameOnlyInArrivalOrder) {
+    using engine::KeyPress;
+    world.pressKey({KeyPress::Code::Left, 0});
+    world.pressKey({KeyPress::Code::Char, 'u'});
+    EXPECT_TRUE(world.keysPressed().empty());  // nothing before the frame's input phase
+    world.step(engine::kFixedStep);
+    EXPECT_EQ(world.keysPressed(),
+              (std::vector<KeyPress>{{KeyPress::Code::Left, 0}, {KeyPress::Code::Char, 'u'}}));
+    world.step(engine::kFixedStep);
+    EXPECT_TRUE(world.keysPressed().empty());
+}

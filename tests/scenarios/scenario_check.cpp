@@ -249,9 +249,20 @@ int main(int argc, char** argv) {
             s << scriptText(r);
         }
         const fs::path outPath = dir / "out.txt", errPath = errPathOf(ri);
-        std::string cmd = quote(bin) + " script --store " + quote(store);
-        for (const auto& a : r.args) cmd += " " + quote(a);
-        cmd += " " + quote(script.string()) + " >" + quote(outPath.string()) + " 2>" + quote(errPath.string());
+        // Built by appends: GCC 12 at -O2 warns (-Wrestrict) on a chain of string + string here.
+        std::string cmd = quote(bin);
+        cmd += " script --store ";
+        cmd += quote(store);
+        for (const auto& a : r.args) {
+            cmd += ' ';
+            cmd += quote(a);
+        }
+        cmd += ' ';
+        cmd += quote(script.string());
+        cmd += " >";
+        cmd += quote(outPath.string());
+        cmd += " 2>";
+        cmd += quote(errPath.string());
         const int raw = std::system(cmd.c_str());
         return Outcome{raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
     };

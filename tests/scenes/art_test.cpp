@@ -189,11 +189,11 @@ TEST(Art, SeventhAndFinalDiceGlowAndOrdinaryDiceDoNot) {
 }
 
 TEST(Art, BackgroundsCoverTheScreenAndDiffer) {
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::string> seen;  // the pictures' bytes
     for (int i = 0; i < scenes::art::kThemeCount; i++) {
         const Pixmap p = scenes::art::draw("theme.bg." + std::to_string(i), 54, 96);
         for (size_t k = 3; k < p.rgba.size(); k += 4) ASSERT_EQ(p.rgba[k], 255) << "theme " << i;
-        seen.insert(p.rgba);
+        seen.emplace(p.rgba.begin(), p.rgba.end());
     }
     EXPECT_EQ(seen.size(), size_t(scenes::art::kThemeCount));
 }
@@ -212,14 +212,14 @@ TEST(Art, HighlightStandsOutFromACell) {
 TEST(Art, IconsAreWhiteGlyphsThatTellApart) {
     const char* icons[] = {"icon.undo", "icon.power", "icon.pause", "icon.home", "icon.replay", "icon.play",
                            "icon.sound.on", "icon.sound.off", "icon.back", "icon.leaderboard"};
-    std::set<std::vector<uint8_t>> seen;
+    std::set<std::string> seen;  // the pictures' bytes
     for (const char* id : icons) {
         const Pixmap p = scenes::art::draw(id, 64, 64);
         int white = 0;
         for (size_t i = 0; i < p.rgba.size(); i += 4)
             if (p.rgba[i] > 240 && p.rgba[i + 1] > 240 && p.rgba[i + 2] > 240 && p.rgba[i + 3] > 240) white++;
         EXPECT_GT(white, 64 * 64 / 25) << id;
-        seen.insert(p.rgba);
+        seen.emplace(p.rgba.begin(), p.rgba.end());
     }
     EXPECT_EQ(seen.size(), std::size(icons));
 }
@@ -229,6 +229,27 @@ TEST(Art, SizesAreClampedToSaneBounds) {
     EXPECT_EQ(p.width, 1);
     EXPECT_EQ(p.height, 1);
     EXPECT_EQ(p.rgba.size(), 4u);
+}
+
+TEST(Art, TheApplicationIconIsTwoDiceOnAClearGround) {
+    ASSERT_TRUE(scenes::art::isKnown("app.icon"));
+    const Pixmap p = scenes::art::draw("app.icon", 128, 128);
+    // Desktops put the icon on any background: the corners beside the dice are clear.
+    EXPECT_EQ(p.at(0, 0)[3], 0);
+    EXPECT_EQ(p.at(127, 127)[3], 0);
+    // Both faces show, each over a good part of the picture.
+    for (int value : {5, 6}) {
+        const engine::Color c = scenes::art::dieFaceColor(value);
+        int near = 0;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) {
+                const auto px = p.at(x, y);
+                if (std::abs(px[0] - c.r * 255) < 24 && std::abs(px[1] - c.g * 255) < 24 &&
+                    std::abs(px[2] - c.b * 255) < 24 && px[3] > 240)
+                    near++;
+            }
+        EXPECT_GT(near, 128 * 128 / 20) << "value " << value;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,36 @@ void InputRouter::setMinimised(bool minimised) {
     if (onSoundPause) onSoundPause(minimised);
 }
 
+bool InputRouter::key(const SDL_KeyboardEvent& k) {
+    using Code = engine::KeyPress::Code;
+    const SDL_Keycode sym = k.keysym.sym;
+    // Held arrows repeat, so the piece can be walked across the board; every other key acts once per press.
+    const bool arrow = sym == SDLK_LEFT || sym == SDLK_RIGHT || sym == SDLK_UP || sym == SDLK_DOWN;
+    if (k.repeat && !arrow) return false;
+    if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+        w_.pressBack();
+        return true;
+    }
+    if (sym == SDLK_F11) {
+        if (onFullScreen) onFullScreen();
+        return true;
+    }
+    engine::KeyPress press;
+    if (sym == SDLK_LEFT) press.code = Code::Left;
+    else if (sym == SDLK_RIGHT) press.code = Code::Right;
+    else if (sym == SDLK_UP) press.code = Code::Up;
+    else if (sym == SDLK_DOWN) press.code = Code::Down;
+    else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) press.code = Code::Enter;
+    // '?' is Shift and '/' on most layouts; the key code names the unshifted key.
+    else if (sym == SDLK_QUESTION || (sym == SDLK_SLASH && (k.keysym.mod & KMOD_SHIFT))) press.ch = '?';
+    else if (sym == SDLK_SPACE || (sym >= SDLK_a && sym <= SDLK_z)) press.ch = char(sym);
+    else return false;
+    // What a key does is the world's to decide, and it shows only through the world: the loop's check of
+    // the draw list sees it, so the key itself asks for no repaint.
+    w_.pressKey(press);
+    return false;
+}
+
 bool InputRouter::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -80,12 +110,7 @@ bool InputRouter::handle(const SDL_Event& e) {
             return true;
 
         case SDL_KEYDOWN:
-            if (e.key.repeat) return false;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                w_.pressBack();
-                return true;
-            }
-            return false;
+            return key(e.key);
 
         case SDL_WINDOWEVENT:
             switch (e.window.event) {

@@ -168,6 +168,7 @@ private:
             return 1;
         }
         SDL_SetWindowMinimumSize(window_, 180, 320);
+        if (!opt_.icon.empty()) setIcon();
         mark("window");
         // Hardware when there is one, software otherwise. SDL_RENDER_DRIVER in the environment pins one.
         // Without a GPU, "OpenGL" is Mesa drawing on the CPU: it starts several times slower and holds far more
@@ -223,10 +224,34 @@ private:
         w.random().seed(seed);
         input_ = std::make_unique<InputRouter>(w);
         input_->onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
+        input_->onFullScreen = [this] { toggleFullScreen(); };
         updateScreen();
         if (scenes_) scenes_(w);
         mark("world");
         return 0;
+    }
+
+    /// F11. Back from full screen the window takes its earlier size again itself: without a window manager
+    /// that does full screen, SDL keeps the screen's size for it, and the game would draw for that size.
+    void toggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            world_->log().info(std::string("window: cannot switch full screen: ") + SDL_GetError());
+            return;
+        }
+        if (full && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    }
+
+    /// The window's icon, drawn by the art like any sprite.
+    void setIcon() {
+        constexpr int kIconSide = 64;
+        engine::Pixmap p = art_.draw(opt_.icon, kIconSide, kIconSide);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+        if (!s) return;  // the system's default icon then; nothing else depends on it
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
     }
 
     /// The screen the game sees is the renderer's output in pixels (more than the window's points on a
@@ -404,6 +429,7 @@ private:
 
     bool vsync_ = false;
     bool firstFrameShown_ = false;
+    int windowedW_ = 0, windowedH_ = 0;  ///< the window's size before it went full screen
 };
 
 bool number(const char* text, double& out) {
@@ -455,7 +481,9 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
             char x = 0, extra = 0;
             if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 90 || h < 160 || w > 8192 ||
                 h > 8192)
-                return error = "--size needs WIDTHxHEIGHT, for example 540x960", false;
+                return error = "--size needs WIDTHxHEIGHT, a width from 90 to 8192 and a height from 160 to 8192, for "
+                              "example 540x960",
+                       false;
             o.width = w, o.height = h;
         } else {
             error = "unknown option " + a;

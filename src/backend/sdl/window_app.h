@@ -34,6 +34,8 @@ struct WindowOptions {
     std::string store;
     /// Seed of the world's random source; 0 picks one from the clock (play) or 1 (screenshot).
     uint64_t seed = 0;
+    /// Sprite of the art that the window shows as its icon; empty: the system's default.
+    std::string icon;
 };
 
 /// Runs the script in `in` against the world; `stepFrame` runs one fixed 1/60 s frame of the window game.
