@@ -1,6 +1,7 @@
 // dicefuse: the window game, and the headless subcommands that play it from text or by a bot.
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,15 @@ int main(int argc, char** argv) {
         engine::StoreSessionLock storeLock;
         if (!options.store.empty() || options.screenshot.empty()) {
             const std::string store = options.store.empty() ? engine::KeyValueStore::defaultPath() : options.store;
-            if (!app::claimStore(storeLock, store, std::cerr)) return 1;
+            std::ostringstream refusal;
+            if (!app::claimStore(storeLock, store, refusal)) {
+                // Said on the terminal and, for a player who started the game from a desktop entry, in a box.
+                std::cerr << refusal.str();
+                sdlwin::showStartProblem("Dice Fuse is already running",
+                                         "Dice Fuse is already open in another window.\n"
+                                         "Play on there, or close it first: its game is kept.");
+                return 1;
+            }
         }
         // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
         // recording one, so no browser opens on a build machine.

@@ -440,6 +440,13 @@ bool number(const char* text, double& out) {
 
 }  // namespace
 
+void showStartProblem(const std::string& title, const std::string& message) {
+    // Needs no SDL_Init: SDL asks the desktop's dialog helper (zenity) or the display. With neither there is
+    // nothing to show it on, and the terminal line the caller printed says it all.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(), nullptr) != 0)
+        std::cerr << "dicefuse: could not show a message box either: " << SDL_GetError() << "\n";
+}
+
 bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& error) {
     for (int i = 0; i < argc; i++) {
         const std::string a = argv[i];

@@ -52,6 +52,10 @@ int runWindow(const WindowOptions& options, const engine::SpriteArt& art, const 
 
 /// Parses the window options from the command line (after the program name). Returns false with a
 /// message in `error` on a bad option.
+/// Tells the player why the game will not start, in a message box of the desktop (nothing when there is no
+/// display to show one on; the caller prints the reason on the terminal as well).
+void showStartProblem(const std::string& title, const std::string& message);
+
 bool parseWindowOptions(int argc, char** argv, WindowOptions& out, std::string& error);
 
 }  // namespace sdlwin
