@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <ostream>
 
+#include <sys/resource.h>
+
 #include "app/board_view.h"
 #include "app/commands.h"
 #include "app/gestures.h"
+#include "app/invariants.h"
 #include "app/json_dump.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
@@ -290,15 +293,37 @@ void AutoplayBot::replay() {
 
 // --- the command ---
 
+namespace {
+
+/// Peak resident memory of this process so far, in kB.
+long peakMemoryKb() {
+    rusage u{};
+    return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : -1;
+}
+
+/// Between two games nobody reads what the headless run records: drop it, so memory does not grow with
+/// the number of games.
+void forgetRecordings(engine::World& w) {
+    w.log().take();
+    w.recordedAudio().plays.clear();
+}
+
+}  // namespace
+
 int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
                     std::ostream& out, std::ostream& err) {
     int mode = 1, games = 1;
     uint64_t seed = 1;
     std::string store;
-    const char* usage = "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+    bool check = false;
+    const char* usage = "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check]\n";
     try {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
+            if (a == "--check") {
+                check = true;
+                continue;
+            }
             if (a != "--mode" && a != "--games" && a != "--seed" && a != "--store")
                 throw ScriptError("unknown argument " + a);
             if (i + 1 >= args.size()) throw ScriptError(a + " needs a value");
@@ -331,7 +356,21 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     GameManager::currentMode_ID(w) = mode;
     w.loadSceneNow(board);
 
-    AutoplayBot bot(w, [&rt] { rt.step(); }, seed);
+    // With --check the invariants are checked after every frame. A broken invariant tends to stay broken for
+    // many frames: each line is printed once per game, and counted once.
+    InvariantChecker checker;
+    std::set<std::string> said;
+    int violations = 0, g = 1;
+    auto stepFrame = [&] {
+        rt.step();
+        if (!check) return;
+        for (std::string& v : checker.check(w)) {
+            if (!said.insert(v).second) continue;
+            ++violations;
+            err << "violation: game " << g << ", frame " << w.time().frame << ": " << v << "\n";
+        }
+    };
+    AutoplayBot bot(w, stepFrame, seed);
     const auto wall0 = std::chrono::steady_clock::now();
     const double game0 = w.time().time;
     long long scoreSum = 0;
@@ -339,7 +378,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     double playSeconds = 0;
     int played = 0;
     char line[256];
-    for (int g = 1; g <= games; ++g) {
+    for (; g <= games; ++g) {
         try {
             const GameReport r = bot.playGame();
             ++played;
@@ -349,6 +388,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
             std::snprintf(line, sizeof line, "game %d: score %d, drops %d, collapses %d, blasts %d, game time %.1f s\n",
                           g, r.score, r.drops, r.collapses, r.blasts, r.gameSeconds);
             out << line << std::flush;
+            forgetRecordings(w);
+            said.clear();
             if (g < games) bot.replay();
         } catch (const AutoplayError& e) {
             err << "error: game " << g << ": " << e.what() << "\n";
@@ -364,10 +405,16 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     const double gameTime = w.time().time - game0;
     std::snprintf(line, sizeof line,
                   "summary: %d games, mean score %.1f, best score %d, game time %.1f s (%.1f s in play), wall time "
-                  "%.2f s, ratio %.0f\n",
-                  played, played ? double(scoreSum) / played : 0.0, best, gameTime, playSeconds, wall,
+                  "%.2f s, peak memory %ld kB, ratio %.0f\n",
+                  played, played ? double(scoreSum) / played : 0.0, best, gameTime, playSeconds, wall, peakMemoryKb(),
                   wall > 0 ? gameTime / wall : 0.0);
-    out << line << std::flush;
+    out << line;
+    if (check) {
+        std::snprintf(line, sizeof line, "check: %d violations\n", violations);
+        out << line;
+        if (violations > 0) status = 1;
+    }
+    out << std::flush;
     return status;
 }
 
