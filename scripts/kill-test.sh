@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Kill test: N rounds on one real store. Each round plays autoplay games that save often (the app goes to
+# Kill test: N rounds on one real store. Each round plays an autoplay game that saves often (the app goes to
 # the background every second of game time), SIGKILLs the process at a random moment (a third of the kills
 # at an exact frame just after the restore of the saved board, around its first save) and then checks what
 # the kill left:
@@ -40,10 +40,10 @@ fail() {
 }
 declare -A best=([BestScore_easy]=0 [BestScore_medium]=0 [BestScore_hard]=0)
 modes=(3 2 1)
-early=0
+early=0 ended=0
 for ((round = 0; round < rounds; round++)); do
   mode=${modes[$((round / 3 % 3))]}  # three rounds in a row on one mode: each restores what the last one left
-  args=(autoplay --mode "$mode" --games 2 --seed $((seed + round)))
+  args=(autoplay --mode "$mode" --games 1 --seed $((seed + round)))
 
   # The reference: the same round on a copy of the store, not killed, saving after every frame, so that the
   # file goes through every state the game was in (its board and score as a save writes them).
@@ -63,13 +63,16 @@ for ((round = 0; round < rounds; round++)); do
     "$bin" "${args[@]}" --save-every 1 --kill-at-frame "${delay#frame }" --store "$store" >/dev/null 2>&1 || true
   else
     frames=$(sed -n 's/^summary: .*, game time \([0-9]*\)\..*/\1/p' "$work/ref.out")
-    frame=$((1 + (RANDOM * 32768 + RANDOM) % (frames * 60 + 1)))
+    # A fifth of these come after the game would have ended: the run ends by itself, with its best score.
+    frame=$((1 + (RANDOM * 32768 + RANDOM) % (frames * 75 + 1)))
     delay=$(awk -v r=$RANDOM -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3fs", r / 32768 * (b - a) }')
     "$bin" "${args[@]}" --save-every 1 --kill-at-frame "$frame" --store "$store" >/dev/null 2>&1 &
     pid=$!
     sleep "${delay%s}"
     kill -KILL "$pid" 2>/dev/null && delay="$delay or frame $frame" || delay="frame $frame"
-    wait "$pid" 2>/dev/null || true
+    rc=0
+    wait "$pid" 2>/dev/null || rc=$?
+    [ "$rc" = 0 ] && ended=$((ended + 1))
   fi
 
   [ -e "$store" ] || continue  # killed before the store was made: nothing to check yet
@@ -100,6 +103,7 @@ done
 # The game opens every store a kill left (each next round does, and this last look): none was damaged.
 "$bin" script --store "$store" </dev/null >/dev/null 2>&1 || fail "the game could not open the last store"
 if compgen -G "$work/store.sqlite.damaged-*" >/dev/null; then fail "the game moved the store aside as damaged"; fi
-echo "kill-test: $rounds kills ($early just after the restore), $failures failures," \
+echo "kill-test: $((rounds - ended)) kills in $rounds rounds ($early just after the restore; $ended runs ended" \
+  "before their kill), $failures failures," \
   "best scores ${best[BestScore_easy]}/${best[BestScore_medium]}/${best[BestScore_hard]}"
 [ "$failures" -eq 0 ]

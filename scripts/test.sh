@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything from scratch with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
-# and runs CTest.
+# and runs CTest; then the reliability steps on that build: checked autoplay games, kills of saving games,
+# and a minute of each fuzz target (when clang is there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -12,3 +13,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$build" && ctest --output-on-failure -j"$(nproc)"
+cd - >/dev/null
+
+# Reliability (about ten minutes on two cores): autoplay games with the invariant checker, SIGKILLs of
+# saving games, each fuzz target for a minute.
+scripts/soak.sh 200 "$build/dicefuse"
+scripts/kill-test.sh 12 "$build/dicefuse"
+scripts/fuzz.sh 60 build-fuzz
