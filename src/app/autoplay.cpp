@@ -420,7 +420,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     std::optional<std::string> lastSaved;
     auto printSaved = [&] {
         if (std::string now = file->read(); now != lastSaved) {
-            out << "saved: " << now << std::endl;  // at once: the kill test waits for the first one
+            out << "saved: " << now << "\n";
             lastSaved = std::move(now);
         }
     };
