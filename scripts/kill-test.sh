@@ -23,6 +23,10 @@ command -v sqlite3 >/dev/null || { echo "kill-test: needs the sqlite3 shell" >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# bash reports every child that a signal ended on standard error, and here that is every round: this
+# script says what it has to say on standard output.
+exec 2>/dev/null
+trap 'echo "kill-test: stopped at line $LINENO (exit status $?)"' ERR
 store=$work/store.sqlite
 RANDOM=$seed
 
