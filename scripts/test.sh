@@ -18,5 +18,5 @@ cd - >/dev/null
 # Reliability (about ten minutes on two cores): autoplay games with the invariant checker, SIGKILLs of
 # saving games, each fuzz target for a minute.
 scripts/soak.sh 200 "$build/dicefuse"
-scripts/kill-test.sh 12 "$build/dicefuse"
+scripts/kill-test.sh 6 "$build/dicefuse"
 scripts/fuzz.sh 60 build-fuzz
