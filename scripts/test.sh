@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything from scratch with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
-# and runs CTest; then builds Release with warnings as errors.
+# and runs CTest; then the reliability steps on that build (checked autoplay games, kills of saving games,
+# a minute of each fuzz target when clang is there); last, builds Release with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -12,6 +13,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# Reliability (about ten minutes on two cores): autoplay games with the invariant checker, SIGKILLs of
+# saving games, each fuzz target for a minute.
+scripts/soak.sh 200 "$build/dicefuse"
+scripts/kill-test.sh 6 "$build/dicefuse"
+scripts/fuzz.sh 60 build-fuzz
+
 # The optimiser sees code paths the Debug build does not and warns about them: the Release build (-O3)
 # must be free of warnings too. Built only; the tests above ran the same sources.
 release=build-test-release

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ostream>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "app/board_view.h"
 #include "app/commands.h"
 #include "app/gestures.h"
+#include "app/invariants.h"
 #include "app/json_dump.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
@@ -290,16 +296,81 @@ void AutoplayBot::replay() {
 
 // --- the command ---
 
+namespace {
+
+/// Peak resident memory of this process so far, in kB.
+long peakMemoryKb() {
+    rusage u{};
+    return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : -1;
+}
+
+/// Between two games nobody reads what the headless run records: drop it, so memory does not grow with
+/// the number of games.
+void forgetRecordings(engine::World& w) {
+    w.log().take();
+    w.recordedAudio().plays.clear();
+}
+
+/// What the store FILE holds of one mode's saved game (its board entries and its score), read through a
+/// connection of its own, as one line: "key=value" in key order. The kill test reads a killed store with the
+/// same query, so the two agree to the byte. The file, not the game's memory: a restored board stays in the
+/// file until a save replaces it, and that is what a kill at that moment leaves behind.
+class SavedGameReader {
+public:
+    SavedGameReader(const std::string& path, int mode) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+        const std::string m = std::to_string(mode);
+        const std::string sql = "SELECT key || '=' || coalesce(ival, sval) FROM kv WHERE key = '" + m +
+                                "NewScore' OR key GLOB 'GridTile" + m + "[0-9]*' ORDER BY key";
+        sqlite3_prepare_v2(db_, sql.c_str(), -1, &query_, nullptr);
+    }
+    ~SavedGameReader() {
+        sqlite3_finalize(query_);
+        sqlite3_close(db_);
+    }
+    SavedGameReader(const SavedGameReader&) = delete;
+    SavedGameReader& operator=(const SavedGameReader&) = delete;
+
+    /// The line, or "unreadable" when the file cannot be read now.
+    std::string read() {
+        if (!query_) return "unreadable";
+        std::string line;
+        int rc;
+        while ((rc = sqlite3_step(query_)) == SQLITE_ROW) {
+            if (!line.empty()) line += ' ';
+            if (const unsigned char* t = sqlite3_column_text(query_, 0)) line += reinterpret_cast<const char*>(t);
+        }
+        sqlite3_reset(query_);
+        return rc == SQLITE_DONE ? line : "unreadable";
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* query_ = nullptr;
+};
+
+}  // namespace
+
 int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
                     std::ostream& out, std::ostream& err) {
     int mode = 1, games = 1;
     uint64_t seed = 1;
     std::string store;
-    const char* usage = "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n";
+    bool check = false, saves = false;
+    double saveEvery = 0;
+    long long killAtFrame = 0;
+    const char* usage =
+        "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] [--save-every SECONDS]"
+        " [--saves] [--kill-at-frame N]\n";
     try {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
-            if (a != "--mode" && a != "--games" && a != "--seed" && a != "--store")
+            if (a == "--check" || a == "--saves") {
+                (a == "--check" ? check : saves) = true;
+                continue;
+            }
+            if (a != "--mode" && a != "--games" && a != "--seed" && a != "--store" && a != "--save-every" &&
+                a != "--kill-at-frame")
                 throw ScriptError("unknown argument " + a);
             if (i + 1 >= args.size()) throw ScriptError(a + " needs a value");
             const std::string& v = args[++i];
@@ -311,10 +382,17 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
                 if (games < 1) throw ScriptError("--games: at least one game");
             } else if (a == "--seed") {
                 seed = parseSeed(v, a);
+            } else if (a == "--kill-at-frame") {
+                killAtFrame = parseInt(v, a);
+                if (killAtFrame < 1) throw ScriptError("--kill-at-frame: a frame from 1 on");
+            } else if (a == "--save-every") {
+                saveEvery = parseNumber(v, a);
+                if (!(saveEvery > 0)) throw ScriptError("--save-every: a time above 0 s");
             } else {
                 store = v;
             }
         }
+        if (saves && store.empty()) throw ScriptError("--saves: reads the store file given with --store");
     } catch (const ScriptError& e) {
         err << "error: " << e.what() << "\n" << usage;
         return 2;
@@ -329,9 +407,48 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
         return 1;
     }
     GameManager::currentMode_ID(w) = mode;
-    w.loadSceneNow(board);
 
-    AutoplayBot bot(w, [&rt] { rt.step(); }, seed);
+    // With --check the invariants are checked after every frame. A broken invariant tends to stay broken for
+    // many frames: each line is printed once per game, and counted once.
+    InvariantChecker checker;
+    std::set<std::string> said;
+    int violations = 0, g = 1;
+    // --save-every: the app goes to the background and comes back, which saves the game, as a player who
+    // switches away now and then. --saves: every state the file goes through, for the kill test.
+    double nextSave = w.time().time + saveEvery;
+    std::optional<SavedGameReader> file;
+    std::optional<std::string> lastSaved;
+    auto printSaved = [&] {
+        if (std::string now = file->read(); now != lastSaved) {
+            out << "saved: " << now << "\n";
+            lastSaved = std::move(now);
+        }
+    };
+    if (saves) {  // the file as the run finds it, before the board scene restores its saved game
+        file.emplace(rt.storePath(), mode);
+        printSaved();
+    }
+    w.loadSceneNow(board);
+    auto stepFrame = [&] {
+        const bool written = w.store().dirty();
+        rt.step();
+        const bool switchAway = saveEvery > 0 && w.time().time >= nextSave;
+        if (switchAway) {
+            w.notifyPause(true);
+            w.notifyPause(false);
+            nextSave += saveEvery;
+        }
+        if (saves && (written || switchAway)) printSaved();
+        // The kill test's kill at an exact moment: no clean-up of any kind, as when the system kills the app.
+        if (killAtFrame > 0 && (long long)w.time().frame >= killAtFrame) std::raise(SIGKILL);
+        if (!check) return;
+        for (std::string& v : checker.check(w)) {
+            if (!said.insert(v).second) continue;
+            ++violations;
+            err << "violation: game " << g << ", frame " << w.time().frame << ": " << v << "\n";
+        }
+    };
+    AutoplayBot bot(w, stepFrame, seed);
     const auto wall0 = std::chrono::steady_clock::now();
     const double game0 = w.time().time;
     long long scoreSum = 0;
@@ -339,7 +456,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     double playSeconds = 0;
     int played = 0;
     char line[256];
-    for (int g = 1; g <= games; ++g) {
+    for (; g <= games; ++g) {
         try {
             const GameReport r = bot.playGame();
             ++played;
@@ -349,6 +466,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
             std::snprintf(line, sizeof line, "game %d: score %d, drops %d, collapses %d, blasts %d, game time %.1f s\n",
                           g, r.score, r.drops, r.collapses, r.blasts, r.gameSeconds);
             out << line << std::flush;
+            forgetRecordings(w);
+            said.clear();
             if (g < games) bot.replay();
         } catch (const AutoplayError& e) {
             err << "error: game " << g << ": " << e.what() << "\n";
@@ -364,10 +483,16 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     const double gameTime = w.time().time - game0;
     std::snprintf(line, sizeof line,
                   "summary: %d games, mean score %.1f, best score %d, game time %.1f s (%.1f s in play), wall time "
-                  "%.2f s, ratio %.0f\n",
-                  played, played ? double(scoreSum) / played : 0.0, best, gameTime, playSeconds, wall,
+                  "%.2f s, peak memory %ld kB, ratio %.0f\n",
+                  played, played ? double(scoreSum) / played : 0.0, best, gameTime, playSeconds, wall, peakMemoryKb(),
                   wall > 0 ? gameTime / wall : 0.0);
-    out << line << std::flush;
+    out << line;
+    if (check) {
+        std::snprintf(line, sizeof line, "check: %d violations\n", violations);
+        out << line;
+        if (violations > 0) status = 1;
+    }
+    out << std::flush;
     return status;
 }
 

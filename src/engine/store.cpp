@@ -232,7 +232,9 @@ KeyValueStore::OpenResult KeyValueStore::openDatabase(std::map<std::string, Valu
     rc = run(db_, "PRAGMA integrity_check", &verdict);
     if (rc != SQLITE_OK) {
         why = describe(db_, rc);
-        return isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        // A plain error here is the file's content (say, "unsupported file format"): it fails the same way at
+        // every open, so it goes aside rather than keep every session in memory only.
+        return (rc & 0xff) == SQLITE_ERROR || isDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
     if (verdict != "ok") {
         why = "integrity check: " + verdict;
