@@ -24,7 +24,7 @@ const char* kUsage =
     "usage: dicefuse [--size WxH] [--store PATH] [--seed N] [--script FILE]\n"
     "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
     "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
-    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n"
+    "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] ...\n"
     "       dicefuse --version | --help\n";
 
 const char* kWindowHelp =
@@ -58,7 +58,8 @@ const char* kScriptHelp =
     "  -h, --help     print this help and exit\n";
 
 const char* kAutoplayHelp =
-    "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH]\n"
+    "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check]\n"
+    "                         [--save-every SECONDS] [--saves] [--kill-at-frame N]\n"
     "\n"
     "A bot plays whole games headless as fast as the machine allows and prints one line per game and a\n"
     "summary. Exit status 1 when a game cannot be played to its end.\n"
@@ -66,6 +67,10 @@ const char* kAutoplayHelp =
     "  --games N      how many games, at least 1; default 1\n"
     "  --seed S       seed of the random source (default 1)\n"
     "  --store PATH   the store file (default: a fresh temporary one)\n"
+    "  --check        run the invariant checker after every frame; a violation makes the status 1\n"
+    "  --save-every SECONDS  send the game to the background and back this often (a save), for kill tests\n"
+    "  --saves        with --store: print each saved game the store file goes through\n"
+    "  --kill-at-frame N     SIGKILL this process after frame N\n"
     "  -h, --help     print this help and exit\n";
 
 bool wantsHelp(const std::vector<std::string>& args, size_t from) {
