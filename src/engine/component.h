@@ -2,6 +2,9 @@
 // Components: the behaviour attached to objects. The engine calls the lifecycle hooks in one fixed order
 // (see World::step) and the game's classes override the ones they need.
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/handle.h"
 #include "engine/methods.h"
@@ -19,6 +22,19 @@ struct Overlap {
     Handle<Collider> other;
     Handle<Object> otherObject;
 };
+
+namespace detail {
+/// One distinct address per class: a component's exact-class tag. Inline, so every translation unit of the
+/// program agrees on it.
+template <class T>
+struct ClassTag {
+    static constexpr char id = 0;
+};
+template <class T>
+const void* classTag() {
+    return &ClassTag<T>::id;
+}
+}  // namespace detail
 
 class Component : public Entity {
 public:
@@ -42,6 +58,15 @@ public:
 
     template <class T>
     T* getComponent() const;
+    /// This component as a T, or nullptr: the same answer as dynamic_cast<T*>, but the common cases (this is
+    /// exactly a T, or of a class already known not to be a T) cost a compare or a short table look-up
+    /// instead of the cast's walk of type names. Only a subclass of T, asked for as T, still takes the cast.
+    template <class T>
+    T* as();
+    template <class T>
+    const T* as() const {
+        return const_cast<Component*>(this)->as<T>();
+    }
 
     // --- lifecycle, overridden by the game's classes ---
     virtual void awake() {}          ///< at creation (deferred while the object is inactive)
@@ -82,6 +107,34 @@ private:
     bool destroying_ = false;
     bool inBatch_ = false;      // built by a template or scene that has not finished yet
     uint64_t createdFrame_ = 0;
+    // detail::classTag of the class it was made as; set by Object::addComponent, the only way a component
+    // joins an object.
+    const void* classTag_ = nullptr;
 };
+
+namespace detail {
+/// Which exact classes derive from T, learnt from one cast per class: whether dynamic_cast<T*> succeeds
+/// depends only on the object's class, never on the instance. Per thread, so worlds on different threads
+/// never share a table; the few dozen component classes keep each table short.
+template <class T>
+bool derivesFrom(const void* exactTag, Component* sample) {
+    thread_local std::vector<std::pair<const void*, bool>> known;
+    for (const auto& [tag, yes] : known)
+        if (tag == exactTag) return yes;
+    const bool yes = dynamic_cast<T*>(sample) != nullptr;
+    known.emplace_back(exactTag, yes);
+    return yes;
+}
+}  // namespace detail
+
+template <class T>
+T* Component::as() {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (classTag_ == detail::classTag<T>()) return static_cast<T*>(this);
+        if constexpr (std::is_final_v<T>) return nullptr;
+    }
+    // Not made as a T: it is one only as a subclass (or, for an interface beside Component, a sibling base).
+    return detail::derivesFrom<T>(classTag_, this) ? dynamic_cast<T*>(this) : nullptr;
+}
 
 }  // namespace engine

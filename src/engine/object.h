@@ -69,20 +69,21 @@ public:
     T& addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
+        c->classTag_ = detail::classTag<T>();
         attach(std::move(c));
         return ref;
     }
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = c->template as<T>(); t && !c->destroying_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = c->template as<T>(); t && !c->destroying_) out.push_back(t);
         return out;
     }
     /// First component of this class on the object or any descendant, depth first.
