@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 
 #include "engine/collider.h"
 #include "engine/tween.h"
@@ -52,6 +51,7 @@ void World::componentAdded(Component* c) {
     c->join(slots_.table());
     c->createdFrame_ = time_.frame;
     components_.push_back(c);
+    unstarted_.push_back(c);
     if (!batches_.empty()) {
         c->inBatch_ = true;
         batches_.back()->push_back(c);
@@ -117,6 +117,7 @@ void World::destroy(Object* obj, double delay) {
 void World::destroy(Component* c) {
     if (!c || c->destroying_) return;
     c->destroying_ = true;
+    loneDestroyed_.push_back(c);
     needsCompact_ = true;
 }
 
@@ -172,16 +173,19 @@ void World::step(double dt) {
 }
 
 void World::runStart() {
-    // By index up to the count at the start of the phase: components added meanwhile only append, and
-    // nothing is deleted before runEnd, so no copy of the list is needed.
-    const size_t n = components_.size();
+    // By index up to the count at the start of the phase: components added meanwhile only append (and were
+    // made this frame, so they wait for the next), and nothing is deleted before runEnd.
+    const size_t n = unstarted_.size();
+    bool anyStarted = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = unstarted_[i];
         if (c->started_ || !c->awoken_ || c->createdFrame_ >= time_.frame || c->destroying() || !c->isActiveAndEnabled())
             continue;
         c->started_ = true;
+        anyStarted = true;
         c->start();
     }
+    if (anyStarted) eraseIf(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 void World::runUpdate() {
@@ -269,27 +273,29 @@ void World::destroyNow(Object* obj) {
 void World::compact() {
     if (!needsCompact_ || guardRefuses(part_ == FramePart::Phases, "compacting the object lists")) return;
     needsCompact_ = false;
-    // Components destroyed on their own (not with their object).
-    for (auto& o : objects_) {
-        if (o->dead_) continue;
-        auto& comps = o->components_;
-        for (auto& c : comps)
-            if (c->destroying_ && c->enabledSent_) {
-                c->enabledSent_ = false;
-                c->onDisable();
-            }
-        for (auto& c : comps)
-            if (c->destroying_) {
-                stopRoutines(c.get());
-                c->onDestroy();
-            }
-    }
-    std::unordered_set<const Component*> deadComps;
-    for (auto& o : objects_)
-        for (auto& c : o->components_)
-            if (o->dead_ || c->destroying_) deadComps.insert(c.get());
-    auto isDead = [&](const Component* c) { return deadComps.count(c) > 0; };
+    // Components destroyed on their own (not with their object), object by object in creation order. Only
+    // a frame that destroyed one walks the objects for them.
+    const bool lone = !loneDestroyed_.empty();
+    loneDestroyed_.clear();
+    if (lone)
+        for (auto& o : objects_) {
+            if (o->dead_) continue;
+            auto& comps = o->components_;
+            for (auto& c : comps)
+                if (c->destroying_ && c->enabledSent_) {
+                    c->enabledSent_ = false;
+                    c->onDisable();
+                }
+            for (auto& c : comps)
+                if (c->destroying_) {
+                    stopRoutines(c.get());
+                    c->onDestroy();
+                }
+        }
+    // Every listed component belongs to an object still in objects_, so its flags say whether it goes.
+    auto isDead = [](const Component* c) { return c->destroying_ || c->object_->dead_; };
     eraseIf(components_, isDead);
+    eraseIf(unstarted_, isDead);
     eraseIf(colliders_, isDead);
     eraseIf(widgets_, isDead);
     eraseIf(animated_, [&](const Animated& a) { return !a.owner || isDead(a.owner.get()); });
@@ -298,8 +304,9 @@ void World::compact() {
     for (auto& o : objects_)
         if (o->dead_) deadObjs.push_back(std::move(o));
     eraseIf(objects_, [](const std::unique_ptr<Object>& o) { return !o; });
-    for (auto& o : objects_)
-        eraseIf(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroying_; });
+    if (lone)
+        for (auto& o : objects_)
+            eraseIf(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroying_; });
     // Dead objects may still point at each other as parent and child; clear that before they go.
     for (auto& o : deadObjs) {
         o->children_.clear();

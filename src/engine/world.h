@@ -100,7 +100,8 @@ public:
     Component* findComponent(const std::string& className) const;
     template <class T>
     T* findComponent() const {
-        return dynamic_cast<T*>(findComponent(T::kClassName));
+        Component* c = findComponent(T::kClassName);
+        return c ? c->as<T>() : nullptr;
     }
     std::vector<Object*> roots() const;
     ObjectView objects() const { return ObjectView(objects_); }
@@ -226,6 +227,12 @@ private:
     // compaction drops it (and so deletes it) with the components destroyed on their own.
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
+    // Components not started yet, in creation order: the start phase walks these, not every component. A
+    // component leaves the list when it starts or goes; one that waits (disabled, or on an inactive object)
+    // stays until it can start.
+    std::vector<Component*> unstarted_;
+    // Components destroyed on their own (not with their object) since the last compaction.
+    std::vector<Component*> loneDestroyed_;
     std::vector<Collider*> colliders_;
     std::vector<Widget*> widgets_;
     std::vector<Animated> animated_;
