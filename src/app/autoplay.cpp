@@ -77,13 +77,18 @@ int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k)
 AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)
     : w_(world), step_(std::move(step)), rng_(seed) {}
 
+const BoardView& AutoplayBot::board() const {
+    if (!board_ || !board_->current()) board_.emplace(w_);
+    return *board_;
+}
+
 void AutoplayBot::step() {
     step_();
     observe();
 }
 
 void AutoplayBot::observe() {
-    const BoardView b(w_);
+    const BoardView& b = board();
     if (int(lastMerged_.size()) != b.cellCount()) lastMerged_.assign(size_t(b.cellCount()), 0);
     for (int k = 0; k < b.cellCount(); ++k) {
         GridCells* c = b.cell(k);
@@ -105,7 +110,7 @@ bool AutoplayBot::gameOverShown() const {
 }
 
 bool AutoplayBot::pieceReady() const {
-    const BoardView b(w_);
+    const BoardView& b = board();
     const DiceCellsParent* pc = b.pieceComponent();
     if (!pc || AppController::of(w_).isDialogue) return false;
     if (!b.manager()->SpawnDiceNumberlist.empty()) return false;  // values still landing
@@ -118,21 +123,24 @@ bool AutoplayBot::pieceReady() const {
 }
 
 bool AutoplayBot::boardQuiet() const {
-    const BoardView b(w_);
+    const BoardView& b = board();
     for (int k = 0; k < b.cellCount(); ++k) {
         const GridCells* c = b.cell(k);
         if (!c) continue;
-        const auto kids = liveChildren(c->gameObject());
-        if (kids.size() > 1 || c->occupied() != (kids.size() == 1)) return false;
+        engine::Object* first = nullptr;
+        size_t kids = 0;
+        for (engine::Object* o : c->gameObject().children())
+            if (!o->destroying() && kids++ == 0) first = o;
+        if (kids > 1 || c->occupied() != (kids == 1)) return false;
         // A final die is about to blast three rows and three columns: the player waits for it. (Dice dropped
         // into the blast before their merge test are lost without a test, and then no next piece comes.)
-        if (!kids.empty() && kids[0]->getComponent<RotationScript>()) return false;
+        if (first && first->getComponent<RotationScript>()) return false;
     }
     return true;
 }
 
 PlannedDrop AutoplayBot::plan() {
-    const BoardView b(w_);
+    const BoardView& b = board();
     const DiceCellsParent* pc = b.pieceComponent();
     const auto dice = b.pieceDice();
     if (!pc || dice.empty() || !b.hasBoard()) return {};
@@ -186,7 +194,7 @@ PlannedDrop AutoplayBot::plan() {
 }
 
 GameReport AutoplayBot::playGame() {
-    if (!BoardView(w_).hasBoard()) throw AutoplayError("there is no board to play on");
+    if (!board().hasBoard()) throw AutoplayError("there is no board to play on");
     current_ = {};
     lastMerged_.clear();
     finals_.clear();
@@ -226,13 +234,13 @@ GameReport AutoplayBot::playGame() {
             if (std::string e = tapPiece(w_, stepper); !e.empty()) throw AutoplayError("turn: " + e);
             int frames = 0;
             for (; frames < kMaxTurnFrames; ++frames) {
-                const DiceCellsParent* pc = BoardView(w_).pieceComponent();
+                const DiceCellsParent* pc = board().pieceComponent();
                 if (!pc || !pc->IsRotateFound) break;
                 step();
             }
             if (frames == kMaxTurnFrames) throw AutoplayError("the piece did not finish its turn");
         }
-        const engine::Handle<engine::Object> piece = BoardView(w_).piece();
+        const engine::Handle<engine::Object> piece = board().piece();
         if (std::string e = dragPieceToCell(w_, m.cell, stepper); !e.empty()) throw AutoplayError("drop: " + e);
         // The release decides at once: dropped dice have left the piece, a piece that did not fit still has them.
         if (piece && !liveChildren(*piece).empty()) {
@@ -280,7 +288,7 @@ void AutoplayBot::replay() {
     const double t0 = w_.time().time;
     while (true) {
         GameManager* gm = liveGameManager(w_);
-        if (w_.sceneLoads() > loads && gm && !(engine::Handle<GameManager>(gm) == before) && BoardView(w_).hasBoard())
+        if (w_.sceneLoads() > loads && gm && !(engine::Handle<GameManager>(gm) == before) && board().hasBoard())
             break;
         if (w_.quitRequested()) throw AutoplayError("the game quit");
         if (w_.time().time - t0 > kMaxReplaySeconds) throw AutoplayError("restart did not load a new board");
