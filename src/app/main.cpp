@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         const scenes::Services services =
             options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
         const scenes::art::ProceduralArt art;
-        const scenes::sound::SynthesizedClips sounds;
+        const scenes::sound::SynthesizedClips sounds(scenes::sound::defaultCacheDir());
         return sdlwin::runWindow(
             options, art, sounds,
             [services](engine::World& world) {
