@@ -36,6 +36,16 @@ const void* classTag() {
 }
 }  // namespace detail
 
+class Component;
+namespace detail {
+/// Whether a class has its own start or update (or inherits one from a class between it and Component).
+/// The frame walks only the components whose class has one: the others' hooks do nothing.
+template <class T>
+constexpr bool hasOwnUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+template <class T>
+constexpr bool hasOwnStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
+}  // namespace detail
+
 class Component : public Entity {
 public:
     Component() = default;
@@ -107,9 +117,11 @@ private:
     bool destroying_ = false;
     bool inBatch_ = false;      // built by a template or scene that has not finished yet
     uint64_t createdFrame_ = 0;
-    // detail::classTag of the class it was made as; set by Object::addComponent, the only way a component
-    // joins an object.
+    // detail::classTag of the class it was made as, and whether that class has its own update and start;
+    // set by Object::addComponent, the only way a component joins an object.
     const void* classTag_ = nullptr;
+    bool updates_ = true;
+    bool starts_ = true;
 };
 
 namespace detail {

@@ -51,7 +51,8 @@ void World::componentAdded(Component* c) {
     c->join(slots_.table());
     c->createdFrame_ = time_.frame;
     components_.push_back(c);
-    unstarted_.push_back(c);
+    if (c->starts_ || c->updates_) unstarted_.push_back(c);
+    if (c->updates_) updaters_.push_back(c);
     if (!batches_.empty()) {
         c->inBatch_ = true;
         batches_.back()->push_back(c);
@@ -179,8 +180,7 @@ void World::runStart() {
     bool anyStarted = false;
     for (size_t i = 0; i < n; ++i) {
         Component* c = unstarted_[i];
-        if (c->started_ || !c->awoken_ || c->createdFrame_ >= time_.frame || c->destroying() || !c->isActiveAndEnabled())
-            continue;
+        if (c->started_ || !c->awoken_ || c->createdFrame_ >= time_.frame || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         anyStarted = true;
         c->start();
@@ -191,9 +191,9 @@ void World::runStart() {
 void World::runUpdate() {
     // A copy of the list, not an index walk: it measured faster in engine_frame_bench, and it leaves
     // updates free to add components.
-    const std::vector<Component*> snapshot = components_;
+    const std::vector<Component*> snapshot = updaters_;
     for (auto* c : snapshot) {
-        if (!c->started_ || c->destroying() || !c->isActiveAndEnabled()) continue;
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying either
         c->update();
     }
 }
@@ -207,7 +207,7 @@ void World::runAnimation() {
     const size_t n = animated_.size();  // entries added during ticks start next frame
     for (size_t i = 0; i < n; ++i) {
         Component* c = animated_[i].owner.get();
-        if (!c || c->destroying() || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->isActiveAndEnabled()) continue;
         auto tick = animated_[i].tick;  // the vector may grow during the call
         tick(time_.delta);
     }
@@ -266,6 +266,7 @@ void World::destroyNow(Object* obj) {
         auto& sib = p->children_;
         sib.erase(std::find(sib.begin(), sib.end(), obj));
         obj->parent_ = nullptr;
+        obj->refreshActiveInHierarchy();
     }
     needsCompact_ = true;
 }
@@ -296,6 +297,7 @@ void World::compact() {
     auto isDead = [](const Component* c) { return c->destroying_ || c->object_->dead_; };
     eraseIf(components_, isDead);
     eraseIf(unstarted_, isDead);
+    eraseIf(updaters_, isDead);
     eraseIf(colliders_, isDead);
     eraseIf(widgets_, isDead);
     eraseIf(animated_, [&](const Animated& a) { return !a.owner || isDead(a.owner.get()); });
