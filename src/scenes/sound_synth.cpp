@@ -1,15 +1,11 @@
 #include "scenes/sound_synth.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+#include "scenes/cache_file.h"
 
 namespace scenes::sound {
 namespace {
@@ -274,69 +270,8 @@ struct Entry {
 const Entry kClips[] = {{"click", click},     {"dragback", dragback}, {"merge", merge}, {"newdie", newdie},
                         {"placed", placed},   {"destroy", destroy},   {"swipe", swipe}, {"music", music, true}};
 
-// --- the cache file: a fixed header, then the samples as they are in memory ---
-
-constexpr char kMagic[8] = {'D', 'F', 'C', 'L', 'I', 'P', '1', '\n'};
-
-struct FileHeader {
-    char magic[8];
-    uint32_t sampleRate;
-    uint32_t loop;
-    uint64_t count;
-    uint64_t checksum;
-};
-
-uint64_t checksum(const std::vector<int16_t>& samples) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a over the sample bytes
-    const auto* p = reinterpret_cast<const unsigned char*>(samples.data());
-    for (size_t i = 0; i < samples.size() * sizeof(int16_t); i++) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-/// The clip in the file, when the file holds exactly one whole, unchanged clip at this rate.
-bool readKept(const std::string& path, int sampleRate, Clip& out) {
-    std::ifstream f(path, std::ios::binary);
-    FileHeader h{};
-    if (!f.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.sampleRate != uint32_t(sampleRate) || h.loop > 1)
-        return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || h.count > (uint64_t(1) << 31) || size != sizeof h + h.count * sizeof(int16_t)) return false;
-    Clip c;
-    c.sampleRate = sampleRate;
-    c.loop = h.loop != 0;
-    c.samples.resize(size_t(h.count));
-    if (!f.read(reinterpret_cast<char*>(c.samples.data()), std::streamsize(h.count * sizeof(int16_t)))) return false;
-    if (checksum(c.samples) != h.checksum) return false;
-    out = std::move(c);
-    return true;
-}
-
-/// Writes beside the final name and renames, so a reader never sees half a file, and two games starting
-/// at once each put a whole file in place.
-void writeKept(const std::string& path, const Clip& c) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        FileHeader h{};
-        std::memcpy(h.magic, kMagic, sizeof kMagic);
-        h.sampleRate = uint32_t(c.sampleRate);
-        h.loop = c.loop ? 1 : 0;
-        h.count = c.samples.size();
-        h.checksum = checksum(c.samples);
-        f.write(reinterpret_cast<const char*>(&h), sizeof h);
-        f.write(reinterpret_cast<const char*>(c.samples.data()), std::streamsize(c.samples.size() * sizeof(int16_t)));
-        if (!f.flush()) {
-            f.close();
-            std::filesystem::remove(tmp, ec);
-            return;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) std::filesystem::remove(tmp, ec);
+constexpr scenes::cache::Label clipLabel(int sampleRate, bool loop) {
+    return {{'c', 'l', 'i', 'p'}, uint32_t(sampleRate), loop ? 1u : 0u};
 }
 
 }  // namespace
@@ -368,30 +303,19 @@ Clip SynthesizedClips::clip(const std::string& id, int sampleRate) const {
     const int rate = std::clamp(sampleRate, 8000, 192000);
     const std::string path = cachePath(id, rate);
     if (path.empty()) return synthesize(id, rate);
+    // Every kept clip loops (the music); the file says so too, so a clip of another kind is never taken.
+    std::vector<uint8_t> bytes;
     Clip c;
-    if (readKept(path, rate, c)) return c;
-    c = synthesize(id, rate);
-    writeKept(path, c);
-    return c;
-}
-
-std::string defaultCacheDir() {
-    // As for the data folder: a relative XDG_CACHE_HOME is invalid and is ignored.
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::string dir;
-    if (xdg && xdg[0] == '/') {
-        dir = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        dir = home ? home : "";
-        if (dir.empty())
-            if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) dir = pw->pw_dir;
-        if (dir.empty()) return "";
-        while (!dir.empty() && dir.back() == '/') dir.pop_back();
-        dir += "/.cache";
+    if (cache::read(path, clipLabel(rate, true), bytes) && bytes.size() % sizeof(int16_t) == 0) {
+        c.sampleRate = rate;
+        c.loop = true;
+        c.samples.resize(bytes.size() / sizeof(int16_t));
+        std::memcpy(c.samples.data(), bytes.data(), bytes.size());
+        return c;
     }
-    while (!dir.empty() && dir.back() == '/') dir.pop_back();
-    return dir + "/dicefuse";
+    c = synthesize(id, rate);
+    cache::write(path, clipLabel(c.sampleRate, c.loop), c.samples.data(), c.samples.size() * sizeof(int16_t));
+    return c;
 }
 
 Clip synthesize(const std::string& id, int sampleRate) {

@@ -41,7 +41,4 @@ private:
 /// Raised whenever the synthesis of any kept clip changes, so no old file is ever read for a new clip.
 inline constexpr int kSynthesisVersion = 1;
 
-/// The user's cache folder for the game: $XDG_CACHE_HOME/dicefuse, else ~/.cache/dicefuse.
-std::string defaultCacheDir();
-
 }  // namespace scenes::sound
