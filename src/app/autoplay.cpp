@@ -156,6 +156,7 @@ PlannedDrop AutoplayBot::plan() {
     const engine::Vec3 o0 = b.dieOffset(0);
     const engine::Vec3 o1 = pair ? b.dieOffset(1) : engine::Vec3{};
 
+    const std::vector<engine::Vec3> centres = b.cellCentres();
     std::vector<PlannedDrop> moves;
     for (int t = 0; t < (pair ? 4 : 1); ++t) {
         // Each tap turns the piece by a quarter turn in its own direction; the offsets turn with it.
@@ -164,7 +165,7 @@ PlannedDrop AutoplayBot::plan() {
         const engine::Vec3 rel = turn(o1 - o0, degrees);
         for (int k = 0; k < n; ++k) {
             if (!free[size_t(k)]) continue;
-            const engine::Vec3 centre = b.cellObject(k)->position();
+            const engine::Vec3 centre = centres[size_t(k)];
             // The dragged piece is kept inside x in [-3, 3], y in [-5, 5]: die 0 must be reachable.
             const engine::Vec3 piecePos = centre - d0;
             if (std::fabs(piecePos.x) > 3 || std::fabs(piecePos.y) > 5) continue;
@@ -172,7 +173,7 @@ PlannedDrop AutoplayBot::plan() {
             BoardModel after = board;
             putDie(after, k, dice[0]->DiceNumber);
             if (pair) {
-                const int k1 = b.cellAt(centre + rel);
+                const int k1 = b.cellAt(centre + rel, centres);
                 if (k1 < 0 || k1 == k || !free[size_t(k1)]) continue;
                 m.secondCell = k1;
                 putDie(after, k1, dice[1]->DiceNumber);

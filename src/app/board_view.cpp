@@ -139,20 +139,26 @@ engine::Vec3 BoardView::fingerFor(int k) const {
     return {target.x, target.y - pc->OffsetY, 0};
 }
 
-int BoardView::cellAt(const engine::Vec3& p) const {
+int BoardView::cellAt(const engine::Vec3& p) const { return cellAt(p, cellCentres()); }
+
+std::vector<engine::Vec3> BoardView::cellCentres() const {
+    std::vector<engine::Vec3> out(cells_.size());
+    for (int k = 0; k < int(cells_.size()); ++k)
+        if (const engine::Object* c = cellObject(k)) out[size_t(k)] = c->position();
+    return out;
+}
+
+int BoardView::cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& centres) const {
     if (cells_.size() < 2) return cells_.empty() ? -1 : 0;
     // Cells of one board are laid out on a regular grid: neighbours in a row are one spacing apart.
-    const engine::Object* a = cellObject(0);
-    const engine::Object* b = cellObject(1);
-    if (!a || !b) return -1;
-    const engine::Vec3 d = b->position() - a->position();
+    if (!cellObject(0) || !cellObject(1)) return -1;
+    const engine::Vec3 d = centres[1] - centres[0];
     const float half = 0.5f * std::sqrt(d.x * d.x + d.y * d.y);
     int best = -1;
     float bestDist = std::numeric_limits<float>::max();
     for (int k = 0; k < int(cells_.size()); ++k) {
-        const engine::Object* c = cellObject(k);
-        if (!c) continue;
-        const engine::Vec3 q = c->position();
+        if (!cellObject(k)) continue;
+        const engine::Vec3 q = centres[size_t(k)];
         const float dist = std::hypot(q.x - p.x, q.y - p.y);
         if (dist < bestDist) {
             bestDist = dist;

@@ -65,6 +65,10 @@ public:
     engine::Vec3 fingerFor(int k) const;
     /// The cell whose centre lies within half a cell of this world point, or -1.
     int cellAt(const engine::Vec3& p) const;
+    /// The world position of every cell (a cell that is gone at the origin), for many cellAt questions in a row.
+    std::vector<engine::Vec3> cellCentres() const;
+    /// cellAt over centres taken by cellCentres in the same frame.
+    int cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& centres) const;
 
 private:
     engine::World& w_;
