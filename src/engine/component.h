@@ -62,9 +62,10 @@ public:
     bool enabled() const { return enabled_; }
     /// Switching a component on or off calls onEnable/onDisable when its object is active in the hierarchy.
     void setEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    /// (Inline in object.h with destroying: the frame asks them of every component several times a frame.)
+    inline bool isActiveAndEnabled() const;
     /// Destroy() was called on this component or its object; it gets no more calls and goes at frame end.
-    bool destroying() const;
+    inline bool destroying() const;
 
     template <class T>
     T* getComponent() const;

@@ -127,4 +127,10 @@ T* Component::getComponent() const {
     return object_->getComponent<T>();
 }
 
+inline bool Component::destroying() const { return destroying_ || object_->destroying(); }
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying() && object_->activeInHierarchy();
+}
+
 }  // namespace engine
