@@ -264,7 +264,7 @@ using Maker = Clip (*)(int);
 struct Entry {
     const char* id;
     Maker make;
-    bool kept = false;  // worth a cache file: its synthesis takes far longer than reading it back
+    bool loops = false;  // what the clip's `loop` says; a kept file is read back only as the same kind
 };
 // Effects first, the music loop last: the window makes them in this order, and the first taps want effects.
 const Entry kClips[] = {{"click", click},     {"dragback", dragback}, {"merge", merge}, {"newdie", newdie},
@@ -293,7 +293,7 @@ std::string SynthesizedClips::cachePath(const std::string& id, int sampleRate) c
     if (cacheDir_.empty()) return "";
     sampleRate = std::clamp(sampleRate, 8000, 192000);
     for (auto& e : kClips)
-        if (id == e.id && e.kept)
+        if (id == e.id)
             return cacheDir_ + "/" + e.id + "-v" + std::to_string(kSynthesisVersion) + "-" + std::to_string(sampleRate) +
                    ".pcm";
     return "";
@@ -303,12 +303,12 @@ Clip SynthesizedClips::clip(const std::string& id, int sampleRate) const {
     const int rate = std::clamp(sampleRate, 8000, 192000);
     const std::string path = cachePath(id, rate);
     if (path.empty()) return synthesize(id, rate);
-    // Every kept clip loops (the music); the file says so too, so a clip of another kind is never taken.
+    const bool loops = std::find_if(std::begin(kClips), std::end(kClips), [&](const Entry& e) { return id == e.id; })->loops;
     std::vector<uint8_t> bytes;
     Clip c;
-    if (cache::read(path, clipLabel(rate, true), bytes) && bytes.size() % sizeof(int16_t) == 0) {
+    if (cache::read(path, clipLabel(rate, loops), bytes) && bytes.size() % sizeof(int16_t) == 0) {
         c.sampleRate = rate;
-        c.loop = true;
+        c.loop = loops;
         c.samples.resize(bytes.size() / sizeof(int16_t));
         std::memcpy(c.samples.data(), bytes.data(), bytes.size());
         return c;

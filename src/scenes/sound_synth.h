@@ -20,10 +20,11 @@ bool isKnown(const std::string& id);
 /// The clip for `id` at `sampleRate` (8000 … 192000). Unknown ids give an empty clip.
 Clip synthesize(const std::string& id, int sampleRate = 44100);
 
-/// The clips as the back end asks for them. Given a cache folder, the long clips (the music loop, most of a
-/// start's work) are made once and kept there, one file per clip, sample rate and version of the synthesis
-/// (kSynthesisVersion, raised whenever a clip's samples change). A file that does not read back whole and
-/// unchanged is ignored and made again; a folder that cannot be written only costs the synthesis.
+/// The clips as the back end asks for them. Given a cache folder, the clips (the music loop is most of a
+/// start's work, the effects the rest) are made once and kept there, one file per clip, sample rate and
+/// version of the synthesis (kSynthesisVersion, raised whenever a clip's samples change). A file that does
+/// not read back whole and unchanged is ignored and made again; a folder that cannot be written only costs
+/// the synthesis.
 class SynthesizedClips : public engine::SoundClips {
 public:
     SynthesizedClips() = default;
@@ -31,7 +32,7 @@ public:
     const std::vector<std::string>& ids() const override { return clipIds(); }
     Clip clip(const std::string& id, int sampleRate) const override;
 
-    /// Where the clip is kept, or "" when it is not (no cache folder, or a clip made in moments).
+    /// Where the clip is kept, or "" when it is not (no cache folder, or an unknown id).
     std::string cachePath(const std::string& id, int sampleRate) const;
 
 private:

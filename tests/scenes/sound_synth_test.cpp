@@ -151,7 +151,8 @@ TEST(SoundCache, TheMusicIsKeptPerRateAndVersionAndReadsBackAsMade) {
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find("-v" + std::to_string(scenes::sound::kSynthesisVersion) + "-"), std::string::npos);
     EXPECT_NE(path, clips.cachePath("music", 22050));
-    EXPECT_EQ(clips.cachePath("click", 44100), "") << "effects are made in moments and are not kept";
+    EXPECT_NE(clips.cachePath("click", 44100), path);
+    EXPECT_EQ(clips.cachePath("boing", 44100), "") << "an unknown id has no file";
     EXPECT_EQ(scenes::sound::SynthesizedClips().cachePath("music", 44100), "") << "no folder, no cache";
 
     const Clip made = scenes::sound::synthesize("music");
@@ -164,7 +165,13 @@ TEST(SoundCache, TheMusicIsKeptPerRateAndVersionAndReadsBackAsMade) {
     EXPECT_EQ(second.samples, made.samples);
     EXPECT_EQ(second.loop, made.loop);
     EXPECT_EQ(second.sampleRate, 44100);
-    EXPECT_EQ(clips.clip("click", 44100).samples, scenes::sound::synthesize("click").samples);
+    // An effect is kept as what it is: read back, it is still no loop.
+    for (int start = 0; start < 2; ++start) {
+        const Clip click = clips.clip("click", 44100);
+        EXPECT_EQ(click.samples, scenes::sound::synthesize("click").samples);
+        EXPECT_FALSE(click.loop);
+    }
+    EXPECT_TRUE(std::filesystem::exists(clips.cachePath("click", 44100)));
 }
 
 TEST(SoundCache, ADamagedFileIsIgnoredAndMadeAgain) {
