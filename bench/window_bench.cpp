@@ -1,8 +1,8 @@
 // The window build's costs, on SDL's software renderer (what a machine without a GPU draws with; the
 // offscreen video driver needs no display):
 //  - BM_WindowStartToScreenshot: a whole `dicefuse --screenshot` run in-process, from SDL start-up through
-//    the first scene and its first frame to the PNG file, then shut-down (which waits for the music loop
-//    still being made on its worker thread). So it bounds the start-up to first frame from above;
+//    the first scene and its first frame to the PNG file, then shut-down (a screenshot run opens no sound
+//    device). So it bounds the start-up to first frame from above;
 //    "peak_rss_kB" is the process's peak so far.
 //    The cold start of the real binary, exec and dynamic linking included, is measured by
 //    bench/window_start.sh.

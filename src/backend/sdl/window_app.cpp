@@ -235,8 +235,11 @@ private:
             if (timings_)
                 std::cerr << "timing: first frame " << secondsSince(kProcessStart) * 1000 << " ms after start, at unix-ns "
                           << unixNanos() << "\n";
-            audio_->open();
-            mark("sound");
+            // A screenshot run presents once, at its end: it records its sounds and never needs the device.
+            if (!shot_) {
+                audio_->open();
+                mark("sound");
+            }
         }
     }
 
