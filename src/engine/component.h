@@ -23,6 +23,8 @@ struct Overlap {
     Handle<Object> otherObject;
 };
 
+class Component;
+
 namespace detail {
 /// One distinct address per class: a component's exact-class tag. Inline, so every translation unit of the
 /// program agrees on it.
@@ -34,10 +36,7 @@ template <class T>
 const void* classTag() {
     return &ClassTag<T>::id;
 }
-}  // namespace detail
 
-class Component;
-namespace detail {
 /// Whether a class has its own start or update (or inherits one from a class between it and Component).
 /// The frame walks only the components whose class has one: the others' hooks do nothing.
 template <class T>
