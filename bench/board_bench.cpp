@@ -1,6 +1,8 @@
 // Board costs: the merge check and collapse on a full 7 x 7 board of equal dice, and the busiest frame of a
 // long chain (4 -> 5 -> 6 -> 7 -> final die -> blast) on an otherwise full board, played through touches.
 // Budget: the busiest frame within 1 % of a 60 Hz frame (167 us).
+// And the merge search of the board model alone on square boards of 8 to 64 cells a side: the same group
+// of three on an otherwise mismatched board must cost the same whatever the board's size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "backend/headless/headless_runtime.h"
+#include "board/board_model.h"
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
 #include "engine/object.h"
@@ -160,5 +163,26 @@ void BM_BusiestFrameOfLongChain(benchmark::State& state) {
     state.counters["score"] = score;  // 4 collapses of 3 dice (24) and the blast (10): 34 when the chain ran
 }
 BENCHMARK(BM_BusiestFrameOfLongChain)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+/// mergeGroup from the middle die of three 2s in a row, on a side x side board whose other dice repeat 3 4 5 6
+/// so that no other two neighbours are equal.
+void BM_MergeSearchBoardSide(benchmark::State& state) {
+    const int side = int(state.range(0));
+    BoardModel b = BoardModel::empty(side, side);
+    for (int k = 0; k < b.size(); ++k) {
+        b.die[size_t(k)] = 3 + (k % side + 2 * (k / side)) % 4;
+        b.occupied[size_t(k)] = 1;
+    }
+    const int centre = (side / 2) * side + side / 2;
+    for (int k : {centre - 1, centre, centre + 1}) b.die[size_t(k)] = 2;
+    size_t group = 0;
+    for (auto _ : state) {
+        const std::vector<int> g = mergeGroup(b, centre);
+        group = g.size();
+        benchmark::DoNotOptimize(g.data());
+    }
+    state.counters["group"] = double(group);
+}
+BENCHMARK(BM_MergeSearchBoardSide)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -83,13 +83,18 @@ int mergeGroupSize(const std::vector<int>& values, int rows, int columns, int k)
 AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)
     : w_(world), step_(std::move(step)), rng_(seed) {}
 
+const BoardView& AutoplayBot::board() const {
+    if (!board_ || !board_->current()) board_.emplace(w_);
+    return *board_;
+}
+
 void AutoplayBot::step() {
     step_();
     observe();
 }
 
 void AutoplayBot::observe() {
-    const BoardView b(w_);
+    const BoardView& b = board();
     if (int(lastMerged_.size()) != b.cellCount()) lastMerged_.assign(size_t(b.cellCount()), 0);
     for (int k = 0; k < b.cellCount(); ++k) {
         GridCells* c = b.cell(k);
@@ -111,7 +116,7 @@ bool AutoplayBot::gameOverShown() const {
 }
 
 bool AutoplayBot::pieceReady() const {
-    const BoardView b(w_);
+    const BoardView& b = board();
     const DiceCellsParent* pc = b.pieceComponent();
     if (!pc || AppController::of(w_).isDialogue) return false;
     if (!b.manager()->SpawnDiceNumberlist.empty()) return false;  // values still landing
@@ -124,21 +129,24 @@ bool AutoplayBot::pieceReady() const {
 }
 
 bool AutoplayBot::boardQuiet() const {
-    const BoardView b(w_);
+    const BoardView& b = board();
     for (int k = 0; k < b.cellCount(); ++k) {
         const GridCells* c = b.cell(k);
         if (!c) continue;
-        const auto kids = liveChildren(c->gameObject());
-        if (kids.size() > 1 || c->occupied() != (kids.size() == 1)) return false;
+        engine::Object* first = nullptr;
+        size_t kids = 0;
+        for (engine::Object* o : c->gameObject().children())
+            if (!o->destroying() && kids++ == 0) first = o;
+        if (kids > 1 || c->occupied() != (kids == 1)) return false;
         // A final die is about to blast three rows and three columns: the player waits for it. (Dice dropped
         // into the blast before their merge test are lost without a test, and then no next piece comes.)
-        if (!kids.empty() && kids[0]->getComponent<RotationScript>()) return false;
+        if (first && first->getComponent<RotationScript>()) return false;
     }
     return true;
 }
 
 PlannedDrop AutoplayBot::plan() {
-    const BoardView b(w_);
+    const BoardView& b = board();
     const DiceCellsParent* pc = b.pieceComponent();
     const auto dice = b.pieceDice();
     if (!pc || dice.empty() || !b.hasBoard()) return {};
@@ -154,6 +162,7 @@ PlannedDrop AutoplayBot::plan() {
     const engine::Vec3 o0 = b.dieOffset(0);
     const engine::Vec3 o1 = pair ? b.dieOffset(1) : engine::Vec3{};
 
+    const std::vector<engine::Vec3> centres = b.cellCentres();
     std::vector<PlannedDrop> moves;
     for (int t = 0; t < (pair ? 4 : 1); ++t) {
         // Each tap turns the piece by a quarter turn in its own direction; the offsets turn with it.
@@ -162,7 +171,7 @@ PlannedDrop AutoplayBot::plan() {
         const engine::Vec3 rel = turn(o1 - o0, degrees);
         for (int k = 0; k < n; ++k) {
             if (!free[size_t(k)]) continue;
-            const engine::Vec3 centre = b.cellObject(k)->position();
+            const engine::Vec3 centre = centres[size_t(k)];
             // The dragged piece is kept inside x in [-3, 3], y in [-5, 5]: die 0 must be reachable.
             const engine::Vec3 piecePos = centre - d0;
             if (std::fabs(piecePos.x) > 3 || std::fabs(piecePos.y) > 5) continue;
@@ -170,7 +179,7 @@ PlannedDrop AutoplayBot::plan() {
             BoardModel after = board;
             putDie(after, k, dice[0]->DiceNumber);
             if (pair) {
-                const int k1 = b.cellAt(centre + rel);
+                const int k1 = b.cellAt(centre + rel, centres);
                 if (k1 < 0 || k1 == k || !free[size_t(k1)]) continue;
                 m.secondCell = k1;
                 putDie(after, k1, dice[1]->DiceNumber);
@@ -192,7 +201,7 @@ PlannedDrop AutoplayBot::plan() {
 }
 
 GameReport AutoplayBot::playGame() {
-    if (!BoardView(w_).hasBoard()) throw AutoplayError("there is no board to play on");
+    if (!board().hasBoard()) throw AutoplayError("there is no board to play on");
     current_ = {};
     lastMerged_.clear();
     finals_.clear();
@@ -232,13 +241,13 @@ GameReport AutoplayBot::playGame() {
             if (std::string e = tapPiece(w_, stepper); !e.empty()) throw AutoplayError("turn: " + e);
             int frames = 0;
             for (; frames < kMaxTurnFrames; ++frames) {
-                const DiceCellsParent* pc = BoardView(w_).pieceComponent();
+                const DiceCellsParent* pc = board().pieceComponent();
                 if (!pc || !pc->IsRotateFound) break;
                 step();
             }
             if (frames == kMaxTurnFrames) throw AutoplayError("the piece did not finish its turn");
         }
-        const engine::Handle<engine::Object> piece = BoardView(w_).piece();
+        const engine::Handle<engine::Object> piece = board().piece();
         if (std::string e = dragPieceToCell(w_, m.cell, stepper); !e.empty()) throw AutoplayError("drop: " + e);
         // The release decides at once: dropped dice have left the piece, a piece that did not fit still has them.
         if (piece && !liveChildren(*piece).empty()) {
@@ -286,7 +295,7 @@ void AutoplayBot::replay() {
     const double t0 = w_.time().time;
     while (true) {
         GameManager* gm = liveGameManager(w_);
-        if (w_.sceneLoads() > loads && gm && !(engine::Handle<GameManager>(gm) == before) && BoardView(w_).hasBoard())
+        if (w_.sceneLoads() > loads && gm && !(engine::Handle<GameManager>(gm) == before) && board().hasBoard())
             break;
         if (w_.quitRequested()) throw AutoplayError("the game quit");
         if (w_.time().time - t0 > kMaxReplaySeconds) throw AutoplayError("restart did not load a new board");

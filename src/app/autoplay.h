@@ -4,11 +4,14 @@
 // drop that fits, turning a pair first when the drop needs it. It is the soak and benchmark workload.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "app/board_view.h"
 
 namespace engine {
 class World;
@@ -69,6 +72,9 @@ private:
     bool gameOverShown() const;
     /// Notes collapses (a cell's latest collapse die changed) and final dice since the previous frame.
     void observe();
+    /// The board as it is now, through handles found once per board: the bot reads it several times a
+    /// frame, and a fresh look-up of every cell each time was most of its cost.
+    const BoardView& board() const;
 
     engine::World& w_;
     StepFn step_;
@@ -77,6 +83,7 @@ private:
     // Per-cell identity of the latest collapse die, and the final dice seen, for the counters.
     std::vector<uint64_t> lastMerged_;
     std::set<uint64_t> finals_;
+    mutable std::optional<BoardView> board_;
 };
 
 }  // namespace app

@@ -16,6 +16,12 @@ namespace app {
 
 namespace {
 bool alive(const engine::Object* o) { return o && !o->destroying(); }
+
+engine::Object* firstLiveChild(const engine::Object& o) {
+    for (engine::Object* c : o.children())
+        if (alive(c)) return c;
+    return nullptr;
+}
 }  // namespace
 
 GameManager* liveGameManager(engine::World& w) {
@@ -34,32 +40,50 @@ std::vector<engine::Object*> liveChildren(const engine::Object& o) {
 
 BoardView::BoardView(engine::World& w) : w_(w), gm_(liveGameManager(w)) {
     if (!gm_) return;
-    for (const auto& h : gm_->GridAll_CellsObjList) cells_.push_back(h.get());
+    for (const auto& h : gm_->GridAll_CellsObjList) {
+        engine::Object* o = h.get();
+        cells_.push_back(h);
+        cellParts_.emplace_back(o ? o->getComponent<GridCells>() : nullptr);
+    }
 }
+
+bool BoardView::current() const {
+    GameManager* gm = liveGameManager(w_);
+    if (gm != gm_.get()) return false;
+    if (!gm) return true;
+    const auto& now = gm->GridAll_CellsObjList;
+    if (now.size() != cells_.size()) return false;
+    for (size_t k = 0; k < now.size(); ++k)
+        if (!(now[k] == cells_[k])) return false;
+    return true;
+}
+
+GameManager* BoardView::manager() const { return gm_.get(); }
 
 int BoardView::rows() const { return gm_ ? gm_->gridRowsValue : 0; }
 int BoardView::columns() const { return gm_ ? gm_->gridColumnsValue : 0; }
 
 engine::Object* BoardView::cellObject(int k) const {
     if (k < 0 || k >= int(cells_.size())) return nullptr;
-    return alive(cells_[size_t(k)]) ? cells_[size_t(k)] : nullptr;
+    engine::Object* o = cells_[size_t(k)].get();
+    return alive(o) ? o : nullptr;
 }
 
 GridCells* BoardView::cell(int k) const {
-    engine::Object* o = cellObject(k);
-    return o ? o->getComponent<GridCells>() : nullptr;
+    if (!cellObject(k)) return nullptr;
+    GridCells* c = cellParts_[size_t(k)].get();
+    return c && !c->destroying() ? c : nullptr;
 }
 
 DiceCells* BoardView::dieOn(int k) const {
     engine::Object* o = cellObject(k);
-    if (!o) return nullptr;
-    auto kids = liveChildren(*o);
-    return kids.empty() ? nullptr : kids[0]->getComponent<DiceCells>();
+    engine::Object* first = o ? firstLiveChild(*o) : nullptr;
+    return first ? first->getComponent<DiceCells>() : nullptr;
 }
 
 bool BoardView::dropTarget(int k) const {
     GridCells* c = cell(k);
-    return c && !c->occupied() && liveChildren(c->gameObject()).empty();
+    return c && !c->occupied() && !firstLiveChild(c->gameObject());
 }
 
 engine::Object* BoardView::piece() const {
@@ -115,20 +139,26 @@ engine::Vec3 BoardView::fingerFor(int k) const {
     return {target.x, target.y - pc->OffsetY, 0};
 }
 
-int BoardView::cellAt(const engine::Vec3& p) const {
+int BoardView::cellAt(const engine::Vec3& p) const { return cellAt(p, cellCentres()); }
+
+std::vector<engine::Vec3> BoardView::cellCentres() const {
+    std::vector<engine::Vec3> out(cells_.size());
+    for (int k = 0; k < int(cells_.size()); ++k)
+        if (const engine::Object* c = cellObject(k)) out[size_t(k)] = c->position();
+    return out;
+}
+
+int BoardView::cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& centres) const {
     if (cells_.size() < 2) return cells_.empty() ? -1 : 0;
     // Cells of one board are laid out on a regular grid: neighbours in a row are one spacing apart.
-    const engine::Object* a = cellObject(0);
-    const engine::Object* b = cellObject(1);
-    if (!a || !b) return -1;
-    const engine::Vec3 d = b->position() - a->position();
+    if (!cellObject(0) || !cellObject(1)) return -1;
+    const engine::Vec3 d = centres[1] - centres[0];
     const float half = 0.5f * std::sqrt(d.x * d.x + d.y * d.y);
     int best = -1;
     float bestDist = std::numeric_limits<float>::max();
     for (int k = 0; k < int(cells_.size()); ++k) {
-        const engine::Object* c = cellObject(k);
-        if (!c) continue;
-        const engine::Vec3 q = c->position();
+        if (!cellObject(k)) continue;
+        const engine::Vec3 q = centres[size_t(k)];
         const float dist = std::hypot(q.x - p.x, q.y - p.y);
         if (dist < bestDist) {
             bestDist = dist;

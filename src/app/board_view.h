@@ -4,6 +4,7 @@
 // of its dice over a cell. Reading only; nothing here changes the game.
 #include <vector>
 
+#include "engine/handle.h"
 #include "engine/math.h"
 
 class GameManager;
@@ -25,11 +26,17 @@ GameManager* liveGameManager(engine::World& w);
 std::vector<engine::Object*> liveChildren(const engine::Object& o);
 
 /// The board scene as the player sees it at this moment. Empty (no controller, no cells) elsewhere.
+/// It holds the controller, the cells and their cell components by handle, found once; a view kept across
+/// frames stays right as long as `current()` holds (the bot keeps one for a whole board and reads it
+/// every frame).
 class BoardView {
 public:
     explicit BoardView(engine::World& w);
 
-    GameManager* manager() const { return gm_; }
+    /// The live controller is still this view's and its cells are still these.
+    bool current() const;
+
+    GameManager* manager() const;
     bool hasBoard() const { return !cells_.empty(); }
     int rows() const;
     int columns() const;
@@ -58,11 +65,16 @@ public:
     engine::Vec3 fingerFor(int k) const;
     /// The cell whose centre lies within half a cell of this world point, or -1.
     int cellAt(const engine::Vec3& p) const;
+    /// The world position of every cell (a cell that is gone at the origin), for many cellAt questions in a row.
+    std::vector<engine::Vec3> cellCentres() const;
+    /// cellAt over centres taken by cellCentres in the same frame.
+    int cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& centres) const;
 
 private:
     engine::World& w_;
-    GameManager* gm_ = nullptr;
-    std::vector<engine::Object*> cells_;
+    engine::Handle<GameManager> gm_;
+    std::vector<engine::Handle<engine::Object>> cells_;
+    std::vector<engine::Handle<GridCells>> cellParts_;  // each cell's GridCells, as found with the cell
 };
 
 /// The object that a touch down at this world point would reach, widgets first, as the engine picks it.

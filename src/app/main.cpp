@@ -15,6 +15,8 @@
 #include "backend/sdl/png.h"
 #include "backend/sdl/window_app.h"
 #include "scenes/art.h"
+#include "scenes/art_cache.h"
+#include "scenes/cache_file.h"
 #include "scenes/sound_synth.h"
 #endif
 
@@ -181,8 +183,10 @@ int main(int argc, char** argv) {
         scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
         const scenes::Services services =
             options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
-        const scenes::art::ProceduralArt art;
-        const scenes::sound::SynthesizedClips sounds;
+        // The music loop and the large pictures are made once per build and kept in the user's cache folder.
+        const scenes::art::ProceduralArt drawn;
+        const scenes::KeptArt art(drawn, scenes::cache::defaultDir(), scenes::cache::buildKey());
+        const scenes::sound::SynthesizedClips sounds(scenes::cache::defaultDir());
         return sdlwin::runWindow(
             options, art, sounds,
             [services](engine::World& world) {

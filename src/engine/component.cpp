@@ -12,10 +12,6 @@ const MethodTable& Component::methods() const {
 
 World& Component::world() const { return object_->world(); }
 
-bool Component::destroying() const { return destroying_ || object_->destroying(); }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroying() && object_->activeInHierarchy(); }
-
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

@@ -2,6 +2,9 @@
 // Components: the behaviour attached to objects. The engine calls the lifecycle hooks in one fixed order
 // (see World::step) and the game's classes override the ones they need.
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/handle.h"
 #include "engine/methods.h"
@@ -20,6 +23,28 @@ struct Overlap {
     Handle<Object> otherObject;
 };
 
+class Component;
+
+namespace detail {
+/// One distinct address per class: a component's exact-class tag. Inline, so every translation unit of the
+/// program agrees on it.
+template <class T>
+struct ClassTag {
+    static constexpr char id = 0;
+};
+template <class T>
+const void* classTag() {
+    return &ClassTag<T>::id;
+}
+
+/// Whether a class has its own start or update (or inherits one from a class between it and Component).
+/// The frame walks only the components whose class has one: the others' hooks do nothing.
+template <class T>
+constexpr bool hasOwnUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+template <class T>
+constexpr bool hasOwnStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
+}  // namespace detail
+
 class Component : public Entity {
 public:
     Component() = default;
@@ -36,12 +61,22 @@ public:
     bool enabled() const { return enabled_; }
     /// Switching a component on or off calls onEnable/onDisable when its object is active in the hierarchy.
     void setEnabled(bool on);
-    bool isActiveAndEnabled() const;
+    /// (Inline in object.h with destroying: the frame asks them of every component several times a frame.)
+    inline bool isActiveAndEnabled() const;
     /// Destroy() was called on this component or its object; it gets no more calls and goes at frame end.
-    bool destroying() const;
+    inline bool destroying() const;
 
     template <class T>
     T* getComponent() const;
+    /// This component as a T, or nullptr: the same answer as dynamic_cast<T*>, but the common cases (this is
+    /// exactly a T, or of a class already known not to be a T) cost a compare or a short table look-up
+    /// instead of the cast's walk of type names. Only a subclass of T, asked for as T, still takes the cast.
+    template <class T>
+    T* as();
+    template <class T>
+    const T* as() const {
+        return const_cast<Component*>(this)->as<T>();
+    }
 
     // --- lifecycle, overridden by the game's classes ---
     virtual void awake() {}          ///< at creation (deferred while the object is inactive)
@@ -82,6 +117,36 @@ private:
     bool destroying_ = false;
     bool inBatch_ = false;      // built by a template or scene that has not finished yet
     uint64_t createdFrame_ = 0;
+    // detail::classTag of the class it was made as, and whether that class has its own update and start;
+    // set by Object::addComponent, the only way a component joins an object.
+    const void* classTag_ = nullptr;
+    bool updates_ = true;
+    bool starts_ = true;
 };
+
+namespace detail {
+/// Which exact classes derive from T, learnt from one cast per class: whether dynamic_cast<T*> succeeds
+/// depends only on the object's class, never on the instance. Per thread, so worlds on different threads
+/// never share a table; the few dozen component classes keep each table short.
+template <class T>
+bool derivesFrom(const void* exactTag, Component* sample) {
+    thread_local std::vector<std::pair<const void*, bool>> known;
+    for (const auto& [tag, yes] : known)
+        if (tag == exactTag) return yes;
+    const bool yes = dynamic_cast<T*>(sample) != nullptr;
+    known.emplace_back(exactTag, yes);
+    return yes;
+}
+}  // namespace detail
+
+template <class T>
+T* Component::as() {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (classTag_ == detail::classTag<T>()) return static_cast<T*>(this);
+        if constexpr (std::is_final_v<T>) return nullptr;
+    }
+    // Not made as a T: it is one only as a subclass (or, for an interface beside Component, a sibling base).
+    return detail::derivesFrom<T>(classTag_, this) ? dynamic_cast<T*>(this) : nullptr;
+}
 
 }  // namespace engine

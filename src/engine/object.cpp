@@ -21,16 +21,18 @@ Object::Object(World& world, std::string name) : world_(&world), name_(std::move
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+void Object::refreshActiveInHierarchy() {
+    const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree below follows this object's value, so it is right too
+    activeInHierarchy_ = now;
+    for (Object* c : children_) c->refreshActiveInHierarchy();
 }
 
 void Object::setActive(bool on) {
     if (active_ == on) return;
     const bool before = activeInHierarchy();
     active_ = on;
+    refreshActiveInHierarchy();
     const bool after = activeInHierarchy();
     if (before != after) world_->activationChanged(this, after);
 }
@@ -101,6 +103,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    refreshActiveInHierarchy();
     if (keepWorld) {
         setPosition(wp);
         setEuler(we);

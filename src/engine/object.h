@@ -23,7 +23,9 @@ public:
 
     // --- activation ---
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    /// Its own flag and every ancestor's are on. Kept up to date when a flag or a parent changes, because the
+    /// frame asks it of every component several times a frame.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Activating calls (the first time) awake, then onEnable, on the components that become active;
     /// deactivating calls onDisable and ends their routines.
     void setActive(bool on);
@@ -69,20 +71,23 @@ public:
     T& addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
+        c->classTag_ = detail::classTag<T>();
+        c->updates_ = detail::hasOwnUpdate<T>;
+        c->starts_ = detail::hasOwnStart<T>;
         attach(std::move(c));
         return ref;
     }
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+            if (auto* t = c->template as<T>(); t && !c->destroying_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = c->template as<T>(); t && !c->destroying_) out.push_back(t);
         return out;
     }
     /// First component of this class on the object or any descendant, depth first.
@@ -99,11 +104,13 @@ public:
 private:
     friend class World;
     void attach(std::unique_ptr<Component> c);
-    void setActiveInHierarchyChanged(bool nowActive);
+    /// Works out activeInHierarchy again for this object and its subtree, from the parent's.
+    void refreshActiveInHierarchy();
 
     World* world_;
     std::string name_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool dead_ = false;  // destroyed; deleted at the next compaction
     bool kept_ = false;
@@ -118,6 +125,12 @@ private:
 template <class T>
 T* Component::getComponent() const {
     return object_->getComponent<T>();
+}
+
+inline bool Component::destroying() const { return destroying_ || object_->destroying(); }
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying() && object_->activeInHierarchy();
 }
 
 }  // namespace engine

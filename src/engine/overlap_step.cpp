@@ -8,25 +8,32 @@
 namespace engine {
 
 void OverlapStep::run(const std::vector<Collider*>& colliders) {
-    // Bounds are computed once per area per step. Only pairs with different bodies can report, so each
-    // moving area (body != 0) is tested against every other area, and static scenery never against itself.
+    // Bounds are computed once per area per step. Only pairs with different bodies can report: a moving area
+    // (body != 0) is tested against every later area, a static one only against the later moving ones, so
+    // static scenery is never tested against itself. Either way the pairs come out by the first area's
+    // registration order, then the second's.
     std::vector<Live>& live = live_;
     live.clear();
-    bool anyMoving = false;
+    moving_.clear();
     for (Collider* c : colliders) {
-        if (c->destroying() || !c->detectsOverlaps || !c->isActiveAndEnabled()) continue;
-        live.push_back({c, c->bounds()});
-        anyMoving = anyMoving || c->body != 0;
+        if (!c->detectsOverlaps || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying
+        if (c->body != 0) moving_.push_back(live.size());
+        live.push_back({c, c->body, c->bounds()});
     }
     std::vector<Pair>& now = now_;
     now.clear();
-    if (anyMoving) {
+    auto test = [&](const Live& a, const Live& b) {
+        if (a.body == b.body || !Collider::overlap(a.b, b.b)) return;  // one body, or both static
+        now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
+    };
+    if (!moving_.empty()) {
         for (size_t i = 0; i < live.size(); ++i) {
             const Live& a = live[i];
-            for (size_t j = i + 1; j < live.size(); ++j) {
-                const Live& b = live[j];
-                if (a.c->body == b.c->body || !Collider::overlap(a.b, b.b)) continue;  // one body, or both static
-                now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
+            if (a.body != 0) {
+                for (size_t j = i + 1; j < live.size(); ++j) test(a, live[j]);
+            } else {
+                for (auto m = std::upper_bound(moving_.begin(), moving_.end(), i); m != moving_.end(); ++m)
+                    test(a, live[*m]);
             }
         }
     }

@@ -30,11 +30,13 @@ private:
     static Key key(const Pair& p) { return {p.a.id(), p.b.id()}; }
     struct Live {
         Collider* c;
+        int body;
         Collider::Bounds b;
     };
     std::vector<Pair> pairs_;  // overlapping at the last step, in the order they began
     // Working lists of one step, kept from step to step so that a frame allocates nothing here.
     std::vector<Live> live_;
+    std::vector<size_t> moving_;  // indexes into live_ of the areas with a body, ascending
     std::vector<Pair> now_, ordered_;
     std::vector<Key> sorted_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 
 #include "engine/collider.h"
 #include "engine/tween.h"
@@ -53,6 +52,8 @@ void World::componentAdded(Component* c) {
     c->join(slots_.table());
     c->createdFrame_ = time_.frame;
     components_.push_back(c);
+    if (c->starts_ || c->updates_) unstarted_.push_back(c);
+    if (c->updates_) updaters_.push_back(c);
     if (!batches_.empty()) {
         c->inBatch_ = true;
         batches_.back()->push_back(c);
@@ -118,6 +119,7 @@ void World::destroy(Object* obj, double delay) {
 void World::destroy(Component* c) {
     if (!c || c->destroying_) return;
     c->destroying_ = true;
+    loneDestroyed_.push_back(c);
     needsCompact_ = true;
 }
 
@@ -173,24 +175,26 @@ void World::step(double dt) {
 }
 
 void World::runStart() {
-    // By index up to the count at the start of the phase: components added meanwhile only append, and
-    // nothing is deleted before runEnd, so no copy of the list is needed.
-    const size_t n = components_.size();
+    // By index up to the count at the start of the phase: components added meanwhile only append (and were
+    // made this frame, so they wait for the next), and nothing is deleted before runEnd.
+    const size_t n = unstarted_.size();
+    bool anyStarted = false;
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ || !c->awoken_ || c->createdFrame_ >= time_.frame || c->destroying() || !c->isActiveAndEnabled())
-            continue;
+        Component* c = unstarted_[i];
+        if (c->started_ || !c->awoken_ || c->createdFrame_ >= time_.frame || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        anyStarted = true;
         c->start();
     }
+    if (anyStarted) eraseIf(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 void World::runUpdate() {
     // A copy of the list, not an index walk: it measured faster in engine_frame_bench, and it leaves
     // updates free to add components.
-    const std::vector<Component*> snapshot = components_;
+    const std::vector<Component*> snapshot = updaters_;
     for (auto* c : snapshot) {
-        if (!c->started_ || c->destroying() || !c->isActiveAndEnabled()) continue;
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying either
         c->update();
     }
 }
@@ -204,7 +208,7 @@ void World::runAnimation() {
     const size_t n = animated_.size();  // entries added during ticks start next frame
     for (size_t i = 0; i < n; ++i) {
         Component* c = animated_[i].owner.get();
-        if (!c || c->destroying() || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->isActiveAndEnabled()) continue;
         auto tick = animated_[i].tick;  // the vector may grow during the call
         tick(time_.delta);
     }
@@ -263,6 +267,7 @@ void World::destroyNow(Object* obj) {
         auto& sib = p->children_;
         sib.erase(std::find(sib.begin(), sib.end(), obj));
         obj->parent_ = nullptr;
+        obj->refreshActiveInHierarchy();
     }
     needsCompact_ = true;
 }
@@ -270,27 +275,30 @@ void World::destroyNow(Object* obj) {
 void World::compact() {
     if (!needsCompact_ || guardRefuses(part_ == FramePart::Phases, "compacting the object lists")) return;
     needsCompact_ = false;
-    // Components destroyed on their own (not with their object).
-    for (auto& o : objects_) {
-        if (o->dead_) continue;
-        auto& comps = o->components_;
-        for (auto& c : comps)
-            if (c->destroying_ && c->enabledSent_) {
-                c->enabledSent_ = false;
-                c->onDisable();
-            }
-        for (auto& c : comps)
-            if (c->destroying_) {
-                stopRoutines(c.get());
-                c->onDestroy();
-            }
-    }
-    std::unordered_set<const Component*> deadComps;
-    for (auto& o : objects_)
-        for (auto& c : o->components_)
-            if (o->dead_ || c->destroying_) deadComps.insert(c.get());
-    auto isDead = [&](const Component* c) { return deadComps.count(c) > 0; };
+    // Components destroyed on their own (not with their object), object by object in creation order. Only
+    // a frame that destroyed one walks the objects for them.
+    const bool lone = !loneDestroyed_.empty();
+    loneDestroyed_.clear();
+    if (lone)
+        for (auto& o : objects_) {
+            if (o->dead_) continue;
+            auto& comps = o->components_;
+            for (auto& c : comps)
+                if (c->destroying_ && c->enabledSent_) {
+                    c->enabledSent_ = false;
+                    c->onDisable();
+                }
+            for (auto& c : comps)
+                if (c->destroying_) {
+                    stopRoutines(c.get());
+                    c->onDestroy();
+                }
+        }
+    // Every listed component belongs to an object still in objects_, so its flags say whether it goes.
+    auto isDead = [](const Component* c) { return c->destroying_ || c->object_->dead_; };
     eraseIf(components_, isDead);
+    eraseIf(unstarted_, isDead);
+    eraseIf(updaters_, isDead);
     eraseIf(colliders_, isDead);
     eraseIf(widgets_, isDead);
     eraseIf(animated_, [&](const Animated& a) { return !a.owner || isDead(a.owner.get()); });
@@ -299,8 +307,9 @@ void World::compact() {
     for (auto& o : objects_)
         if (o->dead_) deadObjs.push_back(std::move(o));
     eraseIf(objects_, [](const std::unique_ptr<Object>& o) { return !o; });
-    for (auto& o : objects_)
-        eraseIf(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroying_; });
+    if (lone)
+        for (auto& o : objects_)
+            eraseIf(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroying_; });
     // Dead objects may still point at each other as parent and child; clear that before they go.
     for (auto& o : deadObjs) {
         o->children_.clear();

@@ -101,7 +101,8 @@ public:
     Component* findComponent(const std::string& className) const;
     template <class T>
     T* findComponent() const {
-        return dynamic_cast<T*>(findComponent(T::kClassName));
+        Component* c = findComponent(T::kClassName);
+        return c ? c->as<T>() : nullptr;
     }
     std::vector<Object*> roots() const;
     ObjectView objects() const { return ObjectView(objects_); }
@@ -239,6 +240,14 @@ private:
     // compaction drops it (and so deletes it) with the components destroyed on their own.
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Component*> components_;  // creation order
+    // Components not started yet whose class has a start or an update, in creation order: the start phase
+    // walks these, not every component (for the others starting changes nothing). A component leaves the
+    // list when it starts or goes; one that waits (disabled, or on an inactive object) stays until it can.
+    std::vector<Component*> unstarted_;
+    // Components whose class has its own update, in creation order: the update phase walks these.
+    std::vector<Component*> updaters_;
+    // Components destroyed on their own (not with their object) since the last compaction.
+    std::vector<Component*> loneDestroyed_;
     std::vector<Collider*> colliders_;
     std::vector<Widget*> widgets_;
     std::vector<Animated> animated_;

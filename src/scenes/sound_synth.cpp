@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#include "scenes/cache_file.h"
 
 namespace scenes::sound {
 namespace {
@@ -16,7 +19,9 @@ float sine(double phase) {
         for (size_t i = 0; i < t.size(); i++) t[i] = float(std::sin(2 * kPi * double(i) / 4096.0));
         return t;
     }();
-    phase -= std::floor(phase);
+    // Phases never run below zero, so dropping the whole turns is a truncation (floor is a library call on
+    // the baseline instruction set, and this runs for every oscillator sample).
+    phase -= double(static_cast<long long>(phase));
     const double x = phase * 4096.0;
     const size_t i = size_t(x);
     const float f = float(x - double(i));
@@ -60,24 +65,54 @@ struct Buf {
     long at(double t) const { return long(std::lround(t * sr)); }
 };
 
-/// Attack ramp then exponential decay.
-float env(double t, double attack, double tau) {
-    if (t < 0) return 0;
-    if (t < attack) return float(t / attack);
-    return float(std::exp(-(t - attack) / tau));
-}
+/// A linear attack ramp to 1 over `attack` seconds, held at 1 until `hold` (no earlier than the attack's
+/// end), then an exponential decay with time constant `tau`.
+struct Envelope {
+    double attack, hold, tau;
+};
+/// An effect's usual shape: the decay starts as the attack ends.
+Envelope decay(double attack, double tau) { return {attack, attack, tau}; }
+
+/// An envelope read one sample after the other from its start. The decay is one exp() where it begins and a
+/// product per sample after that: the music runs millions of envelope samples.
+class EnvelopeSteps {
+public:
+    EnvelopeSteps(const Envelope& e, int sr) : e_(e), sr_(sr), fall_(std::exp(-1.0 / (e.tau * sr))) {}
+    /// The level at the next sample (the first call gives the level at time 0).
+    float next() {
+        const double t = double(k_++) / sr_;
+        if (t < e_.attack) return float(t / e_.attack);
+        if (t < e_.hold) return 1.0f;
+        level_ = level_ < 0 ? std::exp(-(t - e_.hold) / e_.tau) : level_ * fall_;
+        return float(level_);
+    }
+
+private:
+    Envelope e_;
+    int sr_;
+    double fall_;
+    double level_ = -1;  // below zero until the decay has begun
+    long k_ = 0;
+};
 
 /// A tone whose frequency follows freq(t) (phase integrated, so sweeps stay smooth), with partials.
-template <class Freq, class Env>
-void tone(Buf& b, double start, double dur, Freq freq, Env envelope, float amp,
+/// Samples are added where Buf::add would put them, but the looping buffer's wrap is carried along as the
+/// index moves instead of being worked out by division for each sample.
+template <class Freq>
+void tone(Buf& b, double start, double dur, Freq freq, const Envelope& shape, float amp,
           std::initializer_list<std::pair<float, float>> partials = {{1.0f, 1.0f}}) {
-    const long i0 = b.at(start), n = b.at(dur);
+    const long n = b.at(dur), size = long(b.s.size());
+    long i = b.at(start);
+    if (b.wrap && size > 0) i = ((i % size) + size) % size;
+    EnvelopeSteps envelope(shape, b.sr);
     double phase = 0;
-    for (long k = 0; k < n; k++) {
+    for (long k = 0; k < n; k++, i++) {
         const double t = double(k) / b.sr;
         float v = 0;
         for (auto [mult, a] : partials) v += a * sine(phase * mult);
-        b.add(i0 + k, v * envelope(t) * amp);
+        const float level = envelope.next();
+        if (b.wrap && i == size) i = 0;
+        if (i >= 0 && i < size) b.s[size_t(i)] += v * level * amp;
         phase += freq(t) / b.sr;
     }
 }
@@ -107,14 +142,15 @@ Clip finish(Buf& b, float peak) {
 
 Clip click(int sr) {
     Buf b(sr, 0.06, false);
-    tone(b, 0, 0.06, [](double) { return 2200.0; }, [](double t) { return env(t, 0.0005, 0.010); }, 0.5f);
-    tone(b, 0, 0.06, [](double) { return 3300.0; }, [](double t) { return env(t, 0.0005, 0.006); }, 0.25f);
+    tone(b, 0, 0.06, [](double) { return 2200.0; }, decay(0.0005, 0.010), 0.5f);
+    tone(b, 0, 0.06, [](double) { return 3300.0; }, decay(0.0005, 0.006), 0.25f);
     Noise n;
+    EnvelopeSteps edge(decay(0.0003, 0.003), sr);
     float prev = 0;
     for (long k = 0; k < b.at(0.02); k++) {
         const float x = n.next(), hp = x - prev;  // a crisp edge: differentiated noise
         prev = x;
-        b.add(k, hp * 0.12f * env(double(k) / sr, 0.0003, 0.003));
+        b.add(k, hp * 0.12f * edge.next());
     }
     return finish(b, 0.7f);
 }
@@ -122,27 +158,28 @@ Clip click(int sr) {
 Clip dragback(int sr) {
     Buf b(sr, 0.25, false);
     tone(b, 0, 0.25, [](double t) { return expSweep(620, 260, t, 0.22); },
-         [](double t) { return env(t, 0.004, 0.09); }, 0.55f, {{1.0f, 1.0f}, {2.0f, 0.25f}});
+         decay(0.004, 0.09), 0.55f, {{1.0f, 1.0f}, {2.0f, 0.25f}});
     return finish(b, 0.7f);
 }
 
 Clip newdie(int sr) {
     Buf b(sr, 0.2, false);
     tone(b, 0, 0.2, [](double t) { return expSweep(380, 980, t, 0.08); },
-         [](double t) { return env(t, 0.002, 0.05); }, 0.5f, {{1.0f, 1.0f}, {2.0f, 0.15f}});
+         decay(0.002, 0.05), 0.5f, {{1.0f, 1.0f}, {2.0f, 0.15f}});
     return finish(b, 0.65f);
 }
 
 Clip placed(int sr) {
     Buf b(sr, 0.18, false);
     tone(b, 0, 0.18, [](double t) { return expSweep(170, 95, t, 0.1); },
-         [](double t) { return env(t, 0.001, 0.05); }, 0.8f);
+         decay(0.001, 0.05), 0.8f);
     Noise n;
     float lp = 0;
     const float k = 1 - float(std::exp(-2 * kPi * 800.0 / sr));
+    EnvelopeSteps thump(decay(0.0005, 0.015), sr);
     for (long i = 0; i < b.at(0.06); i++) {
         lp += k * (n.next() - lp);
-        b.add(i, lp * 0.9f * env(double(i) / sr, 0.0005, 0.015));
+        b.add(i, lp * 0.9f * thump.next());
     }
     return finish(b, 0.8f);
 }
@@ -155,7 +192,7 @@ Clip merge(int sr) {
         const double f = midiHz(notes[i]);
         const float amp = i == 3 ? 0.15f : 0.35f;
         tone(b, 0.07 * i, 0.7 - 0.07 * i, [f](double) { return f; },
-             [](double t) { return env(t, 0.002, 0.16); }, amp, {{1.0f, 1.0f}, {2.76f, 0.3f}, {5.4f, 0.08f}});
+             decay(0.002, 0.16), amp, {{1.0f, 1.0f}, {2.76f, 0.3f}, {5.4f, 0.08f}});
     }
     return finish(b, 0.75f);
 }
@@ -164,13 +201,14 @@ Clip destroy(int sr) {
     Buf b(sr, 0.55, false);
     Noise n;
     Svf f;
+    EnvelopeSteps crash(decay(0.003, 0.15), sr);
     for (long i = 0; i < b.at(0.55); i++) {
         const double t = double(i) / sr;
         const float cut = float(expSweep(4000, 300, t, 0.45));
-        b.add(i, f.bandpass(n.next(), cut, 0.5f, sr) * 0.8f * env(t, 0.003, 0.15));
+        b.add(i, f.bandpass(n.next(), cut, 0.5f, sr) * 0.8f * crash.next());
     }
     tone(b, 0, 0.5, [](double t) { return expSweep(520, 130, t, 0.4); },
-         [](double t) { return env(t, 0.003, 0.12); }, 0.25f);
+         decay(0.003, 0.12), 0.25f);
     return finish(b, 0.75f);
 }
 
@@ -203,11 +241,7 @@ Clip music(int sr) {
             for (double detune : {0.9985, 1.0015}) {
                 const double f = midiHz(chords[c][k]) * detune;
                 tone(b, t0, bar + 1.2, [f](double) { return f; },
-                     [bar](double t) {
-                         const double a = std::min(1.0, t / 0.8);
-                         const double r = t > bar ? std::exp(-(t - bar) / 0.35) : 1.0;
-                         return float(a * r);
-                     },
+                     Envelope{0.8, bar, 0.35},
                      0.045f, {{1.0f, 1.0f}, {3.0f, 0.12f}});
             }
         }
@@ -215,11 +249,11 @@ Clip music(int sr) {
             const double f = midiHz(chords[c][arp[e]] + 12);
             const float amp = e % 2 ? 0.065f : 0.09f;
             tone(b, t0 + e * beat * 0.5, 1.2, [f](double) { return f; },
-                 [](double t) { return env(t, 0.004, 0.3); }, amp, {{1.0f, 1.0f}, {2.0f, 0.25f}});
+                 decay(0.004, 0.3), amp, {{1.0f, 1.0f}, {2.0f, 0.25f}});
         }
         for (int h = 0; h < 2; h++) {
             const double f = midiHz(bass[c]);
-            tone(b, t0 + h * beat * 2, 1.4, [f](double) { return f; }, [](double t) { return env(t, 0.01, 0.5); },
+            tone(b, t0 + h * beat * 2, 1.4, [f](double) { return f; }, decay(0.01, 0.5),
                  0.16f, {{1.0f, 1.0f}, {2.0f, 0.2f}});
         }
     }
@@ -230,10 +264,15 @@ using Maker = Clip (*)(int);
 struct Entry {
     const char* id;
     Maker make;
+    bool loops = false;  // what the clip's `loop` says; a kept file is read back only as the same kind
 };
 // Effects first, the music loop last: the window makes them in this order, and the first taps want effects.
 const Entry kClips[] = {{"click", click},     {"dragback", dragback}, {"merge", merge}, {"newdie", newdie},
-                        {"placed", placed},   {"destroy", destroy},   {"swipe", swipe}, {"music", music}};
+                        {"placed", placed},   {"destroy", destroy},   {"swipe", swipe}, {"music", music, true}};
+
+constexpr scenes::cache::Label clipLabel(int sampleRate, bool loop) {
+    return {{'c', 'l', 'i', 'p'}, uint32_t(sampleRate), loop ? 1u : 0u};
+}
 
 }  // namespace
 
@@ -248,6 +287,35 @@ const std::vector<std::string>& clipIds() {
 
 bool isKnown(const std::string& id) {
     return std::any_of(std::begin(kClips), std::end(kClips), [&](const Entry& e) { return id == e.id; });
+}
+
+std::string SynthesizedClips::cachePath(const std::string& id, int sampleRate) const {
+    if (cacheDir_.empty()) return "";
+    sampleRate = std::clamp(sampleRate, 8000, 192000);
+    for (auto& e : kClips)
+        if (id == e.id)
+            return cacheDir_ + "/" + e.id + "-v" + std::to_string(kSynthesisVersion) + "-" + std::to_string(sampleRate) +
+                   ".pcm";
+    return "";
+}
+
+Clip SynthesizedClips::clip(const std::string& id, int sampleRate) const {
+    const int rate = std::clamp(sampleRate, 8000, 192000);
+    const std::string path = cachePath(id, rate);
+    if (path.empty()) return synthesize(id, rate);
+    const bool loops = std::find_if(std::begin(kClips), std::end(kClips), [&](const Entry& e) { return id == e.id; })->loops;
+    std::vector<uint8_t> bytes;
+    Clip c;
+    if (cache::read(path, clipLabel(rate, loops), bytes) && bytes.size() % sizeof(int16_t) == 0) {
+        c.sampleRate = rate;
+        c.loop = loops;
+        c.samples.resize(bytes.size() / sizeof(int16_t));
+        std::memcpy(c.samples.data(), bytes.data(), bytes.size());
+        return c;
+    }
+    c = synthesize(id, rate);
+    cache::write(path, clipLabel(c.sampleRate, c.loop), c.samples.data(), c.samples.size() * sizeof(int16_t));
+    return c;
 }
 
 Clip synthesize(const std::string& id, int sampleRate) {

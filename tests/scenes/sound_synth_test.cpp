@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -112,3 +116,98 @@ TEST(SoundSynth, UnknownIdGivesAnEmptyClip) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A fresh folder for one test's cache files, removed afterwards.
+struct CacheDir {
+    std::filesystem::path path;
+    CacheDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dicefuse-clips-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~CacheDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::vector<char> bytesOf(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& file, const std::vector<char>& bytes) {
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+}  // namespace
+
+TEST(SoundCache, TheMusicIsKeptPerRateAndVersionAndReadsBackAsMade) {
+    CacheDir dir;
+    const scenes::sound::SynthesizedClips clips((dir.path / "dicefuse").string());
+    const std::string path = clips.cachePath("music", 44100);
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(path.find("-v" + std::to_string(scenes::sound::kSynthesisVersion) + "-"), std::string::npos);
+    EXPECT_NE(path, clips.cachePath("music", 22050));
+    EXPECT_NE(clips.cachePath("click", 44100), path);
+    EXPECT_EQ(clips.cachePath("boing", 44100), "") << "an unknown id has no file";
+    EXPECT_EQ(scenes::sound::SynthesizedClips().cachePath("music", 44100), "") << "no folder, no cache";
+
+    const Clip made = scenes::sound::synthesize("music");
+    const Clip first = clips.clip("music", 44100);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(first.samples, made.samples);
+    // The second start reads the file: changing the samples in it (with a matching checksum) would show
+    // through, so check the file's contents and the read-back clip together.
+    const Clip second = clips.clip("music", 44100);
+    EXPECT_EQ(second.samples, made.samples);
+    EXPECT_EQ(second.loop, made.loop);
+    EXPECT_EQ(second.sampleRate, 44100);
+    // An effect is kept as what it is: read back, it is still no loop.
+    for (int start = 0; start < 2; ++start) {
+        const Clip click = clips.clip("click", 44100);
+        EXPECT_EQ(click.samples, scenes::sound::synthesize("click").samples);
+        EXPECT_FALSE(click.loop);
+    }
+    EXPECT_TRUE(std::filesystem::exists(clips.cachePath("click", 44100)));
+}
+
+TEST(SoundCache, ADamagedFileIsIgnoredAndMadeAgain) {
+    CacheDir dir;
+    const scenes::sound::SynthesizedClips clips(dir.path.string());
+    const Clip made = scenes::sound::synthesize("music");
+    const std::string path = clips.cachePath("music", 44100);
+    (void)clips.clip("music", 44100);
+    const std::vector<char> good = bytesOf(path);
+    ASSERT_GT(good.size(), 64u);
+
+    struct Damage {
+        const char* name;
+        std::function<std::vector<char>(std::vector<char>)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](std::vector<char> b) { b.resize(b.size() / 2); return b; }},
+        {"one sample changed", [](std::vector<char> b) { b[b.size() - 100] ^= 0x5a; return b; }},
+        {"a byte too many", [](std::vector<char> b) { b.push_back(0); return b; }},
+        {"another kind of file", [](std::vector<char> b) { b[0] = 'X'; return b; }},
+        {"only the header", [](std::vector<char> b) { b.resize(32); return b; }},
+        {"empty", [](std::vector<char>) { return std::vector<char>{}; }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        writeBytes(path, d.apply(good));
+        EXPECT_EQ(clips.clip("music", 44100).samples, made.samples);
+        EXPECT_EQ(bytesOf(path), good) << "the damaged file is replaced by a whole one";
+    }
+}
+
+TEST(SoundCache, AFolderThatCannotBeWrittenOnlyCostsTheSynthesis) {
+    CacheDir dir;
+    const std::string blocked = (dir.path / "file").string();
+    writeBytes(blocked, {'x'});  // a file where the cache folder would have to be
+    const scenes::sound::SynthesizedClips clips(blocked + "/dicefuse");
+    EXPECT_EQ(clips.clip("music", 22050).samples, scenes::sound::synthesize("music", 22050).samples);
+    EXPECT_FALSE(std::filesystem::exists(clips.cachePath("music", 22050)));
+}

@@ -35,9 +35,9 @@ public:
             if (o->destroying() || !o->activeInHierarchy()) continue;
             for (auto& c : o->components()) {
                 if (c->destroying() || !c->enabled()) continue;
-                if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c.get())) sprite(*o, *s);
-                else if (auto* p = dynamic_cast<engine::ParticleEffect*>(c.get())) particles(*o, *p);
-                else if (auto* wd = dynamic_cast<engine::Widget*>(c.get())) widget(*o, *wd);
+                if (auto* s = c->as<engine::SpriteRenderer>()) sprite(*o, *s);
+                else if (auto* p = c->as<engine::ParticleEffect>()) particles(*o, *p);
+                else if (auto* wd = c->as<engine::Widget>()) widget(*o, *wd);
             }
         }
         std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
@@ -100,7 +100,7 @@ private:
 
     void widget(const Object& o, const engine::Widget& wd) {
         const int band = wd.layer < 0 ? 0 : 2;
-        if (auto* t = dynamic_cast<const engine::Text*>(&wd)) {
+        if (auto* t = wd.as<engine::Text>()) {
             if (t->text.empty()) return;
             DrawItem it = placed(o, wd.size);
             it.kind = DrawItem::Kind::Text;
@@ -110,17 +110,17 @@ private:
             it.fontPx = t->fontSize * ppu_ * std::fabs(o.lossyScale().y);
             if (it.fontPx < 1 || it.color.a <= 0.002f) return;
             entries_.push_back({band, wd.layer, std::move(it)});
-        } else if (auto* im = dynamic_cast<const engine::Image*>(&wd)) {
+        } else if (auto* im = wd.as<engine::Image>()) {
             DrawItem it = placed(o, wd.size);
             it.kind = im->sprite.empty() ? DrawItem::Kind::Fill : DrawItem::Kind::Sprite;
             it.sprite = im->sprite;
             it.color = im->color;
             add(band, wd.layer, std::move(it));
-        } else if (auto* b = dynamic_cast<const engine::Button*>(&wd)) {
+        } else if (auto* b = wd.as<engine::Button>()) {
             button(o, *b, band);
-        } else if (auto* sl = dynamic_cast<const engine::Slider*>(&wd)) {
+        } else if (auto* sl = wd.as<engine::Slider>()) {
             slider(o, *sl, band);
-        } else if (auto* sb = dynamic_cast<const engine::Scrollbar*>(&wd)) {
+        } else if (auto* sb = wd.as<engine::Scrollbar>()) {
             scrollbar(o, *sb, band);
         }
     }

@@ -35,7 +35,9 @@ bool MixerAudio::open() {
         log_.warning(std::string("no sound: ") + SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    // One channel: every clip is mono, so a stereo mix would only double each clip in memory (the music
+    // loop is a megabyte) and the mixing work. SDL spreads the mix over the device's speakers.
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024) != 0) {
         log_.warning(std::string("no sound: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace sdlwin {
 namespace {
@@ -226,7 +227,8 @@ SDL_Rect clipOf(const DrawItem& it) {
 std::vector<SDL_Rect> Renderer::changedRegions(const std::vector<Shown>& now) const {
     // What is on screen now and was not last time, and what was and is not: both need painting.
     auto unmatched = [](const std::vector<Shown>& from, const std::vector<Shown>& against, std::vector<SDL_Rect>& out) {
-        std::map<uint64_t, int> there;
+        std::unordered_map<uint64_t, int> there;
+        there.reserve(against.size());
         for (const auto& s : against) there[s.print]++;
         for (const auto& s : from) {
             auto it = there.find(s.print);

@@ -203,9 +203,9 @@ private:
         engine::World& w = *world_;
         w.log().setEcho(true);
         w.log().info(std::string("window: ") + info.name + " renderer" + (vsync_ ? " with vsync" : ""));
+        // The sound device opens once the first frame is up (see present): the first screen needs no sound
+        // before it is shown, and a loop asked for meanwhile starts when its clip is ready.
         audio_ = std::make_unique<MixerAudio>(w.log(), sounds_);
-        audio_->open();
-        mark("sound");
         if (shot_) audio_->tee(&w.recordedAudio());
         w.setAudio(audio_.get());
 
@@ -277,6 +277,11 @@ private:
             if (timings_)
                 std::cerr << "timing: first frame " << secondsSince(kProcessStart) * 1000 << " ms after start, at unix-ns "
                           << unixNanos() << "\n";
+            // A screenshot run presents once, at its end: it records its sounds and never needs the device.
+            if (!shot_) {
+                audio_->open();
+                mark("sound");
+            }
         }
     }
 

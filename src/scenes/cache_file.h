@@ -1,0 +1,33 @@
+#pragma once
+// Files the game keeps in the user's cache folder ($XDG_CACHE_HOME/dicefuse): things it can always make
+// again but would rather not make at every start (the music loop, the large pictures of the first screen).
+// A file is a fixed header (what it holds: a four-letter kind and two numbers, the payload's length and
+// checksum) and then the payload. It is written beside its name and renamed into place, so a reader never
+// sees half of one, and read back only when the header matches and the payload is whole and unchanged: a
+// damaged or foreign file is ignored and made again. A folder that cannot be written only costs the making.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scenes::cache {
+
+/// What a file holds besides its payload: a kind ("clip", "art ") and two numbers (a sample rate and a
+/// loop flag, a width and a height).
+struct Label {
+    char kind[4];
+    uint32_t a = 0, b = 0;
+};
+
+/// The payload of the file at `path` when it is whole, unchanged and holds what `label` says; else false.
+bool read(const std::string& path, const Label& label, std::vector<uint8_t>& payload);
+/// Writes the file (making its folder), replacing any earlier one at once. Failures are silent.
+void write(const std::string& path, const Label& label, const void* data, size_t bytes);
+
+/// The user's cache folder for the game: $XDG_CACHE_HOME/dicefuse, else ~/.cache/dicefuse; "" without a home.
+std::string defaultDir();
+/// Names this build of the program (size and modification time of the running executable), so that files
+/// made by one build are never read by another; "" when it cannot be told.
+std::string buildKey();
+
+}  // namespace scenes::cache

@@ -1,0 +1,123 @@
+// The pictures are kept in the cache folder per build: drawn once, read back the same, tiny ones never
+// kept, the folder bounded, a damaged file drawn again, another build's folder neither read nor left behind.
+#include "scenes/art_cache.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "scenes/art.h"
+
+namespace {
+
+/// The game's art, counting what it is asked to draw.
+class CountingArt : public engine::SpriteArt {
+public:
+    engine::Pixmap draw(const std::string& id, int width, int height) const override {
+        ++draws;
+        return scenes::art::draw(id, width, height);
+    }
+    mutable int draws = 0;
+};
+
+struct CacheDir {
+    std::filesystem::path path;
+    CacheDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dicefuse-art-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~CacheDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+TEST(KeptArt, ALargePictureIsDrawnOnceAndReadBackTheSame) {
+    CacheDir dir;
+    CountingArt art;
+    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const engine::Pixmap drawn = scenes::art::draw("theme.circle.0", 300, 300);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const engine::Pixmap px = kept.draw("theme.circle.0", 300, 300);
+        EXPECT_EQ(px.width, 300);
+        EXPECT_EQ(px.height, 300);
+        EXPECT_EQ(px.rgba, drawn.rgba);
+    }
+    EXPECT_EQ(art.draws, 1);
+    // A second start of the same build (a new KeptArt on the same folder) draws nothing.
+    const scenes::KeptArt again(art, dir.path.string(), "build1");
+    EXPECT_EQ(again.draw("theme.circle.0", 300, 300).rgba, drawn.rgba);
+    EXPECT_EQ(art.draws, 1);
+    // Another size is another picture.
+    EXPECT_EQ(again.draw("theme.circle.0", 300, 280).height, 280);
+    EXPECT_EQ(art.draws, 2);
+}
+
+TEST(KeptArt, SmallPicturesAndAMissingFolderOrBuildKeepNothing) {
+    CacheDir dir;
+    CountingArt art;
+    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    EXPECT_EQ(kept.keptPath("spark", 40, 40), "");
+    (void)kept.draw("spark", 40, 40);
+    (void)kept.draw("spark", 40, 40);
+    EXPECT_EQ(art.draws, 2);
+    for (const scenes::KeptArt& none : {scenes::KeptArt(art, "", "build1"), scenes::KeptArt(art, dir.path.string(), "")})
+        EXPECT_EQ(none.keptPath("theme.bg.0", 576, 1027), "");
+}
+
+TEST(KeptArt, ADamagedFileIsDrawnAgainAndReplaced) {
+    CacheDir dir;
+    CountingArt art;
+    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const std::string path = kept.keptPath("panel", 442, 538);
+    const engine::Pixmap drawn = kept.draw("panel", 442, 538);
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size - 1);
+    EXPECT_EQ(kept.draw("panel", 442, 538).rgba, drawn.rgba);
+    EXPECT_EQ(art.draws, 2);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_EQ(kept.draw("panel", 442, 538).rgba, drawn.rgba);
+    EXPECT_EQ(art.draws, 2);
+}
+
+TEST(KeptArt, ANewBuildDrawsAfreshAndRemovesTheOldBuildsPictures) {
+    CacheDir dir;
+    CountingArt art;
+    const scenes::KeptArt old(art, dir.path.string(), "build1");
+    const std::string oldPath = old.keptPath("theme.bg.1", 400, 700);
+    (void)old.draw("theme.bg.1", 400, 700);
+    ASSERT_TRUE(std::filesystem::exists(oldPath));
+    const scenes::KeptArt now(art, dir.path.string(), "build2");
+    EXPECT_NE(now.keptPath("theme.bg.1", 400, 700), oldPath);
+    (void)now.draw("theme.bg.1", 400, 700);
+    EXPECT_EQ(art.draws, 2);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(oldPath).parent_path()));
+    EXPECT_TRUE(std::filesystem::exists(now.keptPath("theme.bg.1", 400, 700)));
+}
+
+TEST(KeptArt, AFullFolderLetsThePictureKeptLongestAgoGo) {
+    CacheDir dir;
+    CountingArt art;
+    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const auto folder = std::filesystem::path(kept.keptPath("die.1", 60, 60)).parent_path();
+    for (int i = 0; i < scenes::KeptArt::kMaxKept; ++i) {
+        (void)kept.draw("die.1", 60, 60 + i);
+        // Spread the files' times, so "longest ago" does not hang on the file system's clock resolution.
+        std::filesystem::last_write_time(kept.keptPath("die.1", 60, 60 + i),
+                                         std::filesystem::file_time_type::clock::now() -
+                                             std::chrono::hours(scenes::KeptArt::kMaxKept - i));
+    }
+    (void)kept.draw("die.2", 60, 60);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.path().extension() == ".px";
+    EXPECT_EQ(files, size_t(scenes::KeptArt::kMaxKept));
+    EXPECT_FALSE(std::filesystem::exists(kept.keptPath("die.1", 60, 60)));
+    EXPECT_TRUE(std::filesystem::exists(kept.keptPath("die.1", 60, 61)));
+    EXPECT_TRUE(std::filesystem::exists(kept.keptPath("die.2", 60, 60)));
+}
