@@ -2,7 +2,12 @@
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/deps.sh [test|play]
 set -euo pipefail
-want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
+      libcpp-httplib-dev libssl-dev)
+# The leaderboard service (server/) and its tests: PostgreSQL's client library and server, wrk for its load bench.
+if [ "${1:-test}" = test ]; then
+  want+=(libpqxx-dev postgresql wrk curl)
+fi
 if [ "${1:-test}" = play ] || [ "${DF_WITH_WINDOW:-1}" = 1 ]; then
   want+=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev zlib1g-dev fonts-dejavu-core)
 fi
