@@ -16,6 +16,8 @@ as_owner() {
 }
 case "$what" in
   start)
+    # A cluster left by a run that was killed before its cleanup goes first.
+    if [ -f "$dir/data/postmaster.pid" ]; then as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true; fi
     rm -rf "$dir"
     mkdir -p "$dir"
     [ "$(id -u)" = 0 ] && chown nobody "$dir"
