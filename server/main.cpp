@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
         std::cerr << "dicefuse-scores: the certificate or its key cannot be used\n";
         return 1;
     }
+    // Answers are small and written in pieces; without this each waits on the peer's delayed ACK (~40 ms).
+    server->set_tcp_nodelay(true);
     installApi(*server, store, settings, [](const std::string& line) { std::cerr << line << "\n"; });
 
     // SIGTERM and SIGINT end the service between requests: a thread waits for them and stops the server.

@@ -56,6 +56,7 @@ void NetworkLeaderboardService::work() {
     client.set_connection_timeout(2);
     client.set_read_timeout(5);
     client.set_write_timeout(5);
+    client.set_tcp_nodelay(true);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
