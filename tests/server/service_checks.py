@@ -9,10 +9,12 @@
       The service is SIGKILLed during a stream of posts; after a restart every acknowledged post is there.
 Every wait is on a process or a pipe (a line the other side writes), never on the clock.
 """
+import atexit
 import hashlib
 import hmac
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,6 +26,23 @@ import urllib.request
 
 KEY = "scenario-social-key"
 failures = []
+# Whatever the outcome, no process and no folder of a run outlives it.
+started, folders = [], []
+
+
+@atexit.register
+def clean_up():
+    for p in started:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    for f in folders:
+        shutil.rmtree(f, ignore_errors=True)
+
+
+def new_folder(prefix):
+    folders.append(tempfile.mkdtemp(prefix=prefix))
+    return folders[-1]
 
 
 def check(ok, what):
@@ -53,11 +72,12 @@ class Service:
             [self.binary, "--db", self.conn, "--social-key-file", os.path.join(self.folder, "key"),
              "--listen", "127.0.0.1:%d" % self.port] + self.extra,
             stdout=subprocess.PIPE, stderr=open(os.path.join(self.folder, "service.log"), "a"), text=True)
+        started.append(self.proc)
         for line in self.proc.stdout:
             if line.startswith("listening on "):
                 self.port = int(line.split(":")[-1].split()[0])
                 return
-        sys.exit("dicefuse-scores did not start: see " + os.path.join(self.folder, "service.log"))
+        sys.exit("dicefuse-scores did not start: " + open(os.path.join(self.folder, "service.log")).read())
 
     def stop(self, sig=signal.SIGTERM):
         self.proc.send_signal(sig)
@@ -78,6 +98,7 @@ class Game:
         env = dict(os.environ, DICEFUSE_SETTINGS=settings)
         self.proc = subprocess.Popen([binary, "script", "--store", store], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True, env=env)
+        started.append(self.proc)
 
     def send(self, *lines):
         for line in lines:
@@ -106,7 +127,7 @@ LOGIN = ["press MainMenu.LoginWithFacebook", "frames 3", "social-answer accept",
 
 
 def game(dicefuse, scores, conn_file):
-    folder = tempfile.mkdtemp(prefix="df-scores-game-")
+    folder = new_folder("df-scores-game-")
     conn = new_database(conn_file)
     service = Service(scores, conn, folder)
     service.start()
@@ -178,7 +199,7 @@ def http(port, method, path, body, session=None):
 
 
 def kill(scores, conn_file):
-    folder = tempfile.mkdtemp(prefix="df-scores-kill-")
+    folder = new_folder("df-scores-kill-")
     conn = new_database(conn_file)
     service = Service(scores, conn, folder)
     service.start()
