@@ -6,7 +6,7 @@ want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtes
       libcpp-httplib-dev libssl-dev)
 # The leaderboard service (server/) and its tests: PostgreSQL's client library and server, wrk for its load bench.
 if [ "${1:-test}" = test ]; then
-  want+=(libpqxx-dev postgresql wrk curl)
+  want+=(libpqxx-dev postgresql wrk python3)
 fi
 if [ "${1:-test}" = play ] || [ "${DF_WITH_WINDOW:-1}" = 1 ]; then
   want+=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev zlib1g-dev fonts-dejavu-core)
