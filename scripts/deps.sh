@@ -2,10 +2,13 @@
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/deps.sh [test|play]
 set -euo pipefail
-want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
-# The reliability steps of scripts/test.sh: the fuzz targets (clang and its libFuzzer), the kill test (sqlite3).
+want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
+      libcpp-httplib-dev libssl-dev)
 if [ "${1:-test}" = test ]; then
+  # The reliability steps of scripts/test.sh: the fuzz targets (clang and its libFuzzer), the kill test (sqlite3).
   want+=(clang-14 libclang-rt-14-dev sqlite3)
+  # The leaderboard service (server/) and its tests: PostgreSQL's client library and server, wrk for its load bench.
+  want+=(libpqxx-dev postgresql wrk python3)
 fi
 if [ "${1:-test}" = play ] || [ "${DF_WITH_WINDOW:-1}" = 1 ]; then
   want+=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev zlib1g-dev fonts-dejavu-core)

@@ -29,6 +29,7 @@
 #include "game/game_manager.h"
 #include "screens/app_controller.h"
 #include "screens/ui_controller.h"
+#include "scenes/settings.h"
 
 namespace app {
 
@@ -410,6 +411,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     engine::HeadlessRuntime rt(store, seed);
     engine::World& w = rt.world();
     if (registerScenes) registerScenes(w);
+    scenes::loadSettingsFile(scenes::defaultSettingsPath(), w.log());
+    scenes::installOnlineScores(w);
     const int board = w.sceneIndex("GamePlay");
     if (board < 0) {
         err << "error: the build has no GamePlay scene\n";

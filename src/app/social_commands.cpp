@@ -38,13 +38,16 @@ void configure(engine::World& w, const CommandLine& c) {
         const std::string& how = c.arg(1);
         if (how != "ok" && how != "fail")
             throw ScriptError("social-config service: expected ok or fail, got " + engine::quoted(how));
+        if (platform::networkLeaderboardService(w))
+            throw ScriptError("social-config service: this run talks to a score server; stop or start it instead");
         platform::leaderboardService(w).settings().loginSucceeds = how == "ok";
     } else if (what == "delay") {
         c.expectCount(2, 2);
         const int frames = c.intArg(1);
         if (frames < 1 || frames > 3600) throw ScriptError("social-config delay: frames must be 1 to 3600");
         network.settings().answerFrames = frames;
-        platform::leaderboardService(w).settings().answerFrames = frames;
+        // A score server answers when it answers; only the embedded service's delay is set.
+        if (!platform::networkLeaderboardService(w)) platform::leaderboardService(w).settings().answerFrames = frames;
     } else if (what == "title-id") {
         platform::leaderboardClient(w).titleId = c.rest(1);
     } else {
@@ -91,6 +94,18 @@ void addSocialCommands(ScriptDriver& driver) {
     driver.addCommand("social-config", [&w](const CommandLine& c) {
         if (c.count() < 1) c.expectCount(1, 1);
         configure(w, c);
+    });
+    // `frames N` for a run against a score server: before each frame every request sent so far has come
+    // back, so a scenario's frame counts mean the same however fast the server answers. With the embedded
+    // service it is `frames N`.
+    driver.addCommand("social-frames", [&w, &driver](const CommandLine& c) {
+        c.expectCount(1, 1);
+        const int frames = c.intArg(0);
+        if (frames < 1 || frames > 100000) throw ScriptError("social-frames: frames must be 1 to 100000");
+        for (int i = 0; i < frames; ++i) {
+            if (auto* remote = platform::networkLeaderboardService(w)) remote->waitIdle();
+            driver.step();
+        }
     });
     driver.addCommand("social-answer", [&w](const CommandLine& c) {
         c.expectCount(1, 1);

@@ -2,8 +2,8 @@
 // The online leaderboard service, as the leaderboard client talks to it: log in with the social network's
 // access token, set the player's display name, set a statistic, fetch a page of a statistic's ranking
 // (everyone, or the player and the player's friends). Every answer comes through a callback on the
-// frame-loop thread, on a later frame. Two implementations are meant to sit behind it: the embedded service
-// below (the default) and a network client for our own score server.
+// frame-loop thread, on a later frame. Two implementations sit behind it: the embedded service
+// below (the default) and the client of our score server (network_leaderboard_service.h).
 //
 // A session ticket is what the service hands out at login and the only way to name a player in a change:
 // a player changes only their own row. Tickets are secrets and are never logged.

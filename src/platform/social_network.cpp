@@ -1,5 +1,9 @@
 #include "platform/social_network.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +27,28 @@ std::string textField(const json& j, const char* key) {
     if (!j.is_object()) return "";
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+std::string hexOf(const unsigned char* bytes, size_t n) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
+    }
+    return out;
+}
+
+/// "userId.expiry.mac": the mac is HMAC-SHA256 over "userId.expiry" under the shared key.
+std::string signedToken(const std::string& key, const std::string& userId) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const long long expiry = std::chrono::duration_cast<std::chrono::seconds>(now).count() + 30LL * 24 * 3600;
+    const std::string text = userId + "." + std::to_string(expiry);
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+         mac, &n);
+    return text + "." + hexOf(mac, n);
 }
 
 std::string newToken() {
@@ -271,7 +297,7 @@ void LocalSocialNetwork::logInWithReadPermissions(const std::vector<std::string>
             if (a == Answer::Fail) return deliver({"the social network could not be reached", false, ""});
             load();
             profileEntry()["account"] = id;
-            profileEntry()["token"] = newToken();
+            profileEntry()["token"] = settings_.tokenKey.empty() ? newToken() : signedToken(settings_.tokenKey, id);
             save();
             log_.info("social network: logged in");
             deliver({"", false, id});

@@ -112,6 +112,10 @@ public:
     struct Settings {
         int answerFrames = 10;  ///< how many frames a graph query takes
         int dialogFrames = 2;   ///< how many frames after the request the login or share dialog shows
+        /// Set: access tokens are signed, "userId.expiry.HMAC-SHA256(key, userId.expiry)" in hex, expiring
+        /// after 30 days, so a score server holding the same key can check whose they are without asking
+        /// us. Empty: tokens are random and only this stand-in's directory knows them.
+        std::string tokenKey;
     };
 
     /// `dataFile` empty: the network lives in memory only. `profile` names this store's player profile.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 #include "engine/object.h"
 #include "engine/widgets.h"
@@ -13,6 +14,7 @@ namespace {
 struct SocialServices {
     std::unique_ptr<LocalSocialNetwork> network;
     std::unique_ptr<EmbeddedLeaderboardService> service;
+    std::unique_ptr<NetworkLeaderboardService> remote;
     std::unique_ptr<LeaderboardClient> client;
     engine::Handle<SocialHost> host;
 };
@@ -30,9 +32,18 @@ SocialServices& of(engine::World& w) {
         auto clock = [&w] { return w.time().frame; };
         s.network = std::make_unique<LocalSocialNetwork>(w.log(), clock, folder.empty() ? "" : folder + "/social.json",
                                                          profile);
-        s.service = std::make_unique<EmbeddedLeaderboardService>(w.log(), clock, *s.network,
-                                                                 folder.empty() ? "" : folder + "/leaderboard.sqlite");
-        s.client = std::make_unique<LeaderboardClient>(w, *s.network, *s.service);
+        const OnlineScoresSettings& online = onlineScoresSettings(w);
+        s.network->settings().tokenKey = online.socialTokenKey;
+        LeaderboardService* service = nullptr;
+        if (online.leaderboardUrl.empty()) {
+            s.service = std::make_unique<EmbeddedLeaderboardService>(
+                w.log(), clock, *s.network, folder.empty() ? "" : folder + "/leaderboard.sqlite");
+            service = s.service.get();
+        } else {
+            s.remote = std::make_unique<NetworkLeaderboardService>(clock, *s.network, online.leaderboardUrl);
+            service = s.remote.get();
+        }
+        s.client = std::make_unique<LeaderboardClient>(w, *s.network, *service);
     }
     if (!s.host) {
         engine::Object& o = w.createObject("SocialServices");
@@ -44,8 +55,15 @@ SocialServices& of(engine::World& w) {
 
 }  // namespace
 
+OnlineScoresSettings& onlineScoresSettings(engine::World& w) { return w.run().get<OnlineScoresSettings>(); }
 LocalSocialNetwork& socialNetwork(engine::World& w) { return *of(w).network; }
-EmbeddedLeaderboardService& leaderboardService(engine::World& w) { return *of(w).service; }
+EmbeddedLeaderboardService& leaderboardService(engine::World& w) {
+    SocialServices& s = of(w);
+    if (!s.service) throw std::logic_error("this run's leaderboard service is the score server at " +
+                                           onlineScoresSettings(w).leaderboardUrl);
+    return *s.service;
+}
+NetworkLeaderboardService* networkLeaderboardService(engine::World& w) { return of(w).remote.get(); }
 LeaderboardClient& leaderboardClient(engine::World& w) { return *of(w).client; }
 bool socialServicesMade(engine::World& w) { return w.run().get<SocialServices>().network != nullptr; }
 
@@ -57,7 +75,8 @@ void SocialHost::bindMethods(engine::MethodTable& t) {
 void SocialHost::update() {
     SocialServices& s = of(world());
     s.network->pump();
-    s.service->pump();
+    if (s.service) s.service->pump();
+    if (s.remote) s.remote->pump();
     const auto& d = s.network->dialog();
     if (d && !dialog_) showDialog(*d);
     if (!d && dialog_) {

@@ -1,6 +1,7 @@
 #pragma once
 // The run's online-scores services, made together on first use (the same per-run pattern as services.h):
-// the social network stand-in, the embedded leaderboard service and the one leaderboard client over them.
+// the social network stand-in, the leaderboard service (the embedded one, or the network client when the
+// run's settings name a score server) and the one leaderboard client over them.
 // Their files sit beside the store ("social.json", "leaderboard.sqlite"), so every store in a folder
 // shares one social network and one leaderboard; a world without a store file keeps both in memory.
 //
@@ -11,12 +12,23 @@
 #include "engine/world.h"
 #include "platform/leaderboard_client.h"
 #include "platform/leaderboard_service.h"
+#include "platform/network_leaderboard_service.h"
 #include "platform/social_network.h"
 
 namespace platform {
 
+/// How this run reaches the online scores; set before the services are made (the scenes' settings do).
+struct OnlineScoresSettings {
+    std::string leaderboardUrl;  ///< empty: the embedded service; else the score server at this address
+    std::string socialTokenKey;  ///< the key the social network signs its access tokens with (may be empty)
+};
+OnlineScoresSettings& onlineScoresSettings(engine::World& w);
+
 LocalSocialNetwork& socialNetwork(engine::World& w);
+/// The embedded service. Only for a run without a leaderboard address (a logic_error otherwise).
 EmbeddedLeaderboardService& leaderboardService(engine::World& w);
+/// The network client, when the run has a leaderboard address; null otherwise.
+NetworkLeaderboardService* networkLeaderboardService(engine::World& w);
 LeaderboardClient& leaderboardClient(engine::World& w);
 /// Whether this run has made them yet (for a look that must not make them).
 bool socialServicesMade(engine::World& w);

@@ -8,6 +8,7 @@
 #include "engine/input_text.h"
 #include "engine/log.h"
 #include "platform/services.h"
+#include "platform/social_services.h"
 #include "platform/test_ad_overlay.h"
 
 namespace scenes {
@@ -73,6 +74,12 @@ const std::map<std::string, Setter>& setters() {
         {"ads.second_priority_rewarded",
          [](Settings& s, const std::string& v) { return parseBool(v, s.adsSecondPriorityRewarded); }},
         {"ads.video_seconds", [](Settings& s, const std::string& v) { return parseSeconds(v, s.adsVideoSeconds); }},
+        {"leaderboard.url",
+         [](Settings& s, const std::string& v) {
+             if (!v.empty() && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) return false;
+             return s.leaderboardUrl = v, true;
+         }},
+        {"social.token_key", [](Settings& s, const std::string& v) { return s.socialTokenKey = v, true; }},
         };
         addAdNetworkKeys(t, "first", &Settings::firstAds);
         addAdNetworkKeys(t, "second", &Settings::secondAds);
@@ -133,7 +140,12 @@ std::string defaultSettingsPath() {
     return std::string(home && *home ? home : ".") + "/.config/dicefuse/settings.ini";
 }
 
+void installOnlineScores(engine::World& world) {
+    platform::onlineScoresSettings(world) = {settings().leaderboardUrl, settings().socialTokenKey};
+}
+
 void installPlatformServices(engine::World& world, Services which) {
+    installOnlineScores(world);
     const platform::LocalGameService::Answers answers{settings().gameServiceSignedIn,
                                                       settings().gameServiceSignInSucceeds};
     if (which == Services::Desktop)

@@ -6,7 +6,7 @@
 // Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds,
 // ads.admob_priority_inter, ads.second_priority_inter, ads.admob_priority_rewarded,
 // ads.second_priority_rewarded, ads.first.fill, ads.first.delay, ads.first.error, ads.second.fill,
-// ads.second.delay, ads.second.error, ads.video_seconds (booleans: true/false, yes/no, 1/0; delays and
+// ads.second.delay, ads.second.error, ads.video_seconds, leaderboard.url, social.token_key (booleans: true/false, yes/no, 1/0; delays and
 // lengths in seconds).
 #include <optional>
 #include <string>
@@ -46,6 +46,13 @@ struct Settings {
     AdNetwork secondAds;
     /// How long the window's test rewarded video plays before it counts as watched to the end.
     double adsVideoSeconds = 5;
+
+    /// The score server (dicefuse-scores) the leaderboard talks to, "http://host:port" or "https://...";
+    /// empty: the embedded service beside the store.
+    std::string leaderboardUrl;
+    /// The key the social network stand-in signs its access tokens with; the score server is given the
+    /// same key (its --social-key-file). A secret: never logged.
+    std::string socialTokenKey;
 };
 
 /// The settings of this run (defaults until a file is loaded).
@@ -63,6 +70,9 @@ enum class Services { Headless, Desktop };
 /// Installs in the world's run the platform stand-ins configured by the current settings: the game
 /// service's answers, the recording (headless) or the system (desktop) URL opener, and the two ad networks.
 void installPlatformServices(engine::World& world, Services which);
+/// Hands the online-scores settings (leaderboard.url, social.token_key) to the world's run. Part of
+/// installPlatformServices; the headless commands call it alone.
+void installOnlineScores(engine::World& world);
 /// Puts the window's test-ad overlay (platform/test_ad_overlay.h) into the world, with the settings' video
 /// length: the player sees the stand-in networks' ads and ends the full-screen ones. Only the window build
 /// calls it; headless runs end their ads by script.

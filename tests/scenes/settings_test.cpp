@@ -10,6 +10,7 @@
 
 #include "engine/log.h"
 #include "platform/services.h"
+#include "platform/social_services.h"
 
 namespace {
 
@@ -122,6 +123,27 @@ TEST_F(SettingsFile, ThePlatformStandInsAreInstalledFromTheSettings) {
     EXPECT_TRUE(platform::gameService(w).isLocalUserSignedIn(log));
     scenes::installPlatformServices(w, scenes::Services::Headless);
     EXPECT_NE(dynamic_cast<platform::RecordingUrlOpener*>(&platform::urlOpener(w)), nullptr);
+}
+
+TEST_F(SettingsFile, ALeaderboardAddressSelectsTheScoreServerClient) {
+    const std::string p = write(
+        "leaderboard.url = ftp://scores.example.org\n"
+        "social.token_key = s3cret\n");
+    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
+    EXPECT_EQ(scenes::settings().leaderboardUrl, "");  // not http(s): skipped with a warning
+    EXPECT_EQ(scenes::settings().socialTokenKey, "s3cret");
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    {
+        engine::World w;
+        scenes::installPlatformServices(w, scenes::Services::Headless);
+        EXPECT_EQ(platform::networkLeaderboardService(w), nullptr);
+        EXPECT_EQ(platform::socialNetwork(w).settings().tokenKey, "s3cret");
+    }
+    ASSERT_TRUE(scenes::loadSettingsFile(write("leaderboard.url = http://127.0.0.1:1\n"), log));
+    engine::World w;
+    scenes::installPlatformServices(w, scenes::Services::Headless);
+    EXPECT_NE(platform::networkLeaderboardService(w), nullptr);
+    EXPECT_THROW(platform::leaderboardService(w), std::logic_error);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// dicefuse-scores: the leaderboard service for the game's network client, on PostgreSQL.
+#include <httplib.h>
+#include <signal.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "scores_api.h"
+#include "scores_store.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: dicefuse-scores --db CONNSTRING --social-key-file PATH [--listen ADDR:PORT] [--cert FILE --key FILE]\n"
+    "                       [--max-value N] [--rate-limit N] [--rate-window SECONDS] [--session-seconds N]\n"
+    "                       [--max-body BYTES]\n"
+    "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n";
+
+bool readKey(const std::string& path, std::string& key) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::getline(in, key);
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) key.pop_back();
+    return !key.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string listen = "127.0.0.1:8787", db, keyFile, cert, certKey;
+    scores::Settings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "dicefuse-scores: " << a << " needs a value\n" << kUsage;
+            return 2;
+        }
+        const std::string v = argv[++i];
+        try {
+            if (a == "--listen") listen = v;
+            else if (a == "--db") db = v;
+            else if (a == "--social-key-file") keyFile = v;
+            else if (a == "--cert") cert = v;
+            else if (a == "--key") certKey = v;
+            else if (a == "--max-value") settings.maxValue = std::stoll(v);
+            else if (a == "--rate-limit") settings.rateLimit = std::stoll(v);
+            else if (a == "--rate-window") settings.rateWindowSeconds = std::stoll(v);
+            else if (a == "--session-seconds") settings.sessionSeconds = std::stoll(v);
+            else if (a == "--max-body") settings.maxBodyBytes = std::stoul(v);
+            else {
+                std::cerr << "dicefuse-scores: unknown option " << a << "\n" << kUsage;
+                return 2;
+            }
+        } catch (const std::exception&) {
+            std::cerr << "dicefuse-scores: " << a << " needs a number\n";
+            return 2;
+        }
+    }
+    if (settings.rateWindowSeconds < 1 || settings.maxValue < 1 || settings.sessionSeconds < 1) {
+        std::cerr << "dicefuse-scores: --max-value, --rate-window and --session-seconds must be positive\n";
+        return 2;
+    }
+    if (db.empty() || keyFile.empty()) {
+        std::cerr << "dicefuse-scores: --db and --social-key-file are needed\n" << kUsage;
+        return 2;
+    }
+    if (!readKey(keyFile, settings.socialKey)) {
+        std::cerr << "dicefuse-scores: cannot read a key from " << keyFile << "\n";
+        return 2;
+    }
+    if (cert.empty() != certKey.empty()) {
+        std::cerr << "dicefuse-scores: --cert and --key go together\n";
+        return 2;
+    }
+    const size_t colon = listen.rfind(':');
+    if (colon == std::string::npos) {
+        std::cerr << "dicefuse-scores: --listen needs ADDR:PORT\n";
+        return 2;
+    }
+    const std::string host = listen.substr(0, colon);
+    int port = 0;
+    try {
+        port = std::stoi(listen.substr(colon + 1));
+    } catch (const std::exception&) {
+        std::cerr << "dicefuse-scores: --listen needs ADDR:PORT\n";
+        return 2;
+    }
+
+    scores::Store store(db);
+    try {
+        std::cout << "schema at version " << store.migrate() << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "dicefuse-scores: cannot prepare the database: " << e.what() << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<httplib::Server> server;
+    if (cert.empty())
+        server = std::make_unique<httplib::Server>();
+    else
+        server = std::make_unique<httplib::SSLServer>(cert.c_str(), certKey.c_str());
+    if (!server->is_valid()) {
+        std::cerr << "dicefuse-scores: the certificate or its key cannot be used\n";
+        return 1;
+    }
+    // Answers are small and written in pieces; without this each waits on the peer's delayed ACK (~40 ms).
+    server->set_tcp_nodelay(true);
+    installApi(*server, store, settings, [](const std::string& line) { std::cerr << line << "\n"; });
+
+    // SIGTERM and SIGINT end the service between requests: a thread waits for them and stops the server.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server->stop();
+    });
+
+    const int bound = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
+    if (bound < 0) {
+        std::cerr << "dicefuse-scores: cannot listen on " << listen << "\n";
+        kill(getpid(), SIGTERM);
+        waiter.join();
+        return 1;
+    }
+    std::cout << "listening on " << host << ":" << bound << (cert.empty() ? "" : " (TLS)") << std::endl;
+    server->listen_after_bind();
+    kill(getpid(), SIGTERM);  // a listen that ended by itself still lets the waiter go
+    waiter.join();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The HTTP API of dicefuse-scores, version 1. JSON bodies; every error answers {"code": ..., "message": ...}.
+//
+//   POST /v1/login                          {"accessToken"}          -> {"sessionToken", "userId", "expiresAt"}
+//   PUT  /v1/me/name                        {"displayName"}          -> {}
+//   PUT  /v1/me/statistics/NAME             {"value"}                -> {}
+//   GET  /v1/statistics/NAME/page?start=S&max=N                      -> {"rows": [{"position", "userId",
+//   POST /v1/statistics/NAME/friends-page   {"start","max","friends"}               "displayName", "value"}]}
+//   GET  /v1/users/ID/name                                           -> {"displayName"}
+//
+// Every call but login carries "Authorization: Bearer SESSIONTOKEN" and acts for that session's player
+// only: no call names the player it changes. A friends page ranks the player and the friend ids given
+// among themselves. Requests of one player beyond the rate limit in a window answer 429.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace scores {
+
+class Store;
+
+struct Settings {
+    std::string socialKey;                 ///< the key the social network signs access tokens with
+    int64_t sessionSeconds = 24 * 3600;    ///< how long a session token lives
+    int64_t maxValue = 1'000'000'000;      ///< a statistic's value must be below this
+    int64_t rateLimit = 120;               ///< requests of one player per window
+    int64_t rateWindowSeconds = 60;
+    size_t maxBodyBytes = 16 * 1024;
+    int64_t maxPageRows = 100;
+    size_t maxFriends = 1000;
+    std::function<int64_t()> clock;        ///< seconds since the epoch; the system clock when empty
+};
+
+/// Puts the API's routes, body limit, error bodies and request log on `server`. `log` gets one line per
+/// request (method, path, status; never a header or a body, so no token is ever written).
+void installApi(httplib::Server& server, Store& store, Settings settings, std::function<void(const std::string&)> log);
+
+}  // namespace scores

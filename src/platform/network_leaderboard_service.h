@@ -1,0 +1,73 @@
+#pragma once
+// The leaderboard service as a client of our score server (dicefuse-scores, server/): the same calls as the
+// embedded service, sent over HTTP with JSON bodies. Requests never run on the frame loop: one worker
+// thread sends them in order (with connect and read timeouts) and their answers wait for the frame-loop
+// thread, which delivers them on a later frame from pump(). A server that cannot be reached answers an
+// error like any other, so the game plays on and the client logs one line for it.
+//
+// The session token the server hands out is the ticket; it goes in the Authorization header and nowhere
+// else, and is never logged.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/leaderboard_service.h"
+
+namespace platform {
+
+class NetworkLeaderboardService : public LeaderboardService {
+public:
+    /// `url`: "http://host:port" or "https://host:port". `directory` names the player's friends for a
+    /// friends page.
+    NetworkLeaderboardService(FrameQueue::Clock frameNow, SocialDirectory& directory, std::string url);
+    ~NetworkLeaderboardService() override;
+
+    /// Delivers the answers that came back, each on a frame after the one it arrived in.
+    void pump();
+    /// Blocks until every request asked so far has come back (answered or failed); a scripted run calls it
+    /// between frames so its frames count the same whatever the network's speed.
+    void waitIdle();
+
+    void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
+                              std::function<void(const std::string&, const std::string&)> done) override;
+    void updateDisplayName(const std::string& ticket, const std::string& name, Done done) override;
+    void updateStatistic(const std::string& ticket, const std::string& statistic, int value, Done done) override;
+    void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
+                     std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
+
+private:
+    /// What came back: `error` empty means a 2xx answer whose body is `body`.
+    struct Reply {
+        std::string error;
+        nlohmann::json body;
+    };
+    struct Job {
+        std::string method, path, ticket;
+        nlohmann::json body;  // null: no body
+        std::function<void(const Reply&)> onReply;
+    };
+    void send(Job job);
+    void work();
+    Reply perform(void* client, const Job& job) const;
+
+    FrameQueue queue_;
+    SocialDirectory& directory_;
+    const std::string url_;
+    std::map<std::string, std::string> players_;  // ticket -> social user id (frame-loop thread only)
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    std::vector<std::pair<std::function<void(const Reply&)>, Reply>> replies_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+// The score server's network client against a small HTTP server of the test's own: answers come on a later
+// frame, on the thread that pumps; an unreachable server is an error like any other; what goes over the wire.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/hmac.h>
+
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "platform/network_leaderboard_service.h"
+#include "platform/social_network.h"
+
+namespace {
+
+using nlohmann::json;
+using platform::LeaderboardRow;
+using platform::NetworkLeaderboardService;
+
+struct Friends : platform::SocialDirectory {
+    std::optional<std::string> accountOfToken(const std::string&) override { return std::nullopt; }
+    std::vector<std::string> friendsOf(const std::string& id) override {
+        return id == "alice" ? std::vector<std::string>{"bob", "carol"} : std::vector<std::string>{};
+    }
+};
+
+class NetworkLeaderboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(R"({"sessionToken":"s3ss10n","userId":"alice","expiresAt":1})", "application/json");
+        });
+        server.Post("/v1/statistics/Default/friends-page", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.set_content(R"({"rows":[{"position":0,"userId":"bob","displayName":"Bob","value":9},)"
+                            R"({"position":1,"userId":"alice","displayName":"Alice","value":4}]})",
+                            "application/json");
+        });
+        server.Put("/v1/me/statistics/Default", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 429;
+            res.set_content(R"({"code":"rate_limited","message":"too many requests"})", "application/json");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        client = std::make_unique<NetworkLeaderboardService>(clock, friends, "http://127.0.0.1:" + std::to_string(port));
+    }
+    void TearDown() override {
+        client.reset();
+        server.stop();
+        thread.join();
+    }
+    void record(const httplib::Request& req) {
+        std::lock_guard lock(seenMutex);
+        seen.push_back(req);
+    }
+    /// What the server was sent, in order.
+    std::vector<httplib::Request> requests() {
+        std::lock_guard lock(seenMutex);
+        return seen;
+    }
+    /// One frame of the frame loop, after the worker has come back with everything asked.
+    void frameAfterAnswers() {
+        client->waitIdle();
+        ++frame;
+        client->pump();
+    }
+    std::string login() {
+        std::string ticket;
+        client->loginWithSocialToken("T", "a.1.mac", [&](const std::string& e, const std::string& t) {
+            EXPECT_EQ(e, "");
+            ticket = t;
+        });
+        for (int i = 0; i < 2; ++i) frameAfterAnswers();
+        return ticket;
+    }
+
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+    std::mutex seenMutex;
+    std::vector<httplib::Request> seen;  // written on the server's threads
+    Friends friends;
+    uint64_t frame = 0;
+    platform::FrameQueue::Clock clock = [this] { return frame; };
+    std::unique_ptr<NetworkLeaderboardService> client;
+};
+
+TEST_F(NetworkLeaderboardTest, AnAnswerArrivesOnALaterFrameOnThePumpingThread) {
+    bool answered = false;
+    std::thread::id on;
+    client->loginWithSocialToken("T", "a.1.mac", [&](const std::string& e, const std::string& ticket) {
+        EXPECT_EQ(e, "");
+        EXPECT_EQ(ticket, "s3ss10n");
+        answered = true;
+        on = std::this_thread::get_id();
+    });
+    EXPECT_FALSE(answered);
+    client->waitIdle();
+    client->pump();  // came back during this frame: handed over on the next
+    EXPECT_FALSE(answered);
+    ++frame;
+    client->pump();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(on, std::this_thread::get_id());
+    const auto sent = requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::parse(sent[0].body)["accessToken"], "a.1.mac");
+    EXPECT_FALSE(sent[0].has_header("Authorization"));
+}
+
+TEST_F(NetworkLeaderboardTest, AFriendsPageSendsTheSessionAndTheFriendIds) {
+    const std::string ticket = login();
+    ASSERT_EQ(ticket, "s3ss10n");
+    std::vector<LeaderboardRow> rows;
+    client->leaderboard(ticket, "Default", true, 0, 10, [&](const std::string& e, const std::vector<LeaderboardRow>& r) {
+        EXPECT_EQ(e, "");
+        rows = r;
+    });
+    for (int i = 0; i < 2; ++i) frameAfterAnswers();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].displayName, "Bob");
+    EXPECT_EQ(rows[1].position, 1);
+    EXPECT_EQ(rows[1].value, 4);
+    const auto sent = requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].get_header_value("Authorization"), "Bearer s3ss10n");
+    EXPECT_EQ(json::parse(sent[1].body), (json{{"start", 0}, {"max", 10}, {"friends", {"bob", "carol"}}}));
+}
+
+TEST_F(NetworkLeaderboardTest, ARefusalAndAnUnreachableServerAreErrorsThatSayWhy) {
+    std::string refused;
+    client->updateStatistic("s3ss10n", "Default", 5, [&](const std::string& e) { refused = e; });
+    for (int i = 0; i < 2; ++i) frameAfterAnswers();
+    EXPECT_EQ(refused, "the service refused (HTTP 429: too many requests)");
+
+    server.stop();
+    thread.join();
+    thread = std::thread([] {});
+    std::string unreachable;
+    client->updateStatistic("s3ss10n", "Default", 5, [&](const std::string& e) { unreachable = e; });
+    for (int i = 0; i < 2; ++i) frameAfterAnswers();
+    EXPECT_NE(unreachable.find("the service at http://127.0.0.1:" + std::to_string(port) + " cannot be reached"),
+              std::string::npos)
+        << unreachable;
+}
+
+TEST(SocialTokens, WithAKeyTheStandInSignsItsAccessTokens) {
+    engine::Log log;
+    uint64_t frame = 0;
+    platform::LocalSocialNetwork n(log, [&] { return frame; }, "", "profile");
+    n.settings().tokenKey = "shared";
+    n.init(nullptr, nullptr);
+    n.putAccount("alice", "Alice");
+    n.setProfileAccount("alice");
+    n.logInWithReadPermissions({"public_profile"}, nullptr);
+    for (int i = 0; i < 3; ++i) ++frame, n.pump();
+    ASSERT_TRUE(n.answer(platform::LocalSocialNetwork::Answer::Accept));
+    ++frame, n.pump();
+    const std::string token = n.accessToken();
+    const size_t macDot = token.rfind('.');
+    ASSERT_NE(macDot, std::string::npos);
+    const std::string text = token.substr(0, macDot);
+    EXPECT_EQ(text.substr(0, 6), "alice.");
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), "shared", 6, reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &len);
+    std::string hex;
+    for (unsigned i = 0; i < len; ++i) hex += "0123456789abcdef"[mac[i] >> 4], hex += "0123456789abcdef"[mac[i] & 15];
+    EXPECT_EQ(token.substr(macDot + 1), hex);
+    EXPECT_EQ(n.accountOfToken(token), "alice");  // the embedded service still knows it
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL for the service tests: `postgres.sh start DIR` makes a cluster in DIR/data and starts
+# it on a socket in DIR (no TCP port, so parallel builds never collide); `postgres.sh stop DIR` stops it and
+# removes DIR. PostgreSQL refuses to run as root, so as root the cluster belongs to `nobody`. The connection
+# string is written to DIR/conn. A cluster that cannot start fails the run with its log.
+set -euo pipefail
+what=${1:?usage: postgres.sh start|stop DIR}
+dir=${2:?usage: postgres.sh start|stop DIR}
+bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)}
+if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
+  echo "postgres.sh: PostgreSQL server programs not found (install postgresql, or set PG_BIN)" >&2
+  exit 1
+fi
+as_owner() {
+  if [ "$(id -u)" = 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
+}
+case "$what" in
+  start)
+    # A cluster left by a run that was killed before its cleanup goes first.
+    if [ -f "$dir/data/postmaster.pid" ]; then as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true; fi
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    [ "$(id -u)" = 0 ] && chown nobody "$dir"
+    owner=$(as_owner id -un)
+    if ! as_owner "$bin/initdb" -D "$dir/data" -U "$owner" -A trust --no-sync >"$dir/initdb.log" 2>&1; then
+      echo "postgres.sh: initdb failed:" >&2; cat "$dir/initdb.log" >&2; exit 1
+    fi
+    if ! as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=on" start >/dev/null; then
+      echo "postgres.sh: PostgreSQL did not start:" >&2; cat "$dir/server.log" >&2; exit 1
+    fi
+    echo "host=$dir user=$owner dbname=postgres" >"$dir/conn"
+    echo "PostgreSQL running: $(cat "$dir/conn")"
+    ;;
+  stop)
+    if [ -d "$dir/data" ]; then as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true; fi
+    rm -rf "$dir"
+    ;;
+  *) echo "usage: postgres.sh start|stop DIR" >&2; exit 2 ;;
+esac

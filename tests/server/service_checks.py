@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""The score server with the real game and under a kill, on the throwaway PostgreSQL of postgres.sh.
+
+  service_checks.py game DICEFUSE DICEFUSE_SCORES CONN_FILE
+      Two profiles log in through `dicefuse script` against a running dicefuse-scores, post, and see each
+      other ranked; the service is stopped mid-run (the game logs the failure and plays on, the guest path
+      works), started again (the next post lands).
+  service_checks.py kill DICEFUSE_SCORES CONN_FILE
+      The service is SIGKILLed during a stream of posts; after a restart every acknowledged post is there.
+Every wait is on a process or a pipe (a line the other side writes), never on the clock.
+"""
+import atexit
+import hashlib
+import hmac
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.error
+import urllib.request
+
+KEY = "scenario-social-key"
+failures = []
+# Whatever the outcome, no process and no folder of a run outlives it.
+started, folders = [], []
+
+
+@atexit.register
+def clean_up():
+    for p in started:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    for f in folders:
+        shutil.rmtree(f, ignore_errors=True)
+
+
+def new_folder(prefix):
+    folders.append(tempfile.mkdtemp(prefix=prefix))
+    return folders[-1]
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+def psql(conn, sql):
+    out = subprocess.run(["psql", conn, "-At", "-c", sql], capture_output=True, text=True)
+    if out.returncode != 0:
+        sys.exit("psql failed: " + out.stderr)
+    return out.stdout.strip()
+
+
+class Service:
+    """One dicefuse-scores process; `start` returns once it says where it listens."""
+
+    def __init__(self, binary, conn, folder, extra=()):
+        self.binary, self.conn, self.folder, self.extra = binary, conn, folder, list(extra)
+        self.port, self.proc = 0, None
+        with open(os.path.join(folder, "key"), "w") as f:
+            f.write(KEY + "\n")
+
+    def start(self):
+        self.proc = subprocess.Popen(
+            [self.binary, "--db", self.conn, "--social-key-file", os.path.join(self.folder, "key"),
+             "--listen", "127.0.0.1:%d" % self.port] + self.extra,
+            stdout=subprocess.PIPE, stderr=open(os.path.join(self.folder, "service.log"), "a"), text=True)
+        started.append(self.proc)
+        for line in self.proc.stdout:
+            if line.startswith("listening on "):
+                self.port = int(line.split(":")[-1].split()[0])
+                return
+        sys.exit("dicefuse-scores did not start: " + open(os.path.join(self.folder, "service.log")).read())
+
+    def stop(self, sig=signal.SIGTERM):
+        self.proc.send_signal(sig)
+        self.proc.wait()
+
+
+def new_database(conn_file):
+    base = open(conn_file).read().strip()
+    name = "s_" + os.urandom(6).hex()
+    psql(base, "CREATE DATABASE " + name)
+    return base + " dbname=" + name
+
+
+class Game:
+    """`dicefuse script` fed line by line; `dump` answers the parsed dump."""
+
+    def __init__(self, binary, store, settings):
+        env = dict(os.environ, DICEFUSE_SETTINGS=settings)
+        self.proc = subprocess.Popen([binary, "script", "--store", store], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True, env=env)
+        started.append(self.proc)
+
+    def send(self, *lines):
+        for line in lines:
+            self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def dump(self):
+        self.send("dump", "echo @@end")
+        text = []
+        for line in self.proc.stdout:
+            if line.strip() == "@@end":
+                return json.loads("".join(text))
+            text.append(line)
+        sys.exit("dicefuse script ended early")
+
+    def end(self):
+        self.proc.stdin.close()
+        return self.proc.wait()
+
+
+def logged(d, text):
+    return any(text in line for line in d.get("log", []))
+
+
+LOGIN = ["press MainMenu.LoginWithFacebook", "frames 3", "social-answer accept", "social-frames 60"]
+
+
+def game(dicefuse, scores, conn_file):
+    folder = new_folder("df-scores-game-")
+    conn = new_database(conn_file)
+    service = Service(scores, conn, folder)
+    service.start()
+    settings = os.path.join(folder, "settings.ini")
+    with open(settings, "w") as f:
+        f.write("leaderboard.url = http://127.0.0.1:%d\nsocial.token_key = %s\n" % (service.port, KEY))
+    store = os.path.join(folder, "store.sqlite")
+    people = ["social-config account alice Alice Anders", "social-config account bob Bob Brown",
+              "social-config friends alice bob"]
+
+    g = Game(dicefuse, store, settings)
+    g.send(*people, "social-config me alice", "set-int BestScore_easy 20", "start", "advance 0.1", *LOGIN)
+    d = g.dump()
+    check(d["social"]["serviceLoggedIn"] is True, "alice is logged in to the score server")
+    check(logged(d, "info: leaderboard service: posted Default 20"), "alice's best, 20, is posted")
+    check(not any(KEY in line for line in d["log"]), "the key is not logged")
+    g.send("load 01_MainMenu", "press MainMenu.Logout", "delete BestScore_easy")
+    g.end()
+
+    g = Game(dicefuse, store, settings)
+    g.send("social-config me bob", "set-int BestScore_easy 30", "start", "advance 0.1", *LOGIN)
+    d = g.dump()
+    check(logged(d, "info: leaderboard service: posted Default 30"), "bob's best, 30, is posted")
+    g.send("load 01_MainMenu", "press MainMenu.SeeLeaderboard", "social-frames 30")
+    rows = g.dump()["social"]["rows"]
+    check([(r["name"], r["score"], r["own"], r["box"]) for r in rows]
+          == [("Bob Brown", 30, True, "gold"), ("Alice Anders", 20, False, "silver")],
+          "bob's leaderboard ranks bob over alice: %s" % rows)
+
+    service.stop()
+    g.send("set-int BestScore_easy 40", "load MainMenue", "social-frames 12")
+    d = g.dump()
+    failed = [l for l in d["log"] if "posting Default failed" in l]
+    check(len(failed) == 1 and "cannot be reached" in failed[0],
+          "with the service stopped the post fails with one log line: %s" % failed)
+    g.send("press UI_Controller.ActiveDB DifficultyDialog", "press UI_Controller.GamePlay 3", "advance 0.5")
+    check(g.dump()["scene"] == "GamePlay", "the game plays on without the service")
+
+    service.start()
+    g.send("set-int BestScore_easy 50", "load MainMenue", "social-frames 12")
+    check(logged(g.dump(), "info: leaderboard service: posted Default 50"), "with the service back the next post lands")
+    check(psql(conn, "SELECT value FROM statistics WHERE user_id = 'bob'") == "50", "the database holds bob's 50")
+    check(g.end() == 0, "the run ends cleanly")
+
+    # The guest path while the service is away, and a login that cannot reach it.
+    service.stop()
+    g = Game(dicefuse, os.path.join(folder, "guest.sqlite"), settings)
+    g.send("start", "advance 0.1", "press MainMenu.PlayAsGuest", "frames 5")
+    check(g.dump()["scene"] == "MainMenue", "the guest path works with the service away")
+    g.send("load 01_MainMenu", "social-config me alice", *LOGIN)
+    d = g.dump()
+    check(logged(d, "leaderboard service login failed: the service at") and d["social"]["serviceLoggedIn"] is False,
+          "a login to an unreachable service logs its failure")
+    check(g.end() == 0, "the guest run ends cleanly")
+
+
+def token(user):
+    text = "%s.%d" % (user, int(time.time()) + 3600)
+    return text + "." + hmac.new(KEY.encode(), text.encode(), hashlib.sha256).hexdigest()
+
+
+def http(port, method, path, body, session=None):
+    req = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), data=json.dumps(body).encode(),
+                                 method=method, headers={"Content-Type": "application/json"})
+    if session:
+        req.add_header("Authorization", "Bearer " + session)
+    with urllib.request.urlopen(req, timeout=5) as r:
+        return json.loads(r.read())
+
+
+def kill(scores, conn_file):
+    folder = new_folder("df-scores-kill-")
+    conn = new_database(conn_file)
+    service = Service(scores, conn, folder)
+    service.start()
+    players = ["k%03d" % i for i in range(400)]
+    sessions = {p: http(service.port, "POST", "/v1/login", {"accessToken": token(p)})["sessionToken"] for p in players}
+    acknowledged, lost = {}, 0
+    halfway = threading.Event()
+
+    def killer():
+        halfway.wait()
+        service.proc.send_signal(signal.SIGKILL)
+
+    t = threading.Thread(target=killer)
+    t.start()
+    for i, p in enumerate(players):
+        if i == 100:
+            halfway.set()  # the kill lands while the posts go on
+        try:
+            http(service.port, "PUT", "/v1/me/statistics/Default", {"value": i + 1}, sessions[p])
+            acknowledged[p] = i + 1
+        except (urllib.error.URLError, ConnectionError, OSError):
+            lost += 1
+    t.join()
+    service.proc.wait()
+    check(service.proc.returncode == -signal.SIGKILL, "the service was killed with SIGKILL")
+    check(100 <= len(acknowledged) < len(players), "%d posts acknowledged before the kill, %d not" % (len(acknowledged), lost))
+    service.start()
+    some = next(iter(acknowledged))
+    stored = dict(line.split("|") for line in psql(conn, "SELECT user_id, value FROM statistics").splitlines())
+    missing = [p for p, v in acknowledged.items() if stored.get(p) != str(v)]
+    check(not missing, "after the restart every acknowledged post is there (missing: %s)" % missing[:5])
+    # The restarted service serves the same sessions: they live in the database, not in the process.
+    req = urllib.request.Request("http://127.0.0.1:%d/v1/statistics/Default/page?start=0&max=1" % service.port,
+                                 headers={"Authorization": "Bearer " + sessions[some]})
+    with urllib.request.urlopen(req, timeout=5) as r:
+        check(json.loads(r.read())["rows"][0]["value"] == max(acknowledged.values()), "the restarted service ranks them")
+    service.stop()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "game":
+        game(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "kill":
+        kill(*sys.argv[2:])
+    else:
+        sys.exit(__doc__)
+    print("%d failed" % len(failures))
+    sys.exit(1 if failures else 0)
