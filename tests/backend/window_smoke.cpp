@@ -22,6 +22,7 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "backend/sdl/png.h"
+#include "smoke_pixels.h"
 #include "board/dice_cells.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
@@ -32,6 +33,11 @@
 
 namespace {
 
+using smoke::check;
+using smoke::dist;
+using smoke::mean;
+using smoke::Rgb;
+
 struct Cell {
     int index;
     float cx, cy;     // centre, pixels
@@ -40,31 +46,7 @@ struct Cell {
     float diePixels;  // side of that die's sprite, pixels
 };
 
-int failures = 0;
-void check(bool ok, const std::string& what) {
-    std::cout << (ok ? "ok    " : "FAIL  ") << what << "\n";
-    if (!ok) failures++;
-}
-
-struct Rgb {
-    float r, g, b;
-};
-Rgb mean(const sdlwin::Image& img, float cx, float cy, int radius) {
-    Rgb s{0, 0, 0};
-    int n = 0;
-    for (int y = int(cy) - radius; y <= int(cy) + radius; y++)
-        for (int x = int(cx) - radius; x <= int(cx) + radius; x++) {
-            if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-            const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
-            s.r += p[0] / 255.0f, s.g += p[1] / 255.0f, s.b += p[2] / 255.0f;
-            n++;
-        }
-    return n ? Rgb{s.r / n, s.g / n, s.b / n} : s;
-}
 float brightness(const Rgb& c) { return (c.r + c.g + c.b) / 3; }
-float dist(const Rgb& a, const engine::Color& b) {
-    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
-}
 /// The die value whose face colour is nearest, and how near.
 int nearestDie(const Rgb& c, float& d) {
     int best = 0;
@@ -184,6 +166,6 @@ int main(int argc, char** argv) {
             check(false, "cell " + std::to_string(c.index) + " shows no die (looks like a " + std::to_string(v) + ")");
         }
     }
-    std::cout << (failures ? "window smoke test failed\n" : "window smoke test passed\n");
-    return failures ? 1 : 0;
+    std::cout << (smoke::failures ? "window smoke test failed\n" : "window smoke test passed\n");
+    return smoke::failures ? 1 : 0;
 }

@@ -22,6 +22,7 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "backend/sdl/png.h"
+#include "smoke_pixels.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "platform/test_ad_overlay.h"
@@ -30,38 +31,14 @@
 
 namespace {
 
-int failures = 0;
-void check(bool ok, const std::string& what) {
-    std::cout << (ok ? "ok    " : "FAIL  ") << what << "\n";
-    if (!ok) failures++;
-}
+using smoke::check;
+using smoke::dist;
+using smoke::mean;
+using smoke::Rgb;
+using smoke::show;
 
 constexpr int kWidth = 540, kHeight = 960;
 
-struct Rgb {
-    float r, g, b;
-};
-Rgb mean(const sdlwin::Image& img, float cx, float cy, int radius) {
-    Rgb s{0, 0, 0};
-    int n = 0;
-    for (int y = int(cy) - radius; y <= int(cy) + radius; y++)
-        for (int x = int(cx) - radius; x <= int(cx) + radius; x++) {
-            if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
-            const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
-            s.r += p[0] / 255.0f, s.g += p[1] / 255.0f, s.b += p[2] / 255.0f;
-            n++;
-        }
-    return n ? Rgb{s.r / n, s.g / n, s.b / n} : s;
-}
-float dist(const Rgb& a, const engine::Color& b) {
-    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
-}
-std::string show(const Rgb& c) {
-    std::ostringstream s;
-    s.precision(2);
-    s << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-    return s.str();
-}
 
 /// A widget's rectangle in the window's pixels.
 struct Rect {
@@ -225,6 +202,6 @@ int main(int argc, char** argv) {
         checkRewarded(img, expected);
     else
         checkBanner(img, expected);
-    std::cout << (failures ? "window smoke test of the test ads failed\n" : "window smoke test of the test ads passed\n");
-    return failures ? 1 : 0;
+    std::cout << (smoke::failures ? "window smoke test of the test ads failed\n" : "window smoke test of the test ads passed\n");
+    return smoke::failures ? 1 : 0;
 }
