@@ -154,10 +154,19 @@ int BoardView::cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& ce
     if (!cellObject(0) || !cellObject(1)) return -1;
     const engine::Vec3 d = centres[1] - centres[0];
     const float half = 0.5f * std::sqrt(d.x * d.x + d.y * d.y);
+    // The nearest cell by std::hypot, the first of equals. The squares of the distances (exact enough in
+    // double) rule out every cell that cannot come near the closest one, so hypot runs only for the few left.
+    const auto square = [&](int k) {
+        const double dx = centres[size_t(k)].x - p.x, dy = centres[size_t(k)].y - p.y;
+        return dx * dx + dy * dy;
+    };
+    double least = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < int(cells_.size()); ++k)
+        if (const double s = square(k); s < least && cellObject(k)) least = s;
     int best = -1;
     float bestDist = std::numeric_limits<float>::max();
     for (int k = 0; k < int(cells_.size()); ++k) {
-        if (!cellObject(k)) continue;
+        if (!(square(k) <= least * (1 + 1e-5)) || !cellObject(k)) continue;
         const engine::Vec3 q = centres[size_t(k)];
         const float dist = std::hypot(q.x - p.x, q.y - p.y);
         if (dist < bestDist) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/object.h"
 #include "engine/world.h"
@@ -54,12 +55,13 @@ bool CircleArea::containsPoint(const Vec3& p) const {
 void BoxArea::worldBounds(Vec3& centre, float& halfW, float& halfH) const {
     centre = gameObject().transformPoint(offset);
     const Vec3 s = gameObject().lossyScale();
+    const float w = std::abs(width * s.x) * 0.5f, h = std::abs(height * s.y) * 0.5f;
+    halfW = w;
+    halfH = h;
+    if (w == h) return;  // a square's extents do not depend on its turn (the usual case: no angle to read)
     // A quarter turn swaps the extents; other angles use the larger of the two (boxes here are squares).
     const float z = std::fmod(std::abs(gameObject().euler().z), 180.0f);
-    const bool swapped = std::abs(z - 90.0f) < 45.0f;
-    const float w = std::abs(width * s.x) * 0.5f, h = std::abs(height * s.y) * 0.5f;
-    halfW = swapped ? h : w;
-    halfH = swapped ? w : h;
+    if (std::abs(z - 90.0f) < 45.0f) std::swap(halfW, halfH);
 }
 
 bool BoxArea::containsPoint(const Vec3& p) const {

@@ -1,6 +1,9 @@
 #include "engine/overlap_step.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
 
 #include "engine/collider.h"
 #include "engine/object.h"
@@ -8,33 +11,69 @@
 namespace engine {
 
 void OverlapStep::run(const std::vector<Collider*>& colliders) {
-    // Bounds are computed once per area per step. Only pairs with different bodies can report: a moving area
-    // (body != 0) is tested against every later area, a static one only against the later moving ones, so
-    // static scenery is never tested against itself. Either way the pairs come out by the first area's
-    // registration order, then the second's.
+    // Bounds are computed once per area per step. Only pairs with different bodies can report, so two
+    // static areas (body 0) are never tested. A sweep along x finds the candidates: only areas whose x
+    // extents meet get the exact test. The pairs come out by the first area's registration order, then the
+    // second's, whatever order the sweep met them in.
     std::vector<Live>& live = live_;
     live.clear();
-    moving_.clear();
+    bool anyMoving = false;
     for (Collider* c : colliders) {
         if (!c->detectsOverlaps || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying
-        if (c->body != 0) moving_.push_back(live.size());
-        live.push_back({c, c->body, c->bounds()});
+        anyMoving = anyMoving || c->body != 0;
+        const Collider::Bounds b = c->bounds();
+        // The sweep must never drop a pair the exact test accepts: its extents are widened by far more than
+        // the rounding of either computation, and an area at no finite place meets everything.
+        const float slack = (std::abs(b.centre.x) + b.halfW) * 1e-6f;
+        float lo = b.centre.x - b.halfW - slack, hi = b.centre.x + b.halfW + slack;
+        if (!std::isfinite(lo) || !std::isfinite(hi)) {
+            lo = -std::numeric_limits<float>::infinity();
+            hi = std::numeric_limits<float>::infinity();
+        }
+        live.push_back({c, c->body, b, lo, hi});
     }
     std::vector<Pair>& now = now_;
     now.clear();
-    auto test = [&](const Live& a, const Live& b) {
-        if (a.body == b.body || !Collider::overlap(a.b, b.b)) return;  // one body, or both static
-        now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
-    };
-    if (!moving_.empty()) {
-        for (size_t i = 0; i < live.size(); ++i) {
-            const Live& a = live[i];
-            if (a.body != 0) {
-                for (size_t j = i + 1; j < live.size(); ++j) test(a, live[j]);
+    if (anyMoving) {
+        if (sweep_.size() != live.size()) {
+            sweep_.resize(live.size());
+            std::iota(sweep_.begin(), sweep_.end(), 0u);
+        }
+        // Insertion sort: areas move little from one step to the next, so this is about one pass.
+        for (size_t i = 1; i < sweep_.size(); ++i) {
+            const uint32_t v = sweep_[i];
+            size_t j = i;
+            for (; j > 0 && live[sweep_[j - 1]].lo > live[v].lo; --j) sweep_[j] = sweep_[j - 1];
+            sweep_[j] = v;
+        }
+        found_.clear();
+        movingOpen_.clear();
+        staticOpen_.clear();
+        auto close = [&live](std::vector<uint32_t>& open, float lo) {
+            open.erase(std::remove_if(open.begin(), open.end(), [&](uint32_t k) { return live[k].hi < lo; }),
+                       open.end());
+        };
+        auto test = [&](uint32_t k, uint32_t i) {
+            if (live[k].body == live[i].body || !Collider::overlap(live[k].b, live[i].b)) return;
+            found_.push_back(k < i ? (uint64_t(k) << 32 | i) : (uint64_t(i) << 32 | k));
+        };
+        for (const uint32_t i : sweep_) {
+            const Live& e = live[i];
+            close(movingOpen_, e.lo);
+            for (const uint32_t k : movingOpen_) test(k, i);
+            if (e.body != 0) {
+                close(staticOpen_, e.lo);
+                for (const uint32_t k : staticOpen_) test(k, i);
+                movingOpen_.push_back(i);
             } else {
-                for (auto m = std::upper_bound(moving_.begin(), moving_.end(), i); m != moving_.end(); ++m)
-                    test(a, live[*m]);
+                staticOpen_.push_back(i);
             }
+        }
+        std::sort(found_.begin(), found_.end());
+        for (const uint64_t f : found_) {
+            const Live& a = live[f >> 32];
+            const Live& b = live[f & 0xffffffffu];
+            now.push_back({a.c, b.c, &a.c->gameObject(), &b.c->gameObject()});
         }
     }
     if (now.empty() && pairs_.empty()) return;
@@ -50,33 +89,37 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
             else c->onOverlapExit(info);
         }
     };
-    // Exits first, in the order the pairs began, so a stay in this step sees the state after the exit.
-    std::vector<Key>& sorted = sorted_;
-    auto sortKeys = [&sorted](const std::vector<Pair>& pairs) {
-        sorted.clear();
-        for (const auto& p : pairs) sorted.push_back(key(p));
-        std::sort(sorted.begin(), sorted.end());
-    };
-    auto among = [&sorted](const Pair& p) { return std::binary_search(sorted.begin(), sorted.end(), key(p)); };
-    sortKeys(now);
-    std::vector<Pair>& ordered = ordered_;  // the pairs that go on, in beginning order, then the new ones
-    ordered.clear();
-    for (const auto& p : pairs_) {
-        if (among(p)) {
-            ordered.push_back(p);
-            continue;
+    // Exits first, in the order the pairs began, so a stay in this step sees the state after the exit. The
+    // usual step has the same pairs as the last one, in the same order: nothing begins or ends.
+    auto sameKey = [](const Pair& x, const Pair& y) { return key(x) == key(y); };
+    if (now.size() != pairs_.size() || !std::equal(now.begin(), now.end(), pairs_.begin(), sameKey)) {
+        std::vector<Key>& sorted = sorted_;
+        auto sortKeys = [&sorted](const std::vector<Pair>& pairs) {
+            sorted.clear();
+            for (const auto& p : pairs) sorted.push_back(key(p));
+            std::sort(sorted.begin(), sorted.end());
+        };
+        auto among = [&sorted](const Pair& p) { return std::binary_search(sorted.begin(), sorted.end(), key(p)); };
+        sortKeys(now);
+        std::vector<Pair>& ordered = ordered_;  // the pairs that go on, in beginning order, then the new ones
+        ordered.clear();
+        for (const auto& p : pairs_) {
+            if (among(p)) {
+                ordered.push_back(p);
+                continue;
+            }
+            notify(p.ao, {p.b, p.bo}, false);
+            notify(p.bo, {p.a, p.ao}, false);
         }
-        notify(p.ao, {p.b, p.bo}, false);
-        notify(p.bo, {p.a, p.ao}, false);
+        sortKeys(pairs_);  // now the pairs of the last step
+        for (const auto& p : now)
+            if (!among(p)) ordered.push_back(p);
+        pairs_.swap(ordered);
     }
-    sortKeys(pairs_);  // now the pairs of the last step
-    for (const auto& p : now)
-        if (!among(p)) ordered.push_back(p);
     for (const auto& p : now) {
         notify(p.ao, {p.b, p.bo}, true);
         notify(p.bo, {p.a, p.ao}, true);
     }
-    pairs_.swap(ordered);
 }
 
 }  // namespace engine

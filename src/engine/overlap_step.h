@@ -32,11 +32,14 @@ private:
         Collider* c;
         int body;
         Collider::Bounds b;
+        float lo, hi;  // the bounds along x, widened by a few rounding steps (see run)
     };
     std::vector<Pair> pairs_;  // overlapping at the last step, in the order they began
     // Working lists of one step, kept from step to step so that a frame allocates nothing here.
     std::vector<Live> live_;
-    std::vector<size_t> moving_;  // indexes into live_ of the areas with a body, ascending
+    std::vector<uint32_t> sweep_;  // indexes into live_ by `lo`; the last step's order, so nearly sorted already
+    std::vector<uint32_t> movingOpen_, staticOpen_;  // areas the sweep is still inside, by kind
+    std::vector<uint64_t> found_;                     // overlapping pairs as (first << 32 | second) live indexes
     std::vector<Pair> now_, ordered_;
     std::vector<Key> sorted_;
 };

@@ -191,16 +191,16 @@ void World::runStart() {
 
 void World::runUpdate() {
     // A copy of the list, not an index walk: it measured faster in engine_frame_bench, and it leaves
-    // updates free to add components.
-    const std::vector<Component*> snapshot = updaters_;
-    for (auto* c : snapshot) {
+    // updates free to add components. The copy goes into a buffer kept from frame to frame.
+    updateSnapshot_.assign(updaters_.begin(), updaters_.end());
+    for (auto* c : updateSnapshot_) {
         if (!c->started_ || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying either
         c->update();
     }
 }
 
 void World::registerAnimated(Component* c, std::function<void(float)> tick) {
-    animated_.push_back({c, std::move(tick)});
+    animated_.push_back({c, std::make_unique<std::function<void(float)>>(std::move(tick))});
 }
 
 void World::runAnimation() {
@@ -209,7 +209,8 @@ void World::runAnimation() {
     for (size_t i = 0; i < n; ++i) {
         Component* c = animated_[i].owner.get();
         if (!c || !c->isActiveAndEnabled()) continue;
-        auto tick = animated_[i].tick;  // the vector may grow during the call
+        // The vector may grow during the call; the function itself stays where it is.
+        std::function<void(float)>& tick = *animated_[i].tick;
         tick(time_.delta);
     }
 }

@@ -205,7 +205,7 @@ public:
 private:
     struct Animated {
         Handle<Component> owner;
-        std::function<void(float)> tick;
+        std::unique_ptr<std::function<void(float)>> tick;  // by pointer: it stays put while the list grows
     };
 
     void awakeAndEnable(Component* c);
@@ -246,6 +246,7 @@ private:
     std::vector<Component*> unstarted_;
     // Components whose class has its own update, in creation order: the update phase walks these.
     std::vector<Component*> updaters_;
+    std::vector<Component*> updateSnapshot_;  // the update phase's copy of updaters_, its storage kept
     // Components destroyed on their own (not with their object) since the last compaction.
     std::vector<Component*> loneDestroyed_;
     std::vector<Collider*> colliders_;

@@ -27,9 +27,19 @@ void Toast::awake() { engine::keepFirst(world().run().get<PerRun>().live, *this)
 
 void Toast::update() {
     // Only the kept toast puts notices into words: a copy on its way out must not take them.
-    if (world().run().get<PerRun>().live.get() != this) return;
-    for (const engine::Notice& n : world().notices().take()) show(world(), wordsFor(n));
+    auto& run = world().run().get<PerRun>();
+    if (run.live.get() != this) return;
+    if (!world().notices().empty())
+        for (const engine::Notice& n : world().notices().take()) show(world(), wordsFor(n));
+    // Painting again what is on screen already changes nothing: most frames have no message and no new camera.
+    const engine::Camera& cam = world().camera();
+    const bool on = world().time().time < run.until;
+    if (painted_.valid && painted_.on == on && (!on || painted_.words == run.message) &&
+        painted_.camPosition == cam.position && painted_.camSize == cam.size && painted_.strip == strip.id() &&
+        painted_.label == label.id())
+        return;
     paint();
+    painted_ = {true, on, on ? run.message : std::string(), cam.position, cam.size, strip.id(), label.id()};
 }
 
 void Toast::paint() {

@@ -48,4 +48,14 @@ public:
 
 private:
     void paint();
+    /// What the last paint put on screen, and from what.
+    struct Painted {
+        bool valid = false;
+        bool on = false;
+        std::string words;
+        engine::Vec3 camPosition;
+        float camSize = 0;
+        uint64_t strip = 0, label = 0;
+    };
+    Painted painted_;
 };

@@ -2,6 +2,10 @@
 // body never report each other; static areas do not report each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "backend/headless/headless_runtime.h"
 #include "engine/collider.h"
 #include "engine/probe.h"
@@ -181,4 +185,103 @@ TEST(Overlap, ATouchOnlyAreaIsNeitherTestedNorReportedButStillTakesTouches) {
     EXPECT_TRUE(only(b.ev, "grab.stay").empty());
     EXPECT_TRUE(only(b.ev, "cell.stay").empty());
     EXPECT_EQ(only(b.ev, "grab.down").size(), 1u);
+}
+
+namespace {
+
+/// What every pair of areas would report, found the plain way: each pair tested, in registration order.
+/// Exits of the pairs that ended (in the order they began), then a stay for each pair overlapping now.
+struct AllPairsOracle {
+    std::vector<std::pair<std::string, std::string>> began;  // the overlapping pairs, in beginning order
+
+    std::vector<std::string> step(const std::vector<engine::Collider*>& areas) {
+        std::vector<std::pair<std::string, std::string>> now;
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size(); ++j) {
+                const engine::Collider& a = *areas[i];
+                const engine::Collider& b = *areas[j];
+                if (!a.detectsOverlaps || !b.detectsOverlaps || !a.isActiveAndEnabled() || !b.isActiveAndEnabled())
+                    continue;
+                if (a.body != b.body && a.overlaps(b)) now.emplace_back(a.gameObject().name(), b.gameObject().name());
+            }
+        auto in = [](const auto& list, const auto& p) { return std::find(list.begin(), list.end(), p) != list.end(); };
+        std::vector<std::string> ev;
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const auto& p : began) {
+            if (in(now, p)) {
+                kept.push_back(p);
+                continue;
+            }
+            ev.push_back(p.first + ".exit:" + p.second);
+            ev.push_back(p.second + ".exit:" + p.first);
+        }
+        for (const auto& p : now)
+            if (!in(began, p)) kept.push_back(p);
+        for (const auto& p : now) {
+            ev.push_back(p.first + ".stay:" + p.second);
+            ev.push_back(p.second + ".stay:" + p.first);
+        }
+        began = kept;
+        return ev;
+    }
+};
+
+}  // namespace
+
+// A crowd of boxes and circles of several bodies, static and moving, wandering (and jumping, switching off,
+// turning a quarter) over many steps: the step reports exactly the pairs, and in exactly the order, that
+// testing every pair would give.
+TEST(Overlap, ACrowdReportsTheSamePairsInTheSameOrderAsTestingEveryPair) {
+    std::vector<std::string> ev;
+    HeadlessRuntime rt;
+    engine::World& w = rt.world();
+    std::mt19937 rng(15);
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<Object*> crowd;
+    for (int i = 0; i < 60; ++i) {
+        Object& o = w.createObject("a" + std::to_string(i));
+        o.setLocalPosition({uniform(-4, 4), uniform(-4, 4), 0});
+        engine::Collider* c = nullptr;
+        if (i % 3 == 0) c = &o.addComponent<CircleArea>(uniform(0.1f, 0.8f));
+        else c = &o.addComponent<BoxArea>(uniform(0.2f, 1.5f), uniform(0.2f, 1.5f));
+        c->body = i % 2 == 0 ? 0 : 1 + i % 5;  // half static, the rest on five bodies
+        o.addComponent<Probe>(&ev, o.name());
+        crowd.push_back(&o);
+    }
+    // A small box brushing a static cell's edge far from the origin, a few roundings either side of touching.
+    Object& edgeCell = w.createObject("a_edge_cell");
+    edgeCell.setLocalPosition({1000.1f, 0, 0});
+    edgeCell.addComponent<BoxArea>(1.0f, 1.0f);
+    edgeCell.addComponent<Probe>(&ev, edgeCell.name());
+    Object& edgeDie = w.createObject("a_edge_die");
+    edgeDie.addComponent<BoxArea>(0.3f, 0.3f).body = 9;
+    edgeDie.addComponent<Probe>(&ev, edgeDie.name());
+    AllPairsOracle oracle;
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 120; ++frame) {
+        float x = 1000.1f + 0.5f + 0.15f;
+        for (int k = frame % 9 - 4; k < 0; ++k) x = std::nextafter(x, 0.0f);
+        for (int k = frame % 9 - 4; k > 0; --k) x = std::nextafter(x, 2000.0f);
+        edgeDie.setLocalPosition({x, 0, 0});
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            Object& o = *crowd[i];
+            const engine::Vec3 p = o.localPosition();
+            const int what = std::uniform_int_distribution<int>(0, 19)(rng);
+            if (what == 0) o.setLocalPosition({uniform(-4, 4), uniform(-4, 4), 0});  // a jump
+            else if (what == 1) o.setLocalEuler({0, 0, o.localEuler().z + 90});
+            else if (what == 2 && i % 7 == 0) {
+                auto* c = o.getComponent<engine::Collider>();
+                c->setEnabled(!c->enabled());
+            } else if (i % 2 == 1) o.setLocalPosition({p.x + uniform(-0.3f, 0.3f), p.y + uniform(-0.3f, 0.3f), 0});
+        }
+        ev.clear();
+        // The areas as the step will see them: nothing in this scene starts or stops during the frame.
+        expected = oracle.step(w.colliders());
+        rt.step();
+        std::vector<std::string> reported;
+        for (const auto& e : ev)
+            if (e.find(".stay:") != std::string::npos || e.find(".exit:") != std::string::npos) reported.push_back(e);
+        ASSERT_EQ(reported, expected) << "frame " << frame;
+    }
+    EXPECT_FALSE(expected.empty());
 }

@@ -37,6 +37,8 @@ public:
     bool draw(const std::vector<DrawItem>& items, const engine::Color& background, bool partial = false);
     /// Rectangles painted by the last draw (the whole screen after a full one).
     const std::vector<SDL_Rect>& lastDamage() const { return damage_; }
+    /// SDL's software renderer: it paints straight into the window's surface.
+    bool software() const { return software_; }
 
     /// Texture width and height for a sprite shown at w × h pixels: the same, capped.
     std::pair<int, int> textureSize(const std::string& id, float w, float h) const;

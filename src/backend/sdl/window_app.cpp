@@ -271,7 +271,13 @@ private:
     }
 
     void present() {
-        SDL_RenderPresent(sdlRenderer_);
+        // The software renderer's picture is the window's surface: the window system needs only the regions
+        // the last draw painted, not the whole window every frame. Should that be refused (a surface being
+        // remade), the ordinary present hands over everything.
+        const std::vector<SDL_Rect>& painted = renderer_->lastDamage();
+        if (!renderer_->software() || painted.empty() || SDL_RenderFlush(sdlRenderer_) != 0 ||
+            SDL_UpdateWindowSurfaceRects(window_, painted.data(), int(painted.size())) != 0)
+            SDL_RenderPresent(sdlRenderer_);
         if (!firstFrameShown_) {
             firstFrameShown_ = true;
             if (timings_)
