@@ -186,6 +186,11 @@ int main(int argc, char** argv) {
         engine::Log settingsLog;
         settingsLog.setEcho(true);
         scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
+        // Every game on the board is recorded beside the store it is saved in; a screenshot run on a temporary
+        // store records nothing.
+        const std::string records = !options.store.empty()      ? app::recordsBeside(options.store)
+                                    : options.screenshot.empty() ? app::recordsBeside(engine::KeyValueStore::defaultPath())
+                                                                 : std::string();
         const scenes::Services services =
             options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
         // The music loop and the large pictures are made once per build and kept in the user's cache folder.
@@ -194,10 +199,8 @@ int main(int argc, char** argv) {
         const scenes::sound::SynthesizedClips sounds(scenes::cache::defaultDir());
         return sdlwin::runWindow(
             options, art, sounds,
-            [services, store = options.store](engine::World& world) {
-                // Every game on the board is recorded beside the store it is saved in.
-                app::recordGamesInto(world, app::recordsBeside(store.empty() ? engine::KeyValueStore::defaultPath()
-                                                                             : store));
+            [services, records](engine::World& world) {
+                if (!records.empty()) app::recordGamesInto(world, records);
                 scenes::installPlatformServices(world, services);
                 scenes::installTestAdOverlay(world);
                 registerScenes(world);
