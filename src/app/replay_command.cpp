@@ -23,6 +23,7 @@ void deliver(engine::World& w, const GameRecord::Input& in) {
         case K::Move: w.touchMove(p); break;
         case K::Up: w.touchUp(p); break;
         case K::Back: w.pressBack(); break;
+        case K::Key: w.pressKey({engine::KeyPress::Code(in.key), char(in.ch)}); break;
         case K::Pause: w.notifyPause(true); break;
         case K::Resume: w.notifyPause(false); break;
         case K::Reward:

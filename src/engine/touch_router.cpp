@@ -33,6 +33,8 @@ void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Col
         auto onBack = modalBack_;  // the handler may end the modal, which drops the stored function
         onBack();
     }
+    if (listener_)
+        for (const KeyPress& k : keysQueued_) listener_({InputRecord::Kind::Key, {0, 0, 0}, 0, uint8_t(k.code), k.ch});
     // Keys other than back are the game's; a modal owner keeps them from the screens beneath it.
     keysThisFrame_ = owner ? std::vector<KeyPress>{} : std::move(keysQueued_);
     keysQueued_.clear();

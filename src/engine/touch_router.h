@@ -57,7 +57,7 @@ public:
     /// Frame phase "input": the back key for this frame, then every queued event in arrival order.
     void run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
     /// A scene load lets go of whatever the pointer held.
-    /// Hears the back key and every touch as they are delivered (frame left 0: the world fills it in); while
+    /// Hears the back key, the other keys and every touch as they are delivered (frame left 0: the world fills it in); while
     /// set, touch points are snapped to the input grid first. An empty function stops it.
     void setListener(InputListener l) { listener_ = std::move(l); }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/game_manager.h"
+#include "engine/touch_router.h"
 #include "game/store_codec.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +18,7 @@ namespace {
 constexpr const char* kMagic = "dicefuse-record";
 
 // Tags of the input lines, by GameRecord::Input::Kind.
-constexpr const char* kInputTags[] = {"down", "move", "up", "back", "pause", "resume", "reward"};
+constexpr const char* kInputTags[] = {"down", "move", "up", "back", "pause", "resume", "key", "reward"};
 
 bool isTouch(GameRecord::Input::Kind k) { return k <= GameRecord::Input::Kind::Up; }
 
@@ -130,6 +131,8 @@ std::string formatRecordInput(const GameRecord::Input& in) {
     std::string out = std::string(kInputTags[int(in.kind)]) + " " + std::to_string(in.step);
     if (isTouch(in.kind))
         out += " " + std::to_string(in.x) + " " + std::to_string(in.y) + " " + std::to_string(in.z);
+    else if (in.kind == GameRecord::Input::Kind::Key)
+        out += " " + std::to_string(in.key) + " " + std::to_string(in.ch);
     else if (in.kind == GameRecord::Input::Kind::Reward)
         out += " " + std::to_string(in.purpose);
     return out + "\n";
@@ -147,6 +150,7 @@ uint64_t inputsDigest(const std::vector<GameRecord::Input>& inputs) {
         h = fnv(h, in.step);
         h = fnv(h, uint64_t(uint32_t(in.x)) | uint64_t(uint32_t(in.y)) << 32);
         h = fnv(h, uint64_t(uint32_t(in.z)) | uint64_t(uint32_t(in.purpose)) << 32);
+        h = fnv(h, uint64_t(uint32_t(in.key)) | uint64_t(uint32_t(in.ch)) << 32);
     }
     return h;
 }
@@ -258,6 +262,10 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
         if (!r.inputs.empty() && input.step < r.inputs.back().step) return bad("a step before the one above");
         if (isTouch(input.kind) && !(readNumber(in, input.x) && readNumber(in, input.y) && readNumber(in, input.z)))
             return bad("touch point");
+        if (input.kind == GameRecord::Input::Kind::Key &&
+            (!readNumber(in, input.key) || input.key < 0 || input.key > int(engine::KeyPress::Code::Enter) ||
+             !readNumber(in, input.ch) || input.ch < 0 || input.ch > 255))
+            return bad("key");
         if (input.kind == GameRecord::Input::Kind::Reward &&
             (!readNumber(in, input.purpose) || input.purpose < 0 || input.purpose > 1))
             return bad("reward purpose");
@@ -312,8 +320,10 @@ void recordGameStarted(GameManager& gm) {
         GameRecording& rec = recording(w);
         if (!rec.open) return;
         GameRecord::Input in;
-        in.kind = GameRecord::Input::Kind(int(r.kind));  // the first six kinds are the engine's, in its order
+        in.kind = GameRecord::Input::Kind(int(r.kind));  // the first seven kinds are the engine's, in its order
         in.step = r.frame - rec.startFrame;
+        in.key = r.keyCode;
+        in.ch = (unsigned char)r.keyChar;
         in.x = engine::toInputGrid(r.point.x);
         in.y = engine::toInputGrid(r.point.y);
         in.z = engine::toInputGrid(r.point.z);
