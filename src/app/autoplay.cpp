@@ -16,6 +16,7 @@
 #include "app/gestures.h"
 #include "app/invariants.h"
 #include "app/json_dump.h"
+#include "app/replay_command.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "board/board_model.h"
@@ -369,9 +370,10 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     bool check = false, saves = false;
     double saveEvery = 0;
     long long killAtFrame = 0;
+    std::string records;
     const char* usage =
         "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] [--save-every SECONDS]"
-        " [--saves] [--kill-at-frame N]\n";
+        " [--saves] [--kill-at-frame N] [--records DIR]\n";
     try {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
@@ -380,7 +382,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
                 continue;
             }
             if (a != "--mode" && a != "--games" && a != "--seed" && a != "--store" && a != "--save-every" &&
-                a != "--kill-at-frame")
+                a != "--kill-at-frame" && a != "--records")
                 throw ScriptError("unknown argument " + a);
             if (i + 1 >= args.size()) throw ScriptError(a + " needs a value");
             const std::string& v = args[++i];
@@ -395,6 +397,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
             } else if (a == "--kill-at-frame") {
                 killAtFrame = parseInt(v, a);
                 if (killAtFrame < 1) throw ScriptError("--kill-at-frame: a frame from 1 on");
+            } else if (a == "--records") {
+                records = v;
             } else if (a == "--save-every") {
                 saveEvery = parseNumber(v, a);
                 if (!(saveEvery > 0)) throw ScriptError("--save-every: a time above 0 s");
@@ -419,6 +423,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
         return 1;
     }
     GameManager::currentMode_ID(w) = mode;
+    if (records.empty() && !store.empty()) records = recordsBeside(store);
+    if (!records.empty()) recordGamesInto(w, records);
 
     // With --check the invariants are checked after every frame. A broken invariant tends to stay broken for
     // many frames: each line is printed once per game, and counted once.

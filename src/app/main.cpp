@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/replay_command.h"
 #include "engine/log.h"
 #include "engine/store.h"
 #include "scenes/scenes.h"
@@ -27,6 +28,7 @@ const char* kUsage =
     "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
     "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
     "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] ...\n"
+    "       dicefuse replay FILE [--verify]\n"
     "       dicefuse --version | --help\n";
 
 const char* kWindowHelp =
@@ -61,7 +63,7 @@ const char* kScriptHelp =
 
 const char* kAutoplayHelp =
     "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check]\n"
-    "                         [--save-every SECONDS] [--saves] [--kill-at-frame N]\n"
+    "                         [--save-every SECONDS] [--saves] [--kill-at-frame N] [--records DIR]\n"
     "\n"
     "A bot plays whole games headless as fast as the machine allows and prints one line per game and a\n"
     "summary. Exit status 1 when a game cannot be played to its end.\n"
@@ -73,6 +75,7 @@ const char* kAutoplayHelp =
     "  --save-every SECONDS  send the game to the background and back this often (a save), for kill tests\n"
     "  --saves        with --store: print each saved game the store file goes through\n"
     "  --kill-at-frame N     SIGKILL this process after frame N\n"
+    "  --records DIR  write a record of every game into DIR (default: \"records\" beside --store, else none)\n"
     "  -h, --help     print this help and exit\n";
 
 bool wantsHelp(const std::vector<std::string>& args, size_t from) {
@@ -151,6 +154,8 @@ int main(int argc, char** argv) {
         return app::scriptCommand({args.begin() + 1, args.end()}, registerScenes, std::cin, std::cout, std::cerr);
     if (!args.empty() && args[0] == "autoplay")
         return app::autoplayCommand({args.begin() + 1, args.end()}, registerScenes, std::cout, std::cerr);
+    if (!args.empty() && args[0] == "replay")
+        return app::replayCommand({args.begin() + 1, args.end()}, registerScenes, std::cout, std::cerr);
 #if DF_HAVE_WINDOW
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         if (!args.empty() && args[0] == "--write-icon") return writeIcon(args);
@@ -181,6 +186,11 @@ int main(int argc, char** argv) {
         engine::Log settingsLog;
         settingsLog.setEcho(true);
         scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
+        // Every game on the board is recorded beside the store it is saved in; a screenshot run on a temporary
+        // store records nothing.
+        const std::string records = !options.store.empty()      ? app::recordsBeside(options.store)
+                                    : options.screenshot.empty() ? app::recordsBeside(engine::KeyValueStore::defaultPath())
+                                                                 : std::string();
         const scenes::Services services =
             options.screenshot.empty() ? scenes::Services::Desktop : scenes::Services::Headless;
         // The music loop and the large pictures are made once per build and kept in the user's cache folder.
@@ -189,7 +199,8 @@ int main(int argc, char** argv) {
         const scenes::sound::SynthesizedClips sounds(scenes::cache::defaultDir());
         return sdlwin::runWindow(
             options, art, sounds,
-            [services](engine::World& world) {
+            [services, records](engine::World& world) {
+                if (!records.empty()) app::recordGamesInto(world, records);
                 scenes::installPlatformServices(world, services);
                 scenes::installTestAdOverlay(world);
                 registerScenes(world);

@@ -26,18 +26,29 @@ Object* TouchRouter::modal() const {
 void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders) {
     const bool back = backQueued_;
     backQueued_ = false;
+    if (back && listener_) listener_({InputRecord::Kind::Back, {0, 0, 0}, 0});
     Object* owner = modal();
     backThisFrame_ = back && !owner;
     if (back && owner && modalBack_) {
         auto onBack = modalBack_;  // the handler may end the modal, which drops the stored function
         onBack();
     }
+    if (listener_)
+        for (const KeyPress& k : keysQueued_) listener_({InputRecord::Kind::Key, {0, 0, 0}, 0, uint8_t(k.code), k.ch});
     // Keys other than back are the game's; a modal owner keeps them from the screens beneath it.
     keysThisFrame_ = owner ? std::vector<KeyPress>{} : std::move(keysQueued_);
     keysQueued_.clear();
     auto events = std::move(events_);
     events_.clear();
-    for (const auto& ev : events) deliver(ev, widgets, colliders);
+    for (auto ev : events) {
+        if (listener_) {
+            ev.point = snapToInputGrid(ev.point);
+            static constexpr InputRecord::Kind kKinds[] = {InputRecord::Kind::Down, InputRecord::Kind::Move,
+                                                            InputRecord::Kind::Up};
+            listener_({kKinds[int(ev.kind)], ev.point, 0});
+        }
+        deliver(ev, widgets, colliders);
+    }
 }
 
 Widget* TouchRouter::widgetAt(const std::vector<Widget*>& widgets, const Vec3& point) const {

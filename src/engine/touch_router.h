@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/input_record.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -56,6 +57,10 @@ public:
     /// Frame phase "input": the back key for this frame, then every queued event in arrival order.
     void run(const std::vector<Widget*>& widgets, const std::vector<Collider*>& colliders);
     /// A scene load lets go of whatever the pointer held.
+    /// Hears the back key, the other keys and every touch as they are delivered (frame left 0: the world fills it in); while
+    /// set, touch points are snapped to the input grid first. An empty function stops it.
+    void setListener(InputListener l) { listener_ = std::move(l); }
+
     void forgetTargets() {
         touchTarget_.reset();
         widgetTarget_.reset();
@@ -81,6 +86,7 @@ private:
     Handle<Widget> widgetTarget_;
     Handle<Object> modal_;
     std::function<void()> modalBack_;
+    InputListener listener_;
 };
 
 }  // namespace engine

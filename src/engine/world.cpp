@@ -327,7 +327,23 @@ void World::registerWidget(Widget* w) { widgets_.push_back(w); }
 
 // ---------------------------------------------------------------- application notifications
 
+void World::setInputListener(InputListener l) {
+    inputListener_ = std::move(l);
+    if (!inputListener_) {
+        touch_.setListener(nullptr);
+        return;
+    }
+    // Touches and back are heard in the input phase of a frame: the frames before it are the completed ones.
+    touch_.setListener([this](const InputRecord& r) {
+        InputRecord withFrame = r;
+        withFrame.frame = time_.frame - 1;
+        inputListener_(withFrame);
+    });
+}
+
 void World::notifyPause(bool paused) {
+    if (inputListener_)
+        inputListener_({paused ? InputRecord::Kind::Pause : InputRecord::Kind::Resume, {0, 0, 0}, time_.frame});
     const std::vector<Component*> snapshot = components_;
     std::vector<Handle<Component>> handles(snapshot.begin(), snapshot.end());
     for (auto& h : handles)

@@ -157,6 +157,10 @@ public:
     /// The interface widget that a touch down here would go to, or nullptr.
     Widget* widgetAt(const Vec3& p) const { return touch_.widgetAt(widgets_, p); }
 
+    /// Hears every input this world hands over (input_record.h), with the frames completed at that moment;
+    /// nullptr stops it.
+    void setInputListener(InputListener l);
+
     // --- application notifications ---
     void notifyPause(bool paused);
     void notifyQuit();
@@ -277,6 +281,7 @@ private:
     Scheduler scheduler_{time_, log_};
     TouchRouter touch_;
     OverlapStep overlaps_;
+    InputListener inputListener_;
     bool quit_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "game/game_manager.h"
+#include "game/game_record.h"
 
 #include <algorithm>
 #include <utility>
@@ -84,6 +85,7 @@ BoardModel GameManager::boardModel(std::vector<DiceCells*>* dice) const {
 // ---------------------------------------------------------------- start-up
 
 void GameManager::awake() {
+    recordGameStarted(*this);  // before the store is read or a random number drawn
     // A controller whose scene was unloaded reads as empty, so a reloaded board registers its own.
     if (!instance(world())) instance(world()) = this;
 
@@ -105,6 +107,8 @@ void GameManager::awake() {
     SetGridInitializationValue(ModeId);
     GetSaveGameValueData();
 }
+
+void GameManager::onDestroy() { recordBoardLeft(world()); }
 
 bool GameManager::replaceText(const std::string& key, int fallback) {
     auto& store = world().store();
@@ -535,6 +539,7 @@ void GameManager::InvokeToGameOverDB() {
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);
+    recordGameOver(*this);
 }
 
 // ---------------------------------------------------------------- saved game (board side)

@@ -104,6 +104,8 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    /// The board goes: its game record keeps what it has (game_record.h).
+    void onDestroy() override;
 
     // --- start-up and board set-up ---
     void SetGridInitializationValue(int ModeNumber);

@@ -8,6 +8,7 @@
 #include "engine/animator.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
+#include "game/game_record.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
 #include "screens/ad_seam.h"
@@ -112,6 +113,7 @@ void GameManager::ClosePowerDialogue() {
 }
 
 void GameManager::CompleteReward() {
+    recordReward(*this, 0);
     // Stored at once, as the undo reward is: the player watched a video for this charge, and a board made
     // again before it is used must still offer it.
     powerUpCounter = 1;

@@ -29,12 +29,14 @@
 #include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
+#include "game/game_record.h"
 #include "game/store_codec.h"
 
 using engine::Handle;
 using engine::Object;
 
 void GameManager::SaveGamePlayValue() {
+    recordSaved(world());
     auto& store = world().store();
     DeleteGridTilePrefKey();
     if (gameEnding) {

@@ -15,6 +15,7 @@
 #include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
+#include "game/game_record.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
 #include "screens/toast.h"
@@ -132,6 +133,7 @@ void GameManager::DestoryGridTileChild(const std::string& stTileName, int DiceNo
 }
 
 void GameManager::CompleteUnod() {
+    recordReward(*this, 1);
     UndoCounter = 1;
     watchAd_undo = false;
     world().store().setInt(kUndoChargesKey, 1);
