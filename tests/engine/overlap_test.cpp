@@ -239,7 +239,9 @@ TEST(Overlap, ACrowdReportsTheSamePairsInTheSameOrderAsTestingEveryPair) {
     auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     std::vector<Object*> crowd;
     for (int i = 0; i < 60; ++i) {
-        Object& o = w.createObject("a" + std::to_string(i));
+        std::string name = "a";  // appended, not "a" + ...: GCC 12 at -O3 warns (-Wrestrict) on that
+        name += std::to_string(i);
+        Object& o = w.createObject(name);
         o.setLocalPosition({uniform(-4, 4), uniform(-4, 4), 0});
         engine::Collider* c = nullptr;
         if (i % 3 == 0) c = &o.addComponent<CircleArea>(uniform(0.1f, 0.8f));
