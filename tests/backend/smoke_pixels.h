@@ -2,6 +2,8 @@
 // What the window smoke checkers share: a pass/fail line per check, and colours read off a screenshot.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -41,6 +43,27 @@ inline std::string show(const Rgb& c) {
     s.precision(2);
     s << "(" << c.r << ", " << c.g << ", " << c.b << ")";
     return s.str();
+}
+
+/// Runs `dicefuse --screenshot` on the script (half a second after it) and reads the picture into `img`;
+/// both steps are checks. False when there is no picture to look at.
+inline bool takeScreenshot(const std::string& bin, const std::string& script, const std::string& png,
+                           sdlwin::Image& img) {
+    std::remove(png.c_str());
+    std::string cmd = "\"" + bin;
+    cmd += "\" --screenshot \"";
+    cmd += png;
+    cmd += "\" --after 0.5 --script \"";
+    cmd += script;
+    cmd += "\"";
+    const int rc = std::system(cmd.c_str());
+    check(rc == 0, "dicefuse --screenshot exits with 0 (" + std::to_string(rc) + ")");
+    std::string why;
+    if (!sdlwin::readPng(png, img, why)) {
+        check(false, "the screenshot is a PNG file: " + why);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace smoke

@@ -107,18 +107,8 @@ int main(int argc, char** argv) {
     }
     const std::string bin = argv[1], script = argv[2], png = argv[3];
     const std::string windowScript = argc == 5 ? argv[4] : script;
-    std::remove(png.c_str());
-    const std::string cmd =
-        "\"" + bin + "\" --screenshot \"" + png + "\" --after 0.5 --script \"" + windowScript + "\"";
-    const int rc = std::system(cmd.c_str());
-    check(rc == 0, "dicefuse --screenshot exits with 0 (" + std::to_string(rc) + ")");
-
     sdlwin::Image img;
-    std::string why;
-    if (!sdlwin::readPng(png, img, why)) {
-        check(false, "the screenshot is a PNG file: " + why);
-        return 1;
-    }
+    if (!smoke::takeScreenshot(bin, windowScript, png, img)) return 1;
     check(img.width == 540 && img.height == 960,
           "the screenshot is 540 x 960 (" + std::to_string(img.width) + " x " + std::to_string(img.height) + ")");
     if (img.width != 540 || img.height != 960) return 1;

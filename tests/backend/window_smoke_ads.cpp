@@ -181,18 +181,8 @@ int main(int argc, char** argv) {
         std::cerr << "window_smoke_ads_check: the mode is rewarded or banner\n";
         return 2;
     }
-    std::remove(png.c_str());
-    const std::string cmd =
-        "\"" + bin + "\" --screenshot \"" + png + "\" --after 0.5 --script \"" + windowScript + "\"";
-    const int rc = std::system(cmd.c_str());
-    check(rc == 0, "dicefuse --screenshot exits with 0 (" + std::to_string(rc) + ")");
-
     sdlwin::Image img;
-    std::string why;
-    if (!sdlwin::readPng(png, img, why)) {
-        check(false, "the screenshot is a PNG file: " + why);
-        return 1;
-    }
+    if (!smoke::takeScreenshot(bin, windowScript, png, img)) return 1;
     check(img.width == kWidth && img.height == kHeight,
           "the screenshot is 540 x 960 (" + std::to_string(img.width) + " x " + std::to_string(img.height) + ")");
     if (img.width != kWidth || img.height != kHeight) return 1;
