@@ -1,8 +1,11 @@
 // dicefuse: the window game, and the headless subcommands that play it from text or by a bot.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
@@ -12,6 +15,8 @@
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
 #if DF_HAVE_WINDOW
+#include "app/replay_run.h"
+#include "app/replay_viewer.h"
 #include "app/script_driver.h"
 #include "backend/sdl/png.h"
 #include "backend/sdl/window_app.h"
@@ -19,6 +24,8 @@
 #include "scenes/art_cache.h"
 #include "scenes/cache_file.h"
 #include "scenes/sound_synth.h"
+#include "screens/toast.h"
+#include "screens/watch_best_game.h"
 #endif
 
 namespace {
@@ -26,6 +33,7 @@ namespace {
 const char* kUsage =
     "usage: dicefuse [--size WxH] [--store PATH] [--seed N] [--script FILE]\n"
     "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
+    "       dicefuse --replay FILE [--size WxH] [--screenshot FILE --after SECONDS]\n"
     "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
     "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] ...\n"
     "       dicefuse replay FILE [--verify]\n"
@@ -41,6 +49,8 @@ const char* kWindowHelp =
     "  --script FILE        play the script driver's commands in the window first, then hand over\n"
     "  --screenshot FILE    play the script off screen, save the window as a PNG and exit\n"
     "  --after SECONDS      with --screenshot: seconds to run after the script (0 to 3600)\n"
+    "  --replay FILE        watch a game record (1, 2 and 4 set the speed, Space pauses, Escape leaves);\n"
+    "                       the store is not opened\n"
     "  --write-icon PATH [SIDE]  write the application's icon as a PNG, SIDE pixels square (256)\n"
     "  --version            print the version and exit\n"
     "  -h, --help           print this help and exit\n"
@@ -137,6 +147,35 @@ int writeIcon(const std::vector<std::string>& args) {
     return 0;
 }
 
+/// The window's side of watching a record: the viewer's two worlds (the replayed game under its controls).
+class WatchedRecord final : public sdlwin::Watch {
+public:
+    explicit WatchedRecord(GameRecord record) : viewer_(std::move(record), registerScenes) {}
+    engine::World& input() override { return viewer_.controls(); }
+    std::vector<engine::World*> shown() override { return {&viewer_.replay(), &viewer_.controls()}; }
+    void frame() override { viewer_.frame(); }
+    bool over() override { return viewer_.leaving(); }
+
+private:
+    app::ReplayViewer viewer_;
+};
+
+/// The record the game asked to watch (the menu's "Watch your best game", or --replay), taken from the run.
+/// One that cannot be read is told to the player on the menu and in the log, and nothing is watched.
+std::unique_ptr<sdlwin::Watch> watchAsked(engine::World& game) {
+    std::string& asked = game.run().get<WatchRequest>().record;
+    if (asked.empty()) return nullptr;
+    const std::string file = std::exchange(asked, std::string());
+    std::string why;
+    std::optional<GameRecord> record = app::readRecordFile(file, why);
+    if (!record) {
+        game.log().info("replay: cannot watch: " + why);
+        Toast::show(game, "That game cannot be watched");
+        return nullptr;
+    }
+    return std::make_unique<WatchedRecord>(std::move(*record));
+}
+
 /// The window build runs the script driver's commands against its own world and frame.
 int runScriptInWindow(engine::World& world, const std::function<void()>& stepFrame, std::istream& in,
                       std::ostream& err) {
@@ -166,10 +205,19 @@ int main(int argc, char** argv) {
             std::cerr << "dicefuse: " << error << "\n" << kUsage;
             return 2;
         }
+        // Watching a record opens no store: a record that cannot be played ends the run before the window.
+        if (!options.replay.empty()) {
+            std::string why;
+            if (!app::readRecordFile(options.replay, why)) {
+                std::cerr << "dicefuse: " << why << "\n";
+                return 2;
+            }
+        }
+        options.watch = watchAsked;
         // One game per store: a second window on the store of a running one tells the player and ends before
         // it reads or writes a thing. A screenshot run on a temporary store has it to itself.
         engine::StoreSessionLock storeLock;
-        if (!options.store.empty() || options.screenshot.empty()) {
+        if (options.replay.empty() && (!options.store.empty() || options.screenshot.empty())) {
             const std::string store = options.store.empty() ? engine::KeyValueStore::defaultPath() : options.store;
             std::ostringstream refusal;
             if (!app::claimStore(storeLock, store, refusal)) {
@@ -188,7 +236,8 @@ int main(int argc, char** argv) {
         scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
         // Every game on the board is recorded beside the store it is saved in; a screenshot run on a temporary
         // store records nothing.
-        const std::string records = !options.store.empty()      ? app::recordsBeside(options.store)
+        const std::string records = !options.replay.empty()     ? std::string()
+                                    : !options.store.empty()      ? app::recordsBeside(options.store)
                                     : options.screenshot.empty() ? app::recordsBeside(engine::KeyValueStore::defaultPath())
                                                                  : std::string();
         const scenes::Services services =
@@ -199,8 +248,9 @@ int main(int argc, char** argv) {
         const scenes::sound::SynthesizedClips sounds(scenes::cache::defaultDir());
         return sdlwin::runWindow(
             options, art, sounds,
-            [services, records](engine::World& world) {
+            [services, records, replay = options.replay](engine::World& world) {
                 if (!records.empty()) app::recordGamesInto(world, records);
+                world.run().get<WatchRequest>().record = replay;
                 scenes::installPlatformServices(world, services);
                 scenes::installTestAdOverlay(world);
                 registerScenes(world);

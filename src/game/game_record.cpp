@@ -96,7 +96,7 @@ void appendToFile(GameRecording& rec) {
 /// record when it scored more.
 void keepRecords(const GameRecording& rec, int mode, int score) {
     std::error_code ec;
-    const fs::path best = fs::path(rec.folder) / ("best-mode" + std::to_string(mode) + ".rec");
+    const fs::path best = bestRecordPath(rec.folder, mode);
     bool better = true;
     if (std::ifstream in(best, std::ios::binary); in) {
         std::stringstream text;
@@ -273,6 +273,10 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
         r.inputs.push_back(input);
     }
     return r;
+}
+
+std::string bestRecordPath(const std::string& folder, int mode) {
+    return (fs::path(folder) / ("best-mode" + std::to_string(mode) + ".rec")).string();
 }
 
 uint64_t boardHash(const GameManager& gm) {

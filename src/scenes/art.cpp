@@ -487,6 +487,14 @@ const std::map<std::string, Painter>& painters() {
         t["icon.stroke"] = iconStroke;
         t["hint.arrow"] = drawHintArrow;
         t["flash"] = drawFlash;
+        // A watched record's touch: a soft white disc with a brighter rim.
+        t["finger.mark"] = [](Canvas& cv) {
+            const float s = cv.s();
+            const P c = cv.centre();
+            cv.fill(cv.all(), [&](P p) { return sdCircle(p, c, s * 0.36f); }, alpha(kWhite, 0.35f), Edge{s * 0.1f});
+            cv.fill(cv.all(), [&](P p) { return std::fabs(sdCircle(p, c, s * 0.36f)) - s * 0.025f; },
+                    alpha(kWhite, 0.8f), Edge{1, s * 0.03f});
+        };
         t["icon.back"] = iconBack;
         t["icon.leaderboard"] = iconLeaderboard;
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };

@@ -14,6 +14,7 @@
 #include "screens/rate_us.h"
 #include "screens/test_leader_board.h"
 #include "screens/ui_controller.h"
+#include "screens/watch_best_game.h"
 #include "social/push_score.h"
 #include "social/show_score.h"
 
@@ -157,6 +158,36 @@ void buildMainMenu(engine::World& w) {
     rateUs.dialog = &rate;
     rateNow.bind(rateUs, "Clicked");
     rateButton.bind(ui, "ActiveDB", engine::Handle<engine::Object>(rate));
+
+    // --- watching the best game of a mode (the chooser hidden until its button) ---
+    {
+        engine::Object& chooser = w.createObject("WatchDialog");
+        ui::makeDialog(w, chooser);
+        auto& watch = chooser.addComponent<WatchBestGame>();
+        watch.dialog = &chooser;
+        ui::image(w, "Panel", &chooser, "panel", {0, 0, 0}, {4.6f, 5.6f}, top);
+        ui::text(w, "Title", &chooser, "Watch your best game", {0, 2.1f, 0}, 0.36f, top + 1);
+        struct Mode {
+            const char* name;
+            int mode;
+            float y;
+        };
+        for (const Mode& m : {Mode{"WatchEasyButton", 1, 1.0f}, Mode{"WatchMediumButton", 2, -0.15f},
+                              Mode{"WatchHardButton", 3, -1.3f}}) {
+            auto& b = ui::button(w, m.name, &chooser, "button", {0, m.y, 0}, {3.8f, 0.9f}, top + 1, " ", 0.32f);
+            b.bind(ui, "ClickSoundFun");
+            b.bind(watch, "WatchBestOf", m.mode);
+            watch.modeButtons.push_back(&b);
+            watch.modeLabels.push_back(b.gameObject().child(0)->getComponent<engine::Text>());
+        }
+        auto& close = ui::iconButton(w, "BackButton", &chooser, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
+        close.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(chooser));
+        chooser.setActive(false);
+        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {0, -4.2f, 0}, {2.6f, 0.5f}, 0,
+                                "Watch your best game", 0.22f);
+        open.bind(ui, "ClickSoundFun");
+        open.bind(watch, "OpenWatchChooser");
+    }
 
     // --- the ad consent question (while the ads run) ---
     if (AdmobAds* ads = AdmobAds::instance(w).get()) addConsentPanel(w, canvas, ui, *ads);

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "backend/sdl/draw_list.h"
 #include "backend/sdl/fonts.h"
@@ -211,7 +213,7 @@ private:
 
         std::string store = opt_.store;
         if (store.empty()) {
-            if (shot_) {
+            if (shot_ || !opt_.replay.empty()) {
                 temp_ = std::make_unique<TempDir>();
                 store = temp_->path + "/store.sqlite";
             } else {
@@ -256,13 +258,15 @@ private:
 
     /// The screen the game sees is the renderer's output in pixels (more than the window's points on a
     /// high-density display).
-    void updateScreen() {
+    void updateScreen() { fitScreen(*world_, input_.get()); }
+
+    void fitScreen(engine::World& w, InputRouter* in) {
         int pw = 0, ph = 0, ww = 0, wh = 0;
         SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
         SDL_GetWindowSize(window_, &ww, &wh);
-        world_->screen().width = std::max(pw, 1);
-        world_->screen().height = std::max(ph, 1);
-        if (input_) input_->setPixelRatio(ww > 0 ? float(pw) / float(ww) : 1, wh > 0 ? float(ph) / float(wh) : 1);
+        w.screen().width = std::max(pw, 1);
+        w.screen().height = std::max(ph, 1);
+        if (in) in->setPixelRatio(ww > 0 ? float(pw) / float(ww) : 1, wh > 0 ? float(ph) / float(wh) : 1);
     }
 
     /// Paints the items; `partial` lets the renderer repaint only what changed. False: nothing to show.
@@ -293,6 +297,12 @@ private:
 
     int play() {
         engine::World& w = *world_;
+        if (!opt_.replay.empty()) {
+            // Watching a record is all this window does: it closes when the watching is over.
+            if (auto watch = opt_.watch ? opt_.watch(w) : nullptr) watchUntilOver(*watch);
+            w.notifyQuit();
+            return 0;
+        }
         if (!opt_.script.empty()) {
             // A script first, shown as it runs at the fixed step; then the player takes over.
             if (int rc = runScript(true); rc != 0) return rc;
@@ -311,6 +321,12 @@ private:
             return in.handle(e);
         };
         while (!in.quitAsked() && !w.quitRequested()) {
+            if (auto watch = opt_.watch ? opt_.watch(w) : nullptr) {
+                if (!watchUntilOver(*watch)) break;  // the window was closed while watching
+                last = deadline = Clock::now();
+                forceDraw = true;
+                continue;
+            }
             SDL_Event e;
             if (in.minimised()) {
                 // Nothing to show and nobody looking: sleep until the window comes back.
@@ -361,6 +377,53 @@ private:
         return 0;
     }
 
+    /// Shows the watch until it is over (true) or the window is closed (false). Its own input router hands
+    /// the player's input to the watch's world alone; the game's world waits as it is, neither stepped nor
+    /// drawn. Frames are paced to 60 a second, each one frame() of the watch.
+    bool watchUntilOver(Watch& watch) {
+        InputRouter in(watch.input());
+        in.onFullScreen = [this] { toggleFullScreen(); };
+        Clock::time_point deadline = Clock::now();
+        bool partial = false;
+        while (!watch.over()) {
+            SDL_Event e;
+            if (in.minimised()) {
+                if (SDL_WaitEvent(&e)) in.handle(e);
+                partial = false;
+                deadline = Clock::now();
+                continue;
+            }
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_WINDOWEVENT) partial = false;
+                in.handle(e);
+            }
+            if (in.quitAsked()) return false;
+            fitScreen(watch.input(), &in);
+            watch.frame();
+            audio_->poll();
+            if (drawWatch(watch, partial)) present();
+            partial = true;
+            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+            const Clock::time_point after = Clock::now();
+            if (deadline < after - std::chrono::milliseconds(50)) deadline = after;
+            if (deadline > after) SDL_Delay(Uint32(std::chrono::duration<double>(deadline - after).count() * 1000));
+        }
+        return true;
+    }
+
+    /// Paints the watch's worlds, back to front, at the window's size.
+    bool drawWatch(Watch& watch, bool partial) {
+        const std::vector<engine::World*> worlds = watch.shown();
+        if (worlds.empty()) return false;
+        std::vector<DrawItem> items;
+        for (engine::World* w : worlds) {
+            fitScreen(*w, nullptr);
+            std::vector<DrawItem> more = buildDrawList(*w);
+            items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        }
+        return renderer_->draw(items, worlds.front()->camera().background, partial);
+    }
+
     /// One fixed frame for scripts. Input from the desktop is dropped: the script is the only player.
     void fixedStep(bool show) {
         SDL_Event e;
@@ -395,14 +458,26 @@ private:
 
     int screenshot() {
         engine::World& w = *world_;
-        if (!opt_.script.empty()) {
-            if (int rc = runScript(false); rc != 0) return rc;
-        } else {
-            w.loadSceneNow(0);
-        }
         const int frames = int(std::ceil(std::max(0.0, opt_.after) / engine::kFixedStep - 1e-6));
-        for (int i = 0; i < frames && !w.quitRequested(); i++) fixedStep(false);
-        draw(buildDrawList(w));
+        std::unique_ptr<Watch> watch;
+        if (!opt_.replay.empty()) {
+            // A record watched for `after` seconds: one watch frame per 1/60 s.
+            watch = opt_.watch ? opt_.watch(w) : nullptr;
+            if (!watch) {
+                std::cerr << "dicefuse: nothing to watch in " << opt_.replay << "\n";
+                return 1;
+            }
+            for (int i = 0; i < frames && !watch->over(); i++) watch->frame();
+            drawWatch(*watch, false);
+        } else {
+            if (!opt_.script.empty()) {
+                if (int rc = runScript(false); rc != 0) return rc;
+            } else {
+                w.loadSceneNow(0);
+            }
+            for (int i = 0; i < frames && !w.quitRequested(); i++) fixedStep(false);
+            draw(buildDrawList(w));
+        }
         Image img;
         SDL_GetRendererOutputSize(sdlRenderer_, &img.width, &img.height);
         img.rgba.resize(size_t(img.width) * size_t(img.height) * 4);
@@ -482,6 +557,10 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
             const char* v = value("a file name");
             if (!v) return false;
             o.script = v;
+        } else if (a == "--replay") {
+            const char* v = value("a record file");
+            if (!v) return false;
+            o.replay = v;
         } else if (a == "--store") {
             const char* v = value("a file name");
             if (!v) return false;
@@ -509,6 +588,7 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
         }
     }
     if (o.screenshot.empty() && o.after > 0) return error = "--after goes with --screenshot", false;
+    if (!o.replay.empty() && !o.script.empty()) return error = "--replay plays a record, not a script", false;
     return true;
 }
 

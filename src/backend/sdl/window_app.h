@@ -13,13 +13,31 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sound_clips.h"
 #include "engine/sprite_art.h"
 #include "engine/world.h"
 
 namespace sdlwin {
+
+/// Something the window shows in place of the game for a while, on worlds of its own (a record being
+/// watched): meanwhile the game's world is neither stepped nor drawn and gets none of the player's input.
+class Watch {
+public:
+    virtual ~Watch() = default;
+    /// The world that takes the player's input.
+    virtual engine::World& input() = 0;
+    /// The worlds drawn, back to front; the first one's camera background fills the window. The window gives
+    /// each its own screen size before it draws them.
+    virtual std::vector<engine::World*> shown() = 0;
+    /// One drawn frame (the watch steps its worlds itself).
+    virtual void frame() = 0;
+    /// True once it is over: the window goes back to the game, or with `replay` closes.
+    virtual bool over() = 0;
+};
 
 struct WindowOptions {
     int width = 540;   ///< window size in screen points (portrait)
@@ -36,6 +54,12 @@ struct WindowOptions {
     uint64_t seed = 0;
     /// Sprite of the art that the window shows as its icon; empty: the system's default.
     std::string icon;
+    /// `--replay FILE`: a record to watch in place of play. The window's own world then runs on a temporary
+    /// store and loads no scene; `watch` makes the watching, and the window closes when it is over.
+    std::string replay;
+    /// Asked before every frame of play (and once at the start with `replay`) whether the game wants
+    /// something shown in its place; nullptr when not.
+    std::function<std::unique_ptr<Watch>(engine::World& game)> watch;
 };
 
 /// Runs the script in `in` against the world; `stepFrame` runs one fixed 1/60 s frame of the window game.

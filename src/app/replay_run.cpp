@@ -1,0 +1,87 @@
+#include "app/replay_run.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "game/game_manager.h"
+
+namespace app {
+
+namespace {
+
+/// Hands one input to the world, as the recorded game received it.
+void deliver(engine::World& w, const GameRecord::Input& in) {
+    using K = GameRecord::Input::Kind;
+    const engine::Vec3 p{engine::fromInputGrid(in.x), engine::fromInputGrid(in.y), engine::fromInputGrid(in.z)};
+    switch (in.kind) {
+        case K::Down: w.touchDown(p); break;
+        case K::Move: w.touchMove(p); break;
+        case K::Up: w.touchUp(p); break;
+        case K::Back: w.pressBack(); break;
+        case K::Key: w.pressKey({engine::KeyPress::Code(in.key), char(in.ch)}); break;
+        case K::Pause: w.notifyPause(true); break;
+        case K::Resume: w.notifyPause(false); break;
+        case K::Reward:
+            if (GameManager* gm = GameManager::instance(w).get()) {
+                if (in.purpose == 0) gm->CompleteReward();
+                else gm->CompleteUnod();
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+std::optional<GameRecord> readRecordFile(const std::string& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + file;
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::optional<GameRecord> record = parseRecord(text.str(), why);
+    if (!record) why = file + " is not a game record: " + why;
+    return record;
+}
+
+ReplayRun::ReplayRun(GameRecord record, const engine::SceneBuilder& registerScenes) : record_(std::move(record)) {
+    engine::World& w = rt_.world();
+    if (registerScenes) registerScenes(w);
+    const int board = w.sceneIndex("GamePlay");
+    length_ = record_.end ? record_.end->steps : record_.inputs.empty() ? 0 : record_.inputs.back().step;
+    if (board < 0) {
+        done_ = true;
+        return;
+    }
+    ready_ = true;
+    w.run().get<GameRecording>().replaying = &record_;
+    GameManager::currentMode_ID(w) = record_.mode;
+    w.loadSceneNow(board);
+}
+
+bool ReplayRun::step() {
+    if (done_) return false;
+    engine::World& w = rt_.world();
+    while (next_ < record_.inputs.size() && record_.inputs[next_].step == step_) deliver(w, record_.inputs[next_++]);
+    if (ended() || step_ >= length_) {
+        done_ = true;
+        return false;
+    }
+    rt_.step();
+    ++step_;
+    return true;
+}
+
+const std::optional<GameRecord::End>& ReplayRun::ended() {
+    return rt_.world().run().get<GameRecording>().replayEnd;
+}
+
+int ReplayRun::score() {
+    if (ended()) return ended()->score;
+    GameManager* gm = GameManager::instance(world()).get();
+    return gm ? gm->NewSCore : 0;
+}
+
+}  // namespace app
