@@ -15,6 +15,8 @@ ReplayViewer::ReplayViewer(GameRecord record, const engine::SceneBuilder& regist
 }
 
 void ReplayViewer::frame() {
+    // The player's input first (the controls' frame), so a press acts on this very frame's steps.
+    controls_.step();
     ReplayControls::View& v = ReplayControls::view(controls());
     engine::World& game = replay();
     const engine::Screen shown = game.screen();
@@ -33,7 +35,7 @@ void ReplayViewer::frame() {
     engine::Camera& cam = controls().camera();
     cam.position = game.camera().position;
     cam.size = game.camera().size;
-    controls_.step();
+    if (auto* shown = controls().findComponent<ReplayControls>()) shown->show();
 }
 
 bool ReplayViewer::leaving() { return !ready() || ReplayControls::view(controls()).leave; }

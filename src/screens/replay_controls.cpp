@@ -26,13 +26,11 @@ void ReplayControls::update() {
         if (k.ch == ' ') PauseOrPlay();
         else if (k.ch == '1' || k.ch == '2' || k.ch == '4') SetSpeed(k.ch - '0');
     }
-    const View& v = view(world());
-    fingerAlpha_ = v.fingerDown ? 1.0f : std::max(0.0f, fingerAlpha_ - world().time().delta / kFadeSeconds);
-    paint();
 }
 
-void ReplayControls::paint() {
+void ReplayControls::show() {
     const View& v = view(world());
+    fingerAlpha_ = v.fingerDown ? 1.0f : std::max(0.0f, fingerAlpha_ - world().time().delta / kFadeSeconds);
     // The viewer lends this world the replayed game's camera, so the finger mark lands on what it touched;
     // the bar and the buttons keep their place at the bottom and their size on screen.
     const engine::Camera& cam = world().camera();

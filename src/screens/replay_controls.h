@@ -45,9 +45,12 @@ public:
     void PauseOrPlay();
     void LeaveReplay();
 
+    /// Takes the player's keys (the buttons come in by their bindings).
     void update() override;
+    /// Shows the view as it is now: the viewer calls it once a frame, after the replay has stepped, so the
+    /// controls never show a step behind the game under them.
+    void show();
 
 private:
-    void paint();
     float fingerAlpha_ = 0;
 };

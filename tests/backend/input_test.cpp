@@ -159,6 +159,16 @@ TEST_F(InputTest, PlayingKeysBecomeTheWorldsKeyPressesAndF11AsksForFullScreen) {
     EXPECT_EQ(probe->backs, 0);
 }
 
+TEST_F(InputTest, DigitsOfTheMainRowAndOfTheKeypadAreTheSameCharacterKeys) {
+    using engine::KeyPress;
+    for (const SDL_Event& e : {key(SDLK_1), key(SDLK_KP_2), key(SDLK_4), key(SDLK_KP_4), key(SDLK_0), key(SDLK_KP_0)})
+        router->handle(e);
+    step();
+    EXPECT_EQ(world.keysPressed(), (std::vector<KeyPress>{{KeyPress::Code::Char, '1'}, {KeyPress::Code::Char, '2'},
+                                                          {KeyPress::Code::Char, '4'}, {KeyPress::Code::Char, '4'},
+                                                          {KeyPress::Code::Char, '0'}, {KeyPress::Code::Char, '0'}}));
+}
+
 TEST_F(InputTest, LosingTheWindowPausesAndGettingItBackResumes) {
     router->handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
     router->handle(window(SDL_WINDOWEVENT_MINIMIZED));  // still the same pause

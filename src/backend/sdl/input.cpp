@@ -52,7 +52,10 @@ bool InputRouter::key(const SDL_KeyboardEvent& k) {
     else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) press.code = Code::Enter;
     // '?' is Shift and '/' on most layouts; the key code names the unshifted key.
     else if (sym == SDLK_QUESTION || (sym == SDLK_SLASH && (k.keysym.mod & KMOD_SHIFT))) press.ch = '?';
-    else if (sym == SDLK_SPACE || (sym >= SDLK_a && sym <= SDLK_z)) press.ch = char(sym);
+    else if (sym == SDLK_SPACE || (sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) press.ch = char(sym);
+    // The keypad's digits are the same digits (a watched record's 1, 2 and 4 speeds).
+    else if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) press.ch = char('1' + (sym - SDLK_KP_1));
+    else if (sym == SDLK_KP_0) press.ch = '0';
     else return false;
     // What a key does is the world's to decide, and it shows only through the world: the loop's check of
     // the draw list sees it, so the key itself asks for no repaint.
