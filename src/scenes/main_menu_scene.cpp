@@ -103,7 +103,7 @@ void buildMainMenu(engine::World& w) {
     ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
     // The first board's hints, once more on the next board.
     auto& howTo =
-        ui::button(w, "HowToPlayButton", &canvas, "button", {0, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
+        ui::button(w, "HowToPlayButton", &canvas, "button", {-1.2f, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
     howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
     auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
     auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});
@@ -183,8 +183,9 @@ void buildMainMenu(engine::World& w) {
         auto& close = ui::iconButton(w, "BackButton", &chooser, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
         close.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(chooser));
         chooser.setActive(false);
-        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {0, -4.2f, 0}, {2.6f, 0.5f}, 0,
-                                "Watch your best game", 0.22f);
+        // Beside "How to play": further down, everything to the banner is taken.
+        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {1.2f, -1.42f, 0}, {2.3f, 0.44f}, 0,
+                                "Watch your best game", 0.18f);
         open.bind(ui, "ClickSoundFun");
         open.bind(watch, "OpenWatchChooser");
     }
