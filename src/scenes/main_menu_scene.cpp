@@ -166,7 +166,7 @@ void buildMainMenu(engine::World& w) {
         auto& watch = chooser.addComponent<WatchBestGame>();
         watch.dialog = &chooser;
         ui::image(w, "Panel", &chooser, "panel", {0, 0, 0}, {4.6f, 5.6f}, top);
-        ui::text(w, "Title", &chooser, "Watch your best game", {0, 2.1f, 0}, 0.36f, top + 1);
+        ui::text(w, "Title", &chooser, "Watch your best game", {0, 2.1f, 0}, 0.32f, top + 1);
         struct Mode {
             const char* name;
             int mode;
@@ -174,7 +174,7 @@ void buildMainMenu(engine::World& w) {
         };
         for (const Mode& m : {Mode{"WatchEasyButton", 1, 1.0f}, Mode{"WatchMediumButton", 2, -0.15f},
                               Mode{"WatchHardButton", 3, -1.3f}}) {
-            auto& b = ui::button(w, m.name, &chooser, "button", {0, m.y, 0}, {3.8f, 0.9f}, top + 1, " ", 0.32f);
+            auto& b = ui::button(w, m.name, &chooser, "button", {0, m.y, 0}, {3.8f, 0.9f}, top + 1, " ", 0.24f);
             b.bind(ui, "ClickSoundFun");
             b.bind(watch, "WatchBestOf", m.mode);
             watch.modeButtons.push_back(&b);

@@ -35,7 +35,8 @@ void buildReplayViewer(engine::World& w) {
     }
     auto& back = ui::iconButton(w, "BackButton", &strip, "icon.back", {2.05f, -0.18f, 0}, 0.7f, kLayer + 1);
     back.bind(controls, "LeaveReplay");
-    controls.status = &ui::text(w, "Status", &root, "", {0, -3.3f, 0}, 0.4f, kLayer + 1);
+    controls.statusBack = &ui::image(w, "StatusBack", &root, "panel", {0, -3.3f, 0}, {3.6f, 0.7f}, kLayer);
+    controls.status = &ui::text(w, "Status", &root, "", {0, -3.3f, 0}, 0.36f, kLayer + 1);
 
     // A soft circle where the recorded finger is, in front of the game and behind the controls' strip.
     controls.fingerMark = &ui::image(w, "FingerMark", nullptr, "finger.mark", {0, 0, 0}, {0.9f, 0.9f}, kLayer - 1);

@@ -51,7 +51,9 @@ void ReplayControls::show() {
         mark->color.a = fingerAlpha_;
         mark->setEnabled(fingerAlpha_ > 0);
     }
-    if (auto* s = status.get()) s->text = v.finished ? "Replay finished" : v.paused ? "Paused" : "";
+    const char* words = v.finished ? "Replay finished" : v.paused ? "Paused" : "";
+    if (auto* s = status.get()) s->text = words;
+    if (auto* b = statusBack.get()) b->setEnabled(*words != 0);
     if (auto* b = pauseButton.get()) b->sprite = v.paused || v.finished ? "icon.play" : "icon.pause";
     static constexpr int kSpeeds[] = {1, 2, 4};
     for (size_t i = 0; i < speedButtons.size() && i < 3; ++i)

@@ -38,6 +38,7 @@ public:
     float trackWidth = 4.8f;                     ///< world units at the camera size 5
     engine::Handle<engine::Image> fingerMark;    ///< a root object: it follows the replayed world's coordinates
     engine::Handle<engine::Text> status;         ///< "Paused" or "Replay finished"
+    engine::Handle<engine::Image> statusBack;    ///< behind the status, shown with it
     engine::Handle<engine::Button> pauseButton;  ///< shows the pause icon while playing, the play icon while paused
     std::vector<engine::Handle<engine::Button>> speedButtons;  ///< 1x, 2x, 4x, in that order
 
