@@ -44,4 +44,8 @@ expect 2 err '^dicefuse: --version takes no other option$' -- --version --size 5
 expect 2 err '^dicefuse: --seed needs a whole number from 1$' -- --seed 0
 expect 2 err '^dicefuse: --write-icon needs a file name' -- --write-icon
 expect 2 err '^dicefuse: --write-icon needs a size from 16 to 1024 pixels$' -- --write-icon /tmp/x.png 8
+# Watching a record: a file that is not one, or a store beside it, is refused before any window opens.
+expect 2 err '^dicefuse: cannot read /nonexistent/best-mode1\.rec$' -- --replay /nonexistent/best-mode1.rec
+expect 2 err '^dicefuse: /dev/null is not a game record: truncated: the file is empty$' -- --replay /dev/null
+expect 2 err '^dicefuse: --replay opens no store$' -- --replay /dev/null --store /tmp/x.sqlite
 exit $failed

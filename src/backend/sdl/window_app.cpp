@@ -382,6 +382,7 @@ private:
     /// drawn. Frames are paced to 60 a second, each one frame() of the watch.
     bool watchUntilOver(Watch& watch) {
         InputRouter in(watch.input());
+        in.onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
         in.onFullScreen = [this] { toggleFullScreen(); };
         Clock::time_point deadline = Clock::now();
         bool partial = false;
@@ -589,6 +590,8 @@ bool parseWindowOptions(int argc, char** argv, WindowOptions& o, std::string& er
     }
     if (o.screenshot.empty() && o.after > 0) return error = "--after goes with --screenshot", false;
     if (!o.replay.empty() && !o.script.empty()) return error = "--replay plays a record, not a script", false;
+    // Watching never opens the player's store (a running game may hold it): the replay brings its own.
+    if (!o.replay.empty() && !o.store.empty()) return error = "--replay opens no store", false;
     return true;
 }
 
