@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,7 +23,6 @@
 #include "scenes/art_cache.h"
 #include "scenes/cache_file.h"
 #include "scenes/sound_synth.h"
-#include "screens/toast.h"
 #include "screens/watch_best_game.h"
 #endif
 
@@ -150,30 +148,20 @@ int writeIcon(const std::vector<std::string>& args) {
 /// The window's side of watching a record: the viewer's two worlds (the replayed game under its controls).
 class WatchedRecord final : public sdlwin::Watch {
 public:
-    explicit WatchedRecord(GameRecord record) : viewer_(std::move(record), registerScenes) {}
-    engine::World& input() override { return viewer_.controls(); }
-    std::vector<engine::World*> shown() override { return {&viewer_.replay(), &viewer_.controls()}; }
-    void frame() override { viewer_.frame(); }
-    bool over() override { return viewer_.leaving(); }
+    explicit WatchedRecord(std::unique_ptr<app::ReplayViewer> viewer) : viewer_(std::move(viewer)) {}
+    engine::World& input() override { return viewer_->controls(); }
+    std::vector<engine::World*> shown() override { return {&viewer_->replay(), &viewer_->controls()}; }
+    void frame() override { viewer_->frame(); }
+    bool over() override { return viewer_->leaving(); }
 
 private:
-    app::ReplayViewer viewer_;
+    std::unique_ptr<app::ReplayViewer> viewer_;
 };
 
-/// The record the game asked to watch (the menu's "Watch your best game", or --replay), taken from the run.
-/// One that cannot be read is told to the player on the menu and in the log, and nothing is watched.
 std::unique_ptr<sdlwin::Watch> watchAsked(engine::World& game) {
-    std::string& asked = game.run().get<WatchRequest>().record;
-    if (asked.empty()) return nullptr;
-    const std::string file = std::exchange(asked, std::string());
-    std::string why;
-    std::optional<GameRecord> record = app::readRecordFile(file, why);
-    if (!record) {
-        game.log().info("replay: cannot watch: " + why);
-        Toast::show(game, "That game cannot be watched");
-        return nullptr;
-    }
-    return std::make_unique<WatchedRecord>(std::move(*record));
+    std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(game, registerScenes);
+    if (!viewer) return nullptr;
+    return std::make_unique<WatchedRecord>(std::move(viewer));
 }
 
 /// The window build runs the script driver's commands against its own world and frame.

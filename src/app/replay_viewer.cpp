@@ -1,9 +1,13 @@
 #include "app/replay_viewer.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "scenes/replay_viewer_scene.h"
 #include "screens/replay_controls.h"
+#include "screens/toast.h"
+#include "screens/watch_best_game.h"
 
 namespace app {
 
@@ -39,5 +43,19 @@ void ReplayViewer::frame() {
 }
 
 bool ReplayViewer::leaving() { return !ready() || ReplayControls::view(controls()).leave; }
+
+std::unique_ptr<ReplayViewer> takeWatchRequest(engine::World& game, const engine::SceneBuilder& registerScenes) {
+    std::string& asked = game.run().get<WatchRequest>().record;
+    if (asked.empty()) return nullptr;
+    const std::string file = std::exchange(asked, std::string());
+    std::string why;
+    std::optional<GameRecord> record = readRecordFile(file, why);
+    if (!record) {
+        game.log().info("replay: cannot watch: " + why);
+        Toast::show(game, kCannotWatch);
+        return nullptr;
+    }
+    return std::make_unique<ReplayViewer>(std::move(*record), registerScenes);
+}
 
 }  // namespace app

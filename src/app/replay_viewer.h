@@ -13,6 +13,9 @@
 
 namespace app {
 
+/// What the player is told when a record cannot be watched.
+inline constexpr const char* kCannotWatch = "That game cannot be watched";
+
 class ReplayViewer {
 public:
     ReplayViewer(GameRecord record, const engine::SceneBuilder& registerScenes);
@@ -40,5 +43,10 @@ private:
     /// (the board's fitting reads the screen when it starts, and the replay must be the one `replay` plays).
     engine::Screen simulated_;
 };
+
+/// The record the game asked to watch (the run's WatchRequest: the menu's "Watch your best game", or
+/// --replay), taken out of the run and opened in a viewer. Nothing when none was asked; also nothing for one
+/// that cannot be read, which the player is told of on screen and the log gets the reason for.
+std::unique_ptr<ReplayViewer> takeWatchRequest(engine::World& game, const engine::SceneBuilder& registerScenes);
 
 }  // namespace app

@@ -21,6 +21,7 @@
 #include "game/game_record.h"
 #include "scenes/scenes.h"
 #include "screens/replay_controls.h"
+#include "screens/toast.h"
 #include "screens/watch_best_game.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +152,46 @@ TEST_F(ReplayViewerTest, ProgressGrowsToTheEndWhereTheFinalBoardStaysWithTheRepl
     for (int i = 0; i < 60; ++i) v.frame();
     EXPECT_EQ(v.replay().time().frame, frame);
     EXPECT_FALSE(v.leaving());
+}
+
+TEST_F(ReplayViewerTest, ARecordWithoutAnEndPlaysToItsLastInput) {
+    GameRecord unfinished = record();
+    unfinished.end.reset();  // a game left for the menu, or killed
+    app::ReplayViewer v(unfinished, registerScenes);
+    const View& view = ReplayControls::view(v.controls());
+    const uint64_t last = unfinished.inputs.back().step;
+    ASSERT_EQ(v.run().length(), last);
+    while (!view.finished) {
+        v.frame();
+        ASSERT_LE(v.run().steps(), last);
+    }
+    EXPECT_EQ(v.run().steps(), last);
+    EXPECT_FLOAT_EQ(view.progress, 1.0f);
+    EXPECT_EQ(status(v), "Replay finished");
+}
+
+TEST_F(ReplayViewerTest, TheAskedRecordIsTakenOnceAndOneThatCannotBeReadIsToldOfAndNotWatched) {
+    engine::HeadlessRuntime game;
+    engine::World& w = game.world();
+    EXPECT_EQ(app::takeWatchRequest(w, registerScenes), nullptr) << "nothing asked";
+
+    w.run().get<WatchRequest>().record = bestFile().string();
+    std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(w, registerScenes);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->ready());
+    EXPECT_EQ(viewer->run().record().end->score, record().end->score);
+    EXPECT_EQ(app::takeWatchRequest(w, registerScenes), nullptr) << "taken: asked once, watched once";
+
+    const fs::path damaged = folder_ / "damaged.rec";
+    std::ofstream(damaged, std::ios::binary) << "dicefuse-record 1\nversion 1.0.0\nmode 9\n";
+    w.run().get<WatchRequest>().record = damaged.string();
+    EXPECT_EQ(app::takeWatchRequest(w, registerScenes), nullptr);
+    EXPECT_EQ(w.run().get<WatchRequest>().record, "");
+    EXPECT_EQ(Toast::current(w), app::kCannotWatch);
+    bool logged = false;
+    for (const std::string& line : game.takeLog()) logged |= line.find("cannot watch") != std::string::npos &&
+                                                             line.find("bad field: line 3: mode") != std::string::npos;
+    EXPECT_TRUE(logged) << "the log says why";
 }
 
 TEST_F(ReplayViewerTest, BackLeavesWhetherByKeyOrButton) {
