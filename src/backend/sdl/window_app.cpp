@@ -386,6 +386,7 @@ private:
         in.onFullScreen = [this] { toggleFullScreen(); };
         Clock::time_point deadline = Clock::now();
         bool partial = false;
+        uint64_t print = 0;
         while (!watch.over()) {
             SDL_Event e;
             if (in.minimised()) {
@@ -402,7 +403,7 @@ private:
             fitScreen(watch.input(), &in);
             watch.frame();
             audio_->poll();
-            if (drawWatch(watch, partial)) present();
+            if (drawWatch(watch, partial, &print)) present();
             partial = true;
             deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
             const Clock::time_point after = Clock::now();
@@ -412,8 +413,9 @@ private:
         return true;
     }
 
-    /// Paints the watch's worlds, back to front, at the window's size.
-    bool drawWatch(Watch& watch, bool partial) {
+    /// Paints the watch's worlds, back to front, at the window's size. With `print`, a partial paint is
+    /// skipped (false) when the picture's fingerprint is the one there already (a paused or finished replay).
+    bool drawWatch(Watch& watch, bool partial, uint64_t* print = nullptr) {
         const std::vector<engine::World*> worlds = watch.shown();
         if (worlds.empty()) return false;
         std::vector<DrawItem> items;
@@ -421,6 +423,11 @@ private:
             fitScreen(*w, nullptr);
             std::vector<DrawItem> more = buildDrawList(*w);
             items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        }
+        if (print) {
+            const uint64_t now = fingerprint(items);
+            if (partial && now == *print) return false;
+            *print = now;
         }
         return renderer_->draw(items, worlds.front()->camera().background, partial);
     }
