@@ -9,6 +9,7 @@
 #include "app/replay_command.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "replay/record_replay.h"
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
 #if DF_HAVE_WINDOW
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
             [services, records](engine::World& world) {
                 if (!records.empty()) app::recordGamesInto(world, records);
                 scenes::installPlatformServices(world, services);
+                replay::verifyPostedScores(world);
                 scenes::installTestAdOverlay(world);
                 registerScenes(world);
             },

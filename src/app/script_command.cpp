@@ -7,6 +7,7 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/input_text.h"
+#include "replay/record_replay.h"
 #include "scenes/settings.h"
 
 namespace app {
@@ -60,6 +61,7 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     // The settings file, as the window reads it: a scenario can play against a score server.
     scenes::loadSettingsFile(scenes::defaultSettingsPath(), rt.world().log());
     scenes::installOnlineScores(rt.world());
+    replay::verifyPostedScores(rt.world());
     ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
     if (seedText) {
         // The same as a `seed` command before the first line.

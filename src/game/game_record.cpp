@@ -96,7 +96,7 @@ void appendToFile(GameRecording& rec) {
 /// record when it scored more.
 void keepRecords(const GameRecording& rec, int mode, int score) {
     std::error_code ec;
-    const fs::path best = fs::path(rec.folder) / ("best-mode" + std::to_string(mode) + ".rec");
+    const fs::path best = bestRecordPath(rec.folder, mode);
     bool better = true;
     if (std::ifstream in(best, std::ios::binary); in) {
         std::stringstream text;
@@ -114,6 +114,10 @@ void keepRecords(const GameRecording& rec, int mode, int score) {
 }
 
 }  // namespace
+
+std::string bestRecordPath(const std::string& folder, int mode) {
+    return (fs::path(folder) / ("best-mode" + std::to_string(mode) + ".rec")).string();
+}
 
 std::string formatRecordHead(const GameRecord& r) {
     std::string out = std::string(kMagic) + " " + std::to_string(kRecordFormat) + "\n";

@@ -92,5 +92,8 @@ void recordGameOver(GameManager& gm);
 /// has and stays unfinished; a later visit starts a record of its own from the saved game.
 void recordBoardLeft(engine::World& w);
 
+/// The copy of the mode's best finished game in a records folder.
+std::string bestRecordPath(const std::string& folder, int mode);
+
 /// Hash of the board the controller shows: its size and every cell's die.
 uint64_t boardHash(const GameManager& gm);
