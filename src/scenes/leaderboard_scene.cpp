@@ -34,7 +34,7 @@ engine::Object& entryRow(engine::World& w) {
     auto& name = ui::text(w, "Name", &row, "", {0.35f, 0, 0}, 0.28f, 2);
     name.size = {2.0f, 0.5f};
     name.align = engine::Text::Align::Left;
-    auto& score = ui::text(w, "Score", &row, "", {1.5f, 0, 0}, 0.3f, 2);
+    auto& score = ui::text(w, "Score", &row, "", {1.4f, 0, 0}, 0.3f, 2);
     score.size = {1.0f, 0.5f};
     score.align = engine::Text::Align::Right;
     engine::Object& badge =
