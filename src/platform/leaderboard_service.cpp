@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -130,16 +131,20 @@ void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, co
 
 void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
                                                  const std::string& record, Done done) {
-    queue_.after(settings_.answerFrames, [this, ticket, statistic, value, record, done] {
+    // A record is replayed on a thread of its own from now on (tens of milliseconds for a long game, too
+    // long for one frame), and its verdict taken when the answer is due; a post without one is decided then.
+    auto check = [verifier = settings_.verifier, record, value] {
+        return verifier ? verifier(record, value) : RecordVerdict{false, "this service cannot replay records"};
+    };
+    std::shared_future<RecordVerdict> verdictLater =
+        std::async(record.empty() ? std::launch::deferred : std::launch::async, check).share();
+    queue_.after(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, done] {
         const std::string player = playerOf(ticket);
         std::string error;
         if (player.empty()) {
             error = "not logged in to the service";
         } else {
-            // The replay runs here, on the frame loop: a game of ten minutes replays in a few milliseconds
-            // (docs/scores-service.md), and the verifier bounds the record's size and length.
-            const RecordVerdict verdict = settings_.verifier ? settings_.verifier(record, value)
-                                                             : RecordVerdict{false, "this service cannot replay records"};
+            const RecordVerdict& verdict = verdictLater.get();
             if (!verdict.verified && settings_.requireVerified)
                 error = kNotVerified + verdict.why;
             else if (!exec("INSERT INTO statistics (account, name, value, verified) VALUES (?, ?, ?, ?)"
