@@ -1,5 +1,6 @@
 #include "replay/record_replay.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "backend/headless/headless_runtime.h"
