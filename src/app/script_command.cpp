@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/replay_command.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/input_text.h"
@@ -62,6 +63,9 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     scenes::loadSettingsFile(scenes::defaultSettingsPath(), rt.world().log());
     scenes::installOnlineScores(rt.world());
     replay::verifyPostedScores(rt.world());
+    // As in the window: the games of a named store are recorded beside it, and its best games' records go
+    // with the main menu's score posts.
+    if (!storePath.empty()) recordGamesInto(rt.world(), recordsBeside(storePath));
     ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
     if (seedText) {
         // The same as a `seed` command before the first line.

@@ -51,6 +51,16 @@ TEST_F(RecordVerifier, ARecordVerifiesOnlyTheScoreItsGameReplaysTo) {
         {"an input dropped, its digest made again",
          edited(good, [](GameRecord& r) { r.inputs.erase(r.inputs.begin() + long(r.inputs.size() / 2)); }), score, {},
          false, "the replay does not match the record"},
+        {"an input inserted (the back key), its digest made again",
+         edited(good,
+                [](GameRecord& r) {
+                    const auto at = r.inputs.begin() + long(r.inputs.size() / 2);
+                    GameRecord::Input back;
+                    back.kind = GameRecord::Input::Kind::Back;
+                    back.step = at->step;
+                    r.inputs.insert(at, back);
+                }),
+         score, {}, false, "the replay does not match the record"},
         {"an input moved by one step, its digest kept",
          edited(good, [](GameRecord& r) { ++r.inputs[r.inputs.size() / 2].step; }, true), score, {}, false,
          "the inputs do not match their digest"},
