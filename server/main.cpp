@@ -2,11 +2,13 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
 
+#include "replay/record_replay.h"
 #include "scores_api.h"
 #include "scores_store.h"
 
@@ -15,8 +17,10 @@ namespace {
 const char* kUsage =
     "usage: dicefuse-scores --db CONNSTRING --social-key-file PATH [--listen ADDR:PORT] [--cert FILE --key FILE]\n"
     "                       [--max-value N] [--rate-limit N] [--rate-window SECONDS] [--session-seconds N]\n"
-    "                       [--max-body BYTES]\n"
-    "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n";
+    "                       [--max-body BYTES] [--max-record BYTES] [--verify-slots N] [--require-verified]\n"
+    "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n"
+    "  A posted score may carry its game's record, which the service replays to mark the score verified;\n"
+    "  --require-verified refuses the scores it cannot verify.\n";
 
 bool readKey(const std::string& path, std::string& key) {
     std::ifstream in(path);
@@ -37,6 +41,10 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         }
+        if (a == "--require-verified") {
+            settings.requireVerified = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "dicefuse-scores: " << a << " needs a value\n" << kUsage;
             return 2;
@@ -53,6 +61,8 @@ int main(int argc, char** argv) {
             else if (a == "--rate-window") settings.rateWindowSeconds = std::stoll(v);
             else if (a == "--session-seconds") settings.sessionSeconds = std::stoll(v);
             else if (a == "--max-body") settings.maxBodyBytes = std::stoul(v);
+            else if (a == "--max-record") settings.maxRecordBytes = std::stoul(v);
+            else if (a == "--verify-slots") settings.verifySlots = std::stoi(v);
             else {
                 std::cerr << "dicefuse-scores: unknown option " << a << "\n" << kUsage;
                 return 2;
@@ -62,10 +72,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (settings.rateWindowSeconds < 1 || settings.maxValue < 1 || settings.sessionSeconds < 1) {
-        std::cerr << "dicefuse-scores: --max-value, --rate-window and --session-seconds must be positive\n";
+    if (settings.rateWindowSeconds < 1 || settings.maxValue < 1 || settings.sessionSeconds < 1 ||
+        settings.verifySlots < 1) {
+        std::cerr << "dicefuse-scores: --max-value, --rate-window, --session-seconds and --verify-slots must be positive\n";
         return 2;
     }
+    // A record replays with the game's own headless core, linked in; the record's size and length are bounded.
+    settings.verify = [limits = replay::Limits{settings.maxRecordBytes}](const std::string& record, int64_t value) {
+        if (value > INT32_MAX) return scores::Verdict{false, "no game scores " + std::to_string(value)};
+        const replay::Verdict v = replay::verifyRecord(record, int(value), limits);
+        return scores::Verdict{v.verified, v.why};
+    };
     if (db.empty() || keyFile.empty()) {
         std::cerr << "dicefuse-scores: --db and --social-key-file are needed\n" << kUsage;
         return 2;

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +33,9 @@ void refuse(httplib::Response& res, int status, const std::string& code, const s
     answer(res, status, json{{"code", code}, {"message", message}});
 }
 
-json bodyOf(const httplib::Request& req) {
+/// The body as a JSON object, at most `maxBytes` long.
+json bodyOf(const httplib::Request& req, size_t maxBytes) {
+    if (req.body.size() > maxBytes) throw Refusal{413, "too_large", "the request body is too large"};
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object()) throw Refusal{400, "bad_request", "the body must be a JSON object"};
     return j;
@@ -70,7 +73,11 @@ int64_t queryInteger(const httplib::Request& req, const char* key, int64_t fallb
 json rowsJson(const std::vector<Row>& rows) {
     json out = json::array();
     for (const Row& r : rows)
-        out.push_back({{"position", r.position}, {"userId", r.userId}, {"displayName", r.displayName}, {"value", r.value}});
+        out.push_back({{"position", r.position},
+                       {"userId", r.userId},
+                       {"displayName", r.displayName},
+                       {"value", r.value},
+                       {"verified", r.verified}});
     return json{{"rows", out}};
 }
 
@@ -119,7 +126,7 @@ public:
     }
 
     void login(const httplib::Request& req, httplib::Response& res) {
-        const json body = bodyOf(req);
+        const json body = bodyOf(req, s_.maxBodyBytes);
         const std::string token = textIn(body, "accessToken", 1024);
         const int64_t now = s_.clock();
         const auto user = verifiedSocialUser(s_.socialKey, token, now);
@@ -134,16 +141,48 @@ public:
 
     void setName(const httplib::Request& req, httplib::Response& res) {
         const std::string user = player(req);
-        const std::string name = textIn(bodyOf(req), "displayName", 128);
+        const std::string name = textIn(bodyOf(req, s_.maxBodyBytes), "displayName", 128);
         store_.setDisplayName(user, name);
         answer(res, 200, json::object());
     }
 
     void setStatistic(const httplib::Request& req, httplib::Response& res) {
         const std::string user = player(req);
-        const int64_t value = integerIn(bodyOf(req), "value", 0, s_.maxValue);
-        store_.setStatistic(user, req.matches[1], value);
-        answer(res, 200, json::object());
+        const json body = bodyOf(req, postBodyBytes());
+        const int64_t value = integerIn(body, "value", 0, s_.maxValue);
+        std::string record;
+        if (auto it = body.find("record"); it != body.end()) {
+            if (!it->is_string()) throw Refusal{400, "bad_request", "\"record\" must be text"};
+            record = it->get<std::string>();
+            if (record.size() > s_.maxRecordBytes) throw Refusal{413, "too_large", "the record is too large"};
+        }
+        const Verdict v = verified(record, value);
+        if (!v.verified && s_.requireVerified) throw Refusal{403, "not_verified", "Score not verified: " + v.why};
+        store_.setStatistic(user, req.matches[1], value, v.verified);
+        answer(res, 200, json{{"verified", v.verified}});
+    }
+
+    /// A post's body holds a record besides the value: room for the record as JSON text (escaped newlines
+    /// and quotes take two bytes) on top of the usual limit.
+    size_t postBodyBytes() const { return s_.maxBodyBytes + 2 * s_.maxRecordBytes; }
+
+    Verdict verified(const std::string& record, int64_t value) {
+        if (record.empty()) return {false, "no record of the game came with it"};
+        if (!s_.verify) return {false, "this service does not replay records"};
+        {
+            std::lock_guard lock(slotsMutex_);
+            if (slotsTaken_ >= s_.verifySlots)
+                throw Refusal{503, "busy", "the service is checking other scores; post again shortly"};
+            ++slotsTaken_;
+        }
+        struct Release {
+            Api& api;
+            ~Release() {
+                std::lock_guard lock(api.slotsMutex_);
+                --api.slotsTaken_;
+            }
+        } release{*this};
+        return s_.verify(record, value);
     }
 
     void page(const httplib::Request& req, httplib::Response& res) {
@@ -155,7 +194,7 @@ public:
 
     void friendsPage(const httplib::Request& req, httplib::Response& res) {
         const std::string user = player(req);
-        const json body = bodyOf(req);
+        const json body = bodyOf(req, s_.maxBodyBytes);
         const int64_t start = integerIn(body, "start", 0, 1'000'000'000);
         const int64_t max = integerIn(body, "max", 0, s_.maxPageRows + 1);
         auto it = body.find("friends");
@@ -178,6 +217,8 @@ public:
 
     Store& store_;
     Settings s_;
+    std::mutex slotsMutex_;
+    int slotsTaken_ = 0;
 };
 
 }  // namespace
@@ -194,7 +235,9 @@ void installApi(httplib::Server& server, Store& store, Settings settings, std::f
     server.Get("/v1/statistics/" + stat + "/page", route(&Api::page));
     server.Post("/v1/statistics/" + stat + "/friends-page", route(&Api::friendsPage));
     server.Get("/v1/users/([^/]{1,128})/name", route(&Api::userName));
-    server.set_payload_max_length(api->s_.maxBodyBytes);
+    // httplib reads a body up to the largest any call takes (a post with its record); each call then holds
+    // its body to its own limit.
+    server.set_payload_max_length(api->postBodyBytes());
     // httplib's own refusals (no route, body too large) get the same error body as ours.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -26,6 +26,10 @@ const std::vector<std::vector<std::string>>& migrations() {
             " requests BIGINT NOT NULL)",
             "CREATE INDEX sessions_by_user ON sessions (user_id, expires_at)",
         },
+        {
+            // A value the service replayed from its game record; rows from before carry none.
+            "ALTER TABLE statistics ADD COLUMN verified BOOLEAN NOT NULL DEFAULT false",
+        },
     };
     return steps;
 }
@@ -166,12 +170,12 @@ void Store::setDisplayName(const std::string& userId, const std::string& name) {
     });
 }
 
-void Store::setStatistic(const std::string& userId, const std::string& statistic, int64_t value) {
+void Store::setStatistic(const std::string& userId, const std::string& statistic, int64_t value, bool verified) {
     Lease l(*this);
     inTransaction(*l, [&](pqxx::work& t) {
-        t.exec_params("INSERT INTO statistics (user_id, name, value) VALUES ($1, $2, $3)"
-                      " ON CONFLICT (user_id, name) DO UPDATE SET value = EXCLUDED.value",
-                      userId, statistic, value);
+        t.exec_params("INSERT INTO statistics (user_id, name, value, verified) VALUES ($1, $2, $3, $4)"
+                      " ON CONFLICT (user_id, name) DO UPDATE SET value = EXCLUDED.value, verified = EXCLUDED.verified",
+                      userId, statistic, value, verified);
         return 0;
     });
 }
@@ -179,10 +183,10 @@ void Store::setStatistic(const std::string& userId, const std::string& statistic
 namespace {
 
 const char* kGlobalPage =
-    "SELECT s.user_id, p.display_name, s.value FROM statistics s JOIN players p ON p.user_id = s.user_id"
+    "SELECT s.user_id, p.display_name, s.value, s.verified FROM statistics s JOIN players p ON p.user_id = s.user_id"
     " WHERE s.name = $1 ORDER BY s.value DESC, s.user_id ASC LIMIT $2 OFFSET $3";
 const char* kAmongPage =
-    "SELECT s.user_id, p.display_name, s.value FROM statistics s JOIN players p ON p.user_id = s.user_id"
+    "SELECT s.user_id, p.display_name, s.value, s.verified FROM statistics s JOIN players p ON p.user_id = s.user_id"
     " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($4::jsonb))"
     " ORDER BY s.value DESC, s.user_id ASC LIMIT $2 OFFSET $3";
 
@@ -197,7 +201,8 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
         std::vector<Row> rows;
         int64_t position = start;
         for (const auto& row : r)
-            rows.push_back({position++, row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>()});
+            rows.push_back({position++, row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>(),
+                            row[3].as<bool>()});
         return rows;
     });
 }

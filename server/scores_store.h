@@ -17,6 +17,7 @@ struct Row {
     std::string userId;
     std::string displayName;
     int64_t value = 0;
+    bool verified = false;  ///< the service replayed the game this value came from
 };
 
 /// The database cannot be reached or answered with an error the request cannot help.
@@ -44,7 +45,8 @@ public:
     int64_t countRequest(const std::string& userId, int64_t windowStart);
 
     void setDisplayName(const std::string& userId, const std::string& name);
-    void setStatistic(const std::string& userId, const std::string& statistic, int64_t value);
+    /// The player's value, and whether it is verified: the mark belongs to the value it came with.
+    void setStatistic(const std::string& userId, const std::string& statistic, int64_t value, bool verified = false);
     /// Best first, ties in user-id order; `among` set: only those players, ranked among themselves.
     std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows,
                           const std::optional<std::vector<std::string>>& among);

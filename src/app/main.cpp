@@ -11,10 +11,11 @@
 #include "app/replay_command.h"
 #include "engine/log.h"
 #include "engine/store.h"
+#include "replay/record_replay.h"
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
 #if DF_HAVE_WINDOW
-#include "app/replay_run.h"
+#include "replay/replay_run.h"
 #include "app/replay_viewer.h"
 #include "app/script_driver.h"
 #include "backend/sdl/png.h"
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
         // Watching a record opens no store: a record that cannot be played ends the run before the window.
         if (!options.replay.empty()) {
             std::string why;
-            if (!app::readRecordFile(options.replay, why)) {
+            if (!replay::readRecordFile(options.replay, why)) {
                 std::cerr << "dicefuse: " << why << "\n";
                 return 2;
             }
@@ -240,6 +241,7 @@ int main(int argc, char** argv) {
                 if (!records.empty()) app::recordGamesInto(world, records);
                 world.run().get<WatchRequest>().record = replay;
                 scenes::installPlatformServices(world, services);
+                replay::verifyPostedScores(world);
                 scenes::installTestAdOverlay(world);
                 registerScenes(world);
             },

@@ -1,25 +1,16 @@
 #include "app/replay_command.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 
-#include "app/replay_run.h"
 #include "game/game_record.h"
+#include "replay/record_replay.h"
+#include "replay/replay_run.h"
 
 namespace app {
 
-namespace {
-
-std::string hex(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
-    return buf;
-}
-
-}  // namespace
-
-const char* buildVersion() { return DF_VERSION; }
+const char* buildVersion() { return replay::buildVersion(); }
 
 void recordGamesInto(engine::World& w, const std::string& folder) {
     auto& rec = w.run().get<GameRecording>();
@@ -49,41 +40,20 @@ int replayCommand(const std::vector<std::string>& args, const engine::SceneBuild
         return 2;
     }
     std::string why;
-    const std::optional<GameRecord> record = readRecordFile(file, why);
+    const std::optional<GameRecord> record = replay::readRecordFile(file, why);
     if (!record) {
         err << "error: " << why << "\n";
         return 2;
     }
 
-    // A fresh world on a temporary store: the record gives the board everything it reads.
-    ReplayRun run(*record, registerScenes);
-    if (!run.ready()) {
-        err << "error: the build has no GamePlay scene\n";
-        return 1;
-    }
-    while (run.step()) {
-    }
-    const std::optional<GameRecord::End>& ended = run.ended();
-    const int score = run.score();
-    const uint64_t steps = ended ? ended->steps : run.length();
-    out << "score " << score << ", steps " << steps << (ended ? ", game over" : ", game not over") << "\n";
+    const replay::Outcome got = replay::play(*record, registerScenes, UINT64_MAX);
+    out << "score " << got.score << ", steps " << got.steps << (got.over ? ", game over" : ", game not over") << "\n";
 
     if (!record->end) {
         out << "the record has no end (the game was left or killed): nothing to match\n";
         return verify ? 1 : 0;
     }
-    const GameRecord::End& want = *record->end;
-    std::vector<std::string> wrong;
-    if (record->version != buildVersion())
-        wrong.push_back("recorded by dicefuse " + record->version + ", this is " + buildVersion());
-    if (want.inputsDigest != inputsDigest(record->inputs)) wrong.push_back("the inputs do not match their digest");
-    if (!ended) wrong.push_back("the game did not end in " + std::to_string(want.steps) + " steps");
-    else {
-        if (score != want.score) wrong.push_back("score " + std::to_string(score) + ", recorded " + std::to_string(want.score));
-        if (steps != want.steps) wrong.push_back("steps " + std::to_string(steps) + ", recorded " + std::to_string(want.steps));
-        if (ended->boardHash != want.boardHash)
-            wrong.push_back("board hash " + hex(ended->boardHash) + ", recorded " + hex(want.boardHash));
-    }
+    const std::vector<std::string> wrong = replay::mismatches(*record, got);
     if (wrong.empty()) {
         out << "match: score, steps and board hash are the recorded ones\n";
         return 0;

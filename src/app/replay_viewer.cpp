@@ -49,7 +49,7 @@ std::unique_ptr<ReplayViewer> takeWatchRequest(engine::World& game, const engine
     if (asked.empty()) return nullptr;
     const std::string file = std::exchange(asked, std::string());
     std::string why;
-    std::optional<GameRecord> record = readRecordFile(file, why);
+    std::optional<GameRecord> record = replay::readRecordFile(file, why);
     if (!record) {
         game.log().info("replay: cannot watch: " + why);
         Toast::show(game, kCannotWatch);

@@ -1,12 +1,12 @@
 #pragma once
-// Watching a record: the replayed game on a world of its own (ReplayRun: a temporary store, fed only from the
+// Watching a record: the replayed game on a world of its own (replay::ReplayRun: a temporary store, fed only from the
 // record) under the viewer's controls on a second small world (screens/replay_controls.h). The window shows
 // both, hands the player's input to the controls' world only, and calls frame() once per drawn frame; the
 // game's own world and store take no part in it. A replay records nothing, plays no ads (the replayed world
 // has no ad or score services installed) and posts no score.
 #include <memory>
 
-#include "app/replay_run.h"
+#include "replay/replay_run.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/world.h"
 #include "game/game_record.h"
@@ -26,7 +26,7 @@ public:
     /// The replayed game, and the controls that take the player's input.
     engine::World& replay() { return run_.world(); }
     engine::World& controls() { return controls_.world(); }
-    ReplayRun& run() { return run_; }
+    replay::ReplayRun& run() { return run_; }
 
     /// One drawn frame: unless paused, `speed` steps of the replay (each a 1/60 s frame of the recorded game,
     /// with its inputs handed over at their steps), then one frame of the controls, which take the player's
@@ -37,7 +37,7 @@ public:
     bool leaving();
 
 private:
-    ReplayRun run_;
+    replay::ReplayRun run_;
     engine::HeadlessRuntime controls_;
     /// The screen the replayed game runs on: the one `dicefuse replay` gives it, whatever window shows it
     /// (the board's fitting reads the screen when it starts, and the replay must be the one `replay` plays).

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/replay_command.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/input_text.h"
+#include "replay/record_replay.h"
 #include "scenes/settings.h"
 
 namespace app {
@@ -60,6 +62,10 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     // The settings file, as the window reads it: a scenario can play against a score server.
     scenes::loadSettingsFile(scenes::defaultSettingsPath(), rt.world().log());
     scenes::installOnlineScores(rt.world());
+    replay::verifyPostedScores(rt.world());
+    // As in the window: the games of a named store are recorded beside it, and its best games' records go
+    // with the main menu's score posts.
+    if (!storePath.empty()) recordGamesInto(rt.world(), recordsBeside(storePath));
     ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
     if (seedText) {
         // The same as a `seed` command before the first line.

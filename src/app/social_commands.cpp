@@ -167,6 +167,7 @@ ordered_json socialState(engine::World& w, DumpCursor& cursor) {
                 {"score", numberIn(textOf(e->userScoreText))},
                 {"own", live(e->ownRowMarker.get()) && e->ownRowMarker->activeSelf()},
                 {"box", boxOf(*e)},
+                {"verified", live(e->verifiedBadge.get()) && e->verifiedBadge->activeSelf()},
             });
         }
     }

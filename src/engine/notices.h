@@ -16,6 +16,7 @@ enum class NoticeKind {
     StoreNotSaved,      ///< a save failed; the changes wait in memory and are tried again at the next save
     StoreMovedAside,    ///< a damaged store was moved aside at open; the game starts from an empty one
     StoreReplaced,      ///< a store that refused every write was moved aside; what was in memory went to a new one
+    ServiceRefused,     ///< an online service refused a request and said why; the detail is its reason, as it worded it
 };
 
 struct Notice {

@@ -115,6 +115,10 @@ void keepRecords(const GameRecording& rec, int mode, int score) {
 
 }  // namespace
 
+std::string bestRecordPath(const std::string& folder, int mode) {
+    return (fs::path(folder) / ("best-mode" + std::to_string(mode) + ".rec")).string();
+}
+
 std::string formatRecordHead(const GameRecord& r) {
     std::string out = std::string(kMagic) + " " + std::to_string(kRecordFormat) + "\n";
     out += "version " + r.version + "\n";
@@ -273,10 +277,6 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
         r.inputs.push_back(input);
     }
     return r;
-}
-
-std::string bestRecordPath(const std::string& folder, int mode) {
-    return (fs::path(folder) / ("best-mode" + std::to_string(mode) + ".rec")).string();
 }
 
 uint64_t boardHash(const GameManager& gm) {

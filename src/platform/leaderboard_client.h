@@ -50,7 +50,10 @@ public:
     /// Signs out of the network: both flags false, name empty, picture gone, 0 under "IsLoggedIn".
     void logOut();
     /// Sets the player's value of the statistic on the service; only logs an error when not signed in to it.
-    void postStatistic(const std::string& name, int value, std::function<void()> done);
+    /// `record`, when not empty, is the record of the game the value came from, for the service to verify.
+    /// A service that ranks only verified scores and refuses this one: logged, and shown to the player (an
+    /// engine notice with the service's words).
+    void postStatistic(const std::string& name, int value, std::function<void()> done, const std::string& record = "");
     /// A page of the ranking, from `start`, at most `maxCount` rows. Not signed in to the service, or a
     /// service error: only logged, `done` is never called.
     void getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -42,18 +43,36 @@ bool EmbeddedLeaderboardService::open() {
     sqlite3_busy_timeout(db_, 2000);
     if (!exec("CREATE TABLE IF NOT EXISTS players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '')", {}) ||
         !exec("CREATE TABLE IF NOT EXISTS statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
-              " PRIMARY KEY (account, name))",
+              " verified INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, name))",
               {})) {
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
+    }
+    // Files from before the verified mark get its column; a run beside this one may have added it first.
+    auto hasMark = [this] {
+        sqlite3_stmt* probe = nullptr;
+        const bool has = sqlite3_prepare_v2(db_, "SELECT verified FROM statistics LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        return has;
+    };
+    if (!hasMark()) {
+        sqlite3_exec(db_, "ALTER TABLE statistics ADD COLUMN verified INTEGER NOT NULL DEFAULT 0", nullptr, nullptr,
+                     nullptr);
+        if (!hasMark()) {
+            log_.error(std::string("leaderboard service: cannot add the verified mark: ") + sqlite3_errmsg(db_));
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return false;
+        }
     }
     return true;
 }
 
 EmbeddedLeaderboardService::~EmbeddedLeaderboardService() { sqlite3_close(db_); }
 
-bool EmbeddedLeaderboardService::exec(const std::string& sql, const std::vector<std::string>& texts, const int* value) {
+bool EmbeddedLeaderboardService::exec(const std::string& sql, const std::vector<std::string>& texts,
+                                      const std::vector<int>& ints) {
     if (!db_ && !open()) return false;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
@@ -62,7 +81,7 @@ bool EmbeddedLeaderboardService::exec(const std::string& sql, const std::vector<
     }
     int i = 1;
     for (const auto& t : texts) sqlite3_bind_text(st, i++, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
-    if (value) sqlite3_bind_int(st, i, *value);
+    for (const int v : ints) sqlite3_bind_int(st, i++, v);
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -111,16 +130,28 @@ void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, co
 }
 
 void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
-                                                 Done done) {
-    queue_.after(settings_.answerFrames, [this, ticket, statistic, value, done] {
+                                                 const std::string& record, Done done) {
+    // A record is replayed on a thread of its own from now on (tens of milliseconds for a long game, too
+    // long for one frame), and its verdict taken when the answer is due; a post without one is decided then.
+    auto check = [verifier = settings_.verifier, record, value] {
+        return verifier ? verifier(record, value) : RecordVerdict{false, "this service cannot replay records"};
+    };
+    std::shared_future<RecordVerdict> verdictLater =
+        std::async(record.empty() ? std::launch::deferred : std::launch::async, check).share();
+    queue_.after(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, done] {
         const std::string player = playerOf(ticket);
         std::string error;
-        if (player.empty())
+        if (player.empty()) {
             error = "not logged in to the service";
-        else if (!exec("INSERT INTO statistics (account, name, value) VALUES (?, ?, ?)"
-                       " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value",
-                       {player, statistic}, &value))
-            error = "the service could not store the statistic";
+        } else {
+            const RecordVerdict& verdict = verdictLater.get();
+            if (!verdict.verified && settings_.requireVerified)
+                error = kNotVerified + verdict.why;
+            else if (!exec("INSERT INTO statistics (account, name, value, verified) VALUES (?, ?, ?, ?)"
+                           " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified",
+                           {player, statistic}, {value, verdict.verified ? 1 : 0}))
+                error = "the service could not store the statistic";
+        }
         if (done) done(error);
     });
 }
@@ -137,7 +168,7 @@ void EmbeddedLeaderboardService::leaderboard(
         if (error.empty()) {
             // Best first; equal values in account order, so a ranking reads the same on every run.
             std::string sql =
-                "SELECT p.display_name, s.value FROM statistics s JOIN players p ON p.account = s.account"
+                "SELECT p.display_name, s.value, s.verified FROM statistics s JOIN players p ON p.account = s.account"
                 " WHERE s.name = ?1";
             std::vector<std::string> members;
             if (friendsOnly) {
@@ -161,7 +192,7 @@ void EmbeddedLeaderboardService::leaderboard(
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                    rows.push_back({position++, name ? name : "", sqlite3_column_int(st, 1)});
+                    rows.push_back({position++, name ? name : "", sqlite3_column_int(st, 1), sqlite3_column_int(st, 2) != 0});
                 }
                 if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
                 sqlite3_finalize(st);

@@ -25,12 +25,27 @@ namespace platform {
 
 class SocialDirectory;
 
-/// One row of a ranking: position counted from 0, the display name, the statistic's value.
+/// One row of a ranking: position counted from 0, the display name, the statistic's value, and whether the
+/// service replayed the game that value came from (the row's current value: a later post decides it anew).
 struct LeaderboardRow {
     int position = 0;
     std::string displayName;
     int value = 0;
+    bool verified = false;
 };
+
+/// A service's answer on whether a posted value came from the game in `record` (a game record's text, see
+/// game/game_record.h). The check replays the game, which the game's code above this layer does: whoever
+/// wires the services hands one in.
+struct RecordVerdict {
+    bool verified = false;
+    std::string why;  ///< when not verified, the reason
+};
+using RecordVerifier = std::function<RecordVerdict(const std::string& record, int value)>;
+
+/// How a service that ranks only verified scores words its refusal: this, then the reason. The client shows
+/// such a refusal to the player.
+inline constexpr const char* kNotVerified = "Score not verified: ";
 
 class LeaderboardService {
 public:
@@ -40,7 +55,13 @@ public:
     virtual void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                                       std::function<void(const std::string& error, const std::string& ticket)> done) = 0;
     virtual void updateDisplayName(const std::string& ticket, const std::string& name, Done done) = 0;
-    virtual void updateStatistic(const std::string& ticket, const std::string& statistic, int value, Done done) = 0;
+    /// Sets the player's value; `record`, when not empty, is the record of the game the value came from, for
+    /// the service to verify it.
+    virtual void updateStatistic(const std::string& ticket, const std::string& statistic, int value,
+                                 const std::string& record, Done done) = 0;
+    void updateStatistic(const std::string& ticket, const std::string& statistic, int value, Done done) {
+        updateStatistic(ticket, statistic, value, "", std::move(done));
+    }
     /// Rows from `start` on, at most `maxCount`, best first. Friends only: the player and the player's
     /// friends ranked among themselves, so position 0 is the best of them.
     virtual void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start,
@@ -57,6 +78,10 @@ public:
     struct Settings {
         bool loginSucceeds = true;  ///< false: every login is refused (a service that is down)
         int answerFrames = 10;
+        /// Replays a posted record; without one no post is verified.
+        RecordVerifier verifier;
+        /// Refuse (and leave unranked) a post whose value is not verified.
+        bool requireVerified = false;
     };
     /// `dbFile` empty: an in-memory database for this run. The file is opened on the first request.
     EmbeddedLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow, SocialDirectory& directory,
@@ -69,13 +94,15 @@ public:
     void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                               std::function<void(const std::string&, const std::string&)> done) override;
     void updateDisplayName(const std::string& ticket, const std::string& name, Done done) override;
-    void updateStatistic(const std::string& ticket, const std::string& statistic, int value, Done done) override;
+    using LeaderboardService::updateStatistic;
+    void updateStatistic(const std::string& ticket, const std::string& statistic, int value, const std::string& record,
+                         Done done) override;
     void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
 
 private:
-    /// Runs `sql` with the texts bound in order (and one integer after them when `value` is given).
-    bool exec(const std::string& sql, const std::vector<std::string>& texts, const int* value = nullptr);
+    /// Runs `sql` with the texts bound in order, then the integers.
+    bool exec(const std::string& sql, const std::vector<std::string>& texts, const std::vector<int>& ints = {});
     std::string playerOf(const std::string& ticket) const;
     /// The database, opened (and its tables made) on first use; false when that failed (logged once).
     bool open();

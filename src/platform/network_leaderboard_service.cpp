@@ -81,13 +81,16 @@ NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(void* c, con
     httplib::Result r = job.method == "GET"  ? client.Get(job.path.c_str(), headers)
                         : job.method == "PUT" ? client.Put(job.path.c_str(), headers, body, "application/json")
                                               : client.Post(job.path.c_str(), headers, body, "application/json");
-    if (!r) return {"the service at " + url_ + " cannot be reached (" + httplib::to_string(r.error()) + ")", nullptr};
+    if (!r) return {"the service at " + url_ + " cannot be reached (" + httplib::to_string(r.error()) + ")", nullptr, "", ""};
     json answer = json::parse(r->body, nullptr, false);
-    if (r->status / 100 == 2) return {"", answer.is_discarded() ? json::object() : answer};
-    std::string why = "HTTP " + std::to_string(r->status);
-    if (answer.is_object() && answer.contains("message") && answer["message"].is_string())
-        why += ": " + answer["message"].get<std::string>();
-    return {"the service refused (" + why + ")", nullptr};
+    if (r->status / 100 == 2) return {"", answer.is_discarded() ? json::object() : answer, "", ""};
+    std::string why = "HTTP " + std::to_string(r->status), code, message;
+    if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
+        message = answer["message"].get<std::string>();
+        why += ": " + message;
+    }
+    if (answer.is_object() && answer.contains("code") && answer["code"].is_string()) code = answer["code"].get<std::string>();
+    return {"the service refused (" + why + ")", nullptr, code, message};
 }
 
 void NetworkLeaderboardService::pump() {
@@ -131,10 +134,14 @@ void NetworkLeaderboardService::updateDisplayName(const std::string& ticket, con
 }
 
 void NetworkLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
-                                                Done done) {
-    send({"PUT", "/v1/me/statistics/" + segment(statistic), ticket, json{{"value", value}},
-          [done](const Reply& r) {
-              if (done) done(r.error);
+                                                const std::string& record, Done done) {
+    json body{{"value", value}};
+    if (!record.empty()) body["record"] = record;
+    send({"PUT", "/v1/me/statistics/" + segment(statistic), ticket, std::move(body), [done](const Reply& r) {
+              if (!done) return;
+              // A score the server would not rank unverified comes back in the server's own words, which
+              // the game shows to the player.
+              done(r.code == "not_verified" ? r.message : r.error);
           }});
 }
 
@@ -149,7 +156,8 @@ void NetworkLeaderboardService::leaderboard(
             if (!list.is_array()) error = "the service sent no rows";
             for (const json& row : list.is_array() ? list : json::array()) {
                 if (!row.is_object()) continue;
-                rows.push_back({row.value("position", 0), row.value("displayName", ""), row.value("value", 0)});
+                rows.push_back({row.value("position", 0), row.value("displayName", ""), row.value("value", 0),
+                                row.value("verified", false)});
             }
         }
         if (!error.empty()) rows.clear();

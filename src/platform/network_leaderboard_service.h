@@ -36,15 +36,19 @@ public:
     void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                               std::function<void(const std::string&, const std::string&)> done) override;
     void updateDisplayName(const std::string& ticket, const std::string& name, Done done) override;
-    void updateStatistic(const std::string& ticket, const std::string& statistic, int value, Done done) override;
+    using LeaderboardService::updateStatistic;
+    void updateStatistic(const std::string& ticket, const std::string& statistic, int value, const std::string& record,
+                         Done done) override;
     void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
 
 private:
-    /// What came back: `error` empty means a 2xx answer whose body is `body`.
+    /// What came back: `error` empty means a 2xx answer whose body is `body`; a refusal the server explained
+    /// also has its error `code` and `message`.
     struct Reply {
         std::string error;
         nlohmann::json body;
+        std::string code, message;
     };
     struct Job {
         std::string method, path, ticket;

@@ -38,6 +38,8 @@ SocialServices& of(engine::World& w) {
         if (online.leaderboardUrl.empty()) {
             s.service = std::make_unique<EmbeddedLeaderboardService>(
                 w.log(), clock, *s.network, folder.empty() ? "" : folder + "/leaderboard.sqlite");
+            s.service->settings().verifier = online.verifier;
+            s.service->settings().requireVerified = online.requireVerified;
             service = s.service.get();
         } else {
             s.remote = std::make_unique<NetworkLeaderboardService>(clock, *s.network, online.leaderboardUrl);

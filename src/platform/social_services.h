@@ -21,6 +21,8 @@ namespace platform {
 struct OnlineScoresSettings {
     std::string leaderboardUrl;  ///< empty: the embedded service; else the score server at this address
     std::string socialTokenKey;  ///< the key the social network signs its access tokens with (may be empty)
+    bool requireVerified = false;  ///< the embedded service ranks only verified scores
+    RecordVerifier verifier;       ///< how the embedded service verifies a score (set by the application)
 };
 OnlineScoresSettings& onlineScoresSettings(engine::World& w);
 

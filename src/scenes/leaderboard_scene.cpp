@@ -18,7 +18,8 @@ constexpr int kRowsInView = 6;
 constexpr engine::Vec2 kViewSize{4.7f, kRowSpacing * kRowsInView};
 constexpr float kViewY = 0.35f;
 
-/// One row: its own-row marker behind, the rank in its box, the picture, the name and the score.
+/// One row: its own-row marker behind, the rank in its box, the picture, the name, the score and the
+/// verified score's check badge (hidden until a row is verified).
 engine::Object& entryRow(engine::World& w) {
     engine::Object& row = w.createObject("LeaderboardEntry");
     auto& entry = row.addComponent<LeaderboardEntry>();
@@ -33,15 +34,20 @@ engine::Object& entryRow(engine::World& w) {
     auto& name = ui::text(w, "Name", &row, "", {0.35f, 0, 0}, 0.28f, 2);
     name.size = {2.0f, 0.5f};
     name.align = engine::Text::Align::Left;
-    auto& score = ui::text(w, "Score", &row, "", {1.65f, 0, 0}, 0.3f, 2);
+    auto& score = ui::text(w, "Score", &row, "", {1.4f, 0, 0}, 0.3f, 2);
     score.size = {1.0f, 0.5f};
     score.align = engine::Text::Align::Right;
+    engine::Object& badge =
+        ui::image(w, "Verified", &row, "slider.knob", {2.08f, 0, 0}, {0.28f, 0.28f}, 2, {0.2f, 0.68f, 0.36f, 1}).gameObject();
+    ui::text(w, "Check", &badge, "\u2713", {0, 0, 0}, 0.2f, 3);
+    badge.setActive(false);
     entry.userPictureImage = &picture;
     entry.userPositionBox = &box;
     entry.userPositionText = &rank;
     entry.userNameText = &name;
     entry.userScoreText = &score;
     entry.ownRowMarker = &mine;
+    entry.verifiedBadge = &badge;
     return row;
 }
 

@@ -80,6 +80,8 @@ const std::map<std::string, Setter>& setters() {
              return s.leaderboardUrl = v, true;
          }},
         {"social.token_key", [](Settings& s, const std::string& v) { return s.socialTokenKey = v, true; }},
+        {"leaderboard.require_verified",
+         [](Settings& s, const std::string& v) { return parseBool(v, s.leaderboardRequireVerified); }},
         };
         addAdNetworkKeys(t, "first", &Settings::firstAds);
         addAdNetworkKeys(t, "second", &Settings::secondAds);
@@ -141,7 +143,10 @@ std::string defaultSettingsPath() {
 }
 
 void installOnlineScores(engine::World& world) {
-    platform::onlineScoresSettings(world) = {settings().leaderboardUrl, settings().socialTokenKey};
+    platform::OnlineScoresSettings& online = platform::onlineScoresSettings(world);
+    online.leaderboardUrl = settings().leaderboardUrl;
+    online.socialTokenKey = settings().socialTokenKey;
+    online.requireVerified = settings().leaderboardRequireVerified;
 }
 
 void installPlatformServices(engine::World& world, Services which) {

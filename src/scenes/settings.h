@@ -6,7 +6,7 @@
 // Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds,
 // ads.admob_priority_inter, ads.second_priority_inter, ads.admob_priority_rewarded,
 // ads.second_priority_rewarded, ads.first.fill, ads.first.delay, ads.first.error, ads.second.fill,
-// ads.second.delay, ads.second.error, ads.video_seconds, leaderboard.url, social.token_key (booleans: true/false, yes/no, 1/0; delays and
+// ads.second.delay, ads.second.error, ads.video_seconds, leaderboard.url, social.token_key, leaderboard.require_verified (booleans: true/false, yes/no, 1/0; delays and
 // lengths in seconds).
 #include <optional>
 #include <string>
@@ -53,6 +53,8 @@ struct Settings {
     /// The key the social network stand-in signs its access tokens with; the score server is given the
     /// same key (its --social-key-file). A secret: never logged.
     std::string socialTokenKey;
+    /// The embedded leaderboard service refuses a score its game record does not verify.
+    bool leaderboardRequireVerified = false;
 };
 
 /// The settings of this run (defaults until a file is loaded).

@@ -19,6 +19,7 @@ std::string Toast::wordsFor(const engine::Notice& n) {
         case engine::NoticeKind::StoreNotSaved: return "Could not save progress; will retry";
         case engine::NoticeKind::StoreMovedAside: return "A damaged save was set aside";
         case engine::NoticeKind::StoreReplaced: return "Save file replaced; progress kept";
+        case engine::NoticeKind::ServiceRefused: return n.detail;
     }
     return "";
 }

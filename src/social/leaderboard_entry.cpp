@@ -1,9 +1,12 @@
 #include "social/leaderboard_entry.h"
 
+#include "engine/object.h"
+
 void LeaderboardEntry::bindMethods(engine::MethodTable& t) {
     t.add("SetUserPosition", &LeaderboardEntry::SetUserPosition);
     t.add("SetUserName", &LeaderboardEntry::SetUserName);
     t.add("SetUserScore", &LeaderboardEntry::SetUserScore);
+    t.add("SetUserVerified", &LeaderboardEntry::SetUserVerified);
 }
 
 void LeaderboardEntry::SetUserPictureSprite(const Sprite& userPictureSprite) {
@@ -26,6 +29,10 @@ void LeaderboardEntry::SetUserName(const std::string& userName) {
 
 void LeaderboardEntry::SetUserScore(int userScore) {
     if (auto* t = userScoreText.get()) t->text = std::to_string(userScore);
+}
+
+void LeaderboardEntry::SetUserVerified(bool verified) {
+    if (auto* b = verifiedBadge.get()) b->setActive(verified);
 }
 
 void LeaderboardEntry::SetUserPositionBoxColor(const engine::Color& color) {

@@ -1,6 +1,7 @@
 #pragma once
-// One row of the leaderboard list: rank in its box, picture, name and score. The top three ranks colour
-// the box gold, silver and bronze; every other rank keeps the template's box colour.
+// One row of the leaderboard list: rank in its box, picture, name and score, and a check badge beside a
+// score the service verified by replaying its game. The top three ranks colour the box gold, silver and
+// bronze; every other rank keeps the template's box colour.
 #include <string>
 
 #include "engine/component.h"
@@ -23,10 +24,13 @@ public:
     engine::Color bronze{0.80f, 0.50f, 0.25f, 1};
     /// Shown on the player's own row (set by the list, not by the row).
     engine::Handle<engine::Object> ownRowMarker;
+    /// The check badge beside the score, shown when the score is verified.
+    engine::Handle<engine::Object> verifiedBadge;
 
     void SetUserPictureSprite(const Sprite& userPictureSprite);
     void SetUserPosition(int userPosition);
     void SetUserName(const std::string& userName);
     void SetUserScore(int userScore);
+    void SetUserVerified(bool verified);
     void SetUserPositionBoxColor(const engine::Color& color);
 };

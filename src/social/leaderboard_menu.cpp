@@ -65,6 +65,7 @@ void LeaderboardMenu::GetLeaderboardCallback(const std::vector<platform::Leaderb
         if (auto* entry = o.getComponent<LeaderboardEntry>()) {
             entry->SetUserPosition(row.position + 1);
             entry->SetUserScore(row.value);
+            entry->SetUserVerified(row.verified);
             const bool own = !client.socialUserId().empty() && row.displayName == client.socialUserId();
             if (auto* marker = entry->ownRowMarker.get()) marker->setActive(own);
             if (own) {

@@ -1,7 +1,8 @@
 #pragma once
 // Posts the player's best score to the online leaderboard each time its object is shown: the greatest of
 // the three per-difficulty best scores, to the statistic "Default", through the leaderboard client (which
-// only logs an error while the player is not signed in to the service; the next showing tries again).
+// only logs an error while the player is not signed in to the service; the next showing tries again). The
+// post carries the record of the game that best came from, when the run keeps it, so the service can verify it.
 #include "engine/component.h"
 
 class PushScore : public engine::Component {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/replay_run.h"
+#include "replay/replay_run.h"
 #include "app/replay_viewer.h"
 #include "backend/sdl/png.h"
 #include "scenes/scenes.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
           "the bot plays a recorded game");
     const std::string file = (records / "best-mode3.rec").string();
     std::string why;
-    std::optional<GameRecord> record = app::readRecordFile(file, why);
+    std::optional<GameRecord> record = replay::readRecordFile(file, why);
     check(bool(record), "its best record reads back " + why);
     if (!record) return 1;
 

@@ -43,6 +43,18 @@ protected:
             res.status = 429;
             res.set_content(R"({"code":"rate_limited","message":"too many requests"})", "application/json");
         });
+        // A statistic whose server ranks only verified scores, and its page with one verified row.
+        server.Put("/v1/me/statistics/Verified", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            res.status = 403;
+            res.set_content(R"({"code":"not_verified","message":"Score not verified: the record ends with 3, not 5"})",
+                            "application/json");
+        });
+        server.Get("/v1/statistics/Verified/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"rows":[{"position":0,"userId":"bob","displayName":"Bob","value":9,"verified":true},)"
+                            R"({"position":1,"userId":"alice","displayName":"Alice","value":4,"verified":false}]})",
+                            "application/json");
+        });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         client = std::make_unique<NetworkLeaderboardService>(clock, friends, "http://127.0.0.1:" + std::to_string(port));
@@ -145,6 +157,25 @@ TEST_F(NetworkLeaderboardTest, ARefusalAndAnUnreachableServerAreErrorsThatSayWhy
     EXPECT_NE(unreachable.find("the service at http://127.0.0.1:" + std::to_string(port) + " cannot be reached"),
               std::string::npos)
         << unreachable;
+}
+
+TEST_F(NetworkLeaderboardTest, APostCarriesItsRecordAndARefusedUnverifiedScoreComesBackInTheServersWords) {
+    std::string refused = "not answered";
+    client->updateStatistic("s3ss10n", "Verified", 5, "dicefuse-record 1\nend 3\n",
+                            [&](const std::string& e) { refused = e; });
+    for (int i = 0; i < 2; ++i) frameAfterAnswers();
+    EXPECT_EQ(refused, "Score not verified: the record ends with 3, not 5");
+    const auto sent = requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::parse(sent[0].body), (json{{"value", 5}, {"record", "dicefuse-record 1\nend 3\n"}}));
+
+    std::vector<bool> marks;
+    client->leaderboard("s3ss10n", "Verified", false, 0, 10, [&](const std::string& e, const std::vector<LeaderboardRow>& r) {
+        EXPECT_EQ(e, "");
+        for (const auto& row : r) marks.push_back(row.verified);
+    });
+    for (int i = 0; i < 2; ++i) frameAfterAnswers();
+    EXPECT_EQ(marks, (std::vector<bool>{true, false}));
 }
 
 TEST(SocialTokens, WithAKeyTheStandInSignsItsAccessTokens) {

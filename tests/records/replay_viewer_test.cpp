@@ -13,7 +13,7 @@
 
 #include "app/commands.h"
 #include "app/replay_command.h"
-#include "app/replay_run.h"
+#include "replay/replay_run.h"
 #include "app/replay_viewer.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/object.h"
@@ -42,7 +42,7 @@ protected:
                   0)
             << err.str();
         std::string why;
-        record_ = app::readRecordFile(bestRecordPath(folder_.string(), 3), why);
+        record_ = replay::readRecordFile(bestRecordPath(folder_.string(), 3), why);
         ASSERT_TRUE(record_) << why;
         ASSERT_TRUE(record_->end);
     }
@@ -284,7 +284,7 @@ TEST_F(ReplayViewerTest, WatchingFromTheMenuLeavesThePlayersStoreAndWorldAsTheyW
     const uint64_t frameBefore = w.time().frame;
     {
         std::string why;
-        auto rec = app::readRecordFile(w.run().get<WatchRequest>().record, why);
+        auto rec = replay::readRecordFile(w.run().get<WatchRequest>().record, why);
         ASSERT_TRUE(rec) << why;
         app::ReplayViewer v(std::move(*rec), registerScenes);
         EXPECT_NE(v.replay().store().path(), w.store().path());

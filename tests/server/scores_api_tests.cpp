@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <pqxx/pqxx>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "replay/played_record.h"
+#include "replay/record_replay.h"
 #include "scores_api.h"
 #include "scores_store.h"
 #include "security.h"
@@ -323,6 +328,158 @@ TEST_F(ScoresApi, APageNearTheTopIsServedByTheRankingIndex) {
     const std::string plan = store->explainPage("Default", 0, 50);
     EXPECT_NE(plan.find("statistics_ranking"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("Seq Scan on statistics"), std::string::npos) << plan;
+}
+
+/// One game of the bot and its record, made once for the tests that post it.
+const replaytest::PlayedRecord& played() {
+    static const replaytest::PlayedRecord game = [] {
+        std::string error;
+        replaytest::PlayedRecord p = replaytest::playedRecord(3, error);
+        EXPECT_FALSE(p.text.empty()) << error;
+        return p;
+    }();
+    return game;
+}
+
+/// The verifier dicefuse-scores runs: the game's own replay.
+scores::Verdict replayed(const std::string& record, int64_t value) {
+    const replay::Verdict v = replay::verifyRecord(record, int(value));
+    return {v.verified, v.why};
+}
+
+/// "name:value", and " verified" after the value of a verified row, for each row in order.
+std::vector<std::string> marks(const json& body) {
+    std::vector<std::string> out;
+    for (const auto& r : body.value("rows", json::array()))
+        out.push_back(r["displayName"].get<std::string>() + ":" + std::to_string(r["value"].get<int64_t>()) +
+                      (r.value("verified", false) ? " verified" : ""));
+    return out;
+}
+
+TEST_F(ScoresApi, APostReplayedFromItsRecordIsRankedWithItsMarkOnEveryPage) {
+    settings.verify = replayed;
+    start();
+    const auto& game = played();
+    ASSERT_FALSE(game.text.empty());
+    const std::string alice = login("alice"), bob = login("bob");
+    auto a = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", game.score}, {"record", game.text}});
+    ASSERT_EQ(a.status, 200) << a.body.dump();
+    EXPECT_EQ(a.body["verified"], true);
+    auto b = call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 5}});
+    ASSERT_EQ(b.status, 200) << b.body.dump();
+    EXPECT_EQ(b.body["verified"], false);
+
+    const std::vector<std::string> both{"alice:" + std::to_string(game.score) + " verified", "bob:5"};
+    EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", bob).body), both);
+    EXPECT_EQ(marks(call("POST", "/v1/statistics/Default/friends-page", bob,
+                         json{{"start", 0}, {"max", 10}, {"friends", {"alice"}}})
+                        .body),
+              both);
+    // The mark belongs to the value it came with: a later post without a record takes it away.
+    post(alice, game.score + 1);
+    EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", bob).body),
+              (std::vector<std::string>{"alice:" + std::to_string(game.score + 1), "bob:5"}));
+}
+
+TEST_F(ScoresApi, WhenVerifiedScoresAreRequiredAScoreNoRecordBacksIsRefusedAndNotRanked) {
+    const auto& game = played();
+    ASSERT_FALSE(game.text.empty());
+    const int edited = game.score + 1000;  // an edited store's best, with no record of its own
+    const struct {
+        const char* what;
+        bool require;
+        json body;
+        int status;
+        std::vector<std::string> ranked;
+    } cases[] = {
+        {"required, its record", true, json{{"value", game.score}, {"record", game.text}}, 200,
+         {"alice:" + std::to_string(game.score) + " verified"}},
+        {"required, no record", true, json{{"value", edited}}, 403, {}},
+        {"required, another game's record", true, json{{"value", edited}, {"record", game.text}}, 403, {}},
+        {"not required, no record", false, json{{"value", edited}}, 200, {"alice:" + std::to_string(edited)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            pqxx::connection db(conn);
+            pqxx::work t(db);
+            t.exec("DELETE FROM statistics");
+            t.commit();
+        }
+        settings.verify = replayed;
+        settings.requireVerified = c.require;
+        start();
+        const std::string alice = login("alice");
+        auto a = call("PUT", "/v1/me/statistics/Default", alice, c.body);
+        EXPECT_EQ(a.status, c.status) << a.body.dump();
+        if (c.status == 403) {
+            EXPECT_EQ(a.body["code"], "not_verified");
+            EXPECT_EQ(a.body["message"].get<std::string>().rfind("Score not verified: ", 0), 0u) << a.body.dump();
+        }
+        EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", alice).body), c.ranked);
+        service.reset();
+    }
+}
+
+TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) {
+    // The verifier stands still until the test lets it go, as a long replay would.
+    std::mutex m;
+    std::condition_variable changed;
+    bool replaying = false, letGo = false;
+    settings.verify = [&](const std::string&, int64_t) {
+        std::unique_lock lock(m);
+        replaying = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letGo; });
+        return scores::Verdict{true, ""};
+    };
+    settings.verifySlots = 1;
+    settings.maxRecordBytes = 1000;
+    start();
+    const std::string alice = login("alice"), bob = login("bob");
+    auto large = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 1}, {"record", std::string(1001, 'r')}});
+    EXPECT_EQ(large.status, 413);
+    EXPECT_EQ(large.body["code"], "too_large");
+
+    auto first = std::async(std::launch::async, [&] {
+        return call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 7}, {"record", "r"}});
+    });
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return replaying; });
+    }
+    // The one replay slot is taken: another post with a record is turned away at once, and the rest is served.
+    auto busy = call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 3}, {"record", "r"}});
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.body["code"], "busy");
+    EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 3}}).status, 200);
+    EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", bob).body), (std::vector<std::string>{"bob:3"}));
+    {
+        std::lock_guard lock(m);
+        letGo = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(first.get().status, 200);
+    EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", bob).body),
+              (std::vector<std::string>{"alice:7 verified", "bob:3"}));
+}
+
+TEST_F(ScoresApi, ADatabaseFromBeforeTheMarkMigratesWithItsScoresUnverified) {
+    {
+        // The schema as the version before the mark left it, with a score in it.
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("ALTER TABLE statistics DROP COLUMN verified");
+        t.exec_params("UPDATE schema_version SET version = $1", scores::Store::latestVersion() - 1);
+        t.exec("INSERT INTO players (user_id, display_name) VALUES ('old', 'old')");
+        t.exec("INSERT INTO statistics (user_id, name, value) VALUES ('old', 'Default', 12)");
+        t.commit();
+    }
+    EXPECT_EQ(store->migrate(), scores::Store::latestVersion());
+    const auto rows = store->page("Default", 0, 10, std::nullopt);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value, 12);
+    EXPECT_FALSE(rows[0].verified);
 }
 
 }  // namespace

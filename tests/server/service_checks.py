@@ -5,6 +5,10 @@
       Two profiles log in through `dicefuse script` against a running dicefuse-scores, post, and see each
       other ranked; the service is stopped mid-run (the game logs the failure and plays on, the guest path
       works), started again (the next post lands).
+  service_checks.py verified DICEFUSE DICEFUSE_SCORES CONN_FILE
+      A service that requires verified scores: a profile's best, posted by the main menu with the record of
+      its game, is ranked with its mark; the same store edited to a higher best is refused (the window's
+      message strip says why) and the ranking keeps the verified score.
   service_checks.py kill DICEFUSE_SCORES CONN_FILE
       The service is SIGKILLed during a stream of posts; after a restart every acknowledged post is there.
 Every wait is on a process or a pipe (a line the other side writes), never on the clock.
@@ -184,6 +188,44 @@ def game(dicefuse, scores, conn_file):
     check(g.end() == 0, "the guest run ends cleanly")
 
 
+def verified(dicefuse, scores, conn_file):
+    folder = new_folder("df-scores-verified-")
+    conn = new_database(conn_file)
+    service = Service(scores, conn, folder, ["--require-verified"])
+    service.start()
+    settings = os.path.join(folder, "settings.ini")
+    with open(settings, "w") as f:
+        f.write("leaderboard.url = http://127.0.0.1:%d\nsocial.token_key = %s\n" % (service.port, KEY))
+    store = os.path.join(folder, "store.sqlite")
+    # One game of the hard mode on this store, recorded beside it as every game is.
+    played = subprocess.run([dicefuse, "autoplay", "--mode", "3", "--games", "1", "--seed", "7", "--store", store],
+                            capture_output=True, text=True, env=dict(os.environ, DICEFUSE_SETTINGS=settings))
+    check(played.returncode == 0, "the bot plays a game on the store: " + played.stderr)
+    best = int(played.stdout.split("score ")[1].split(",")[0])
+
+    g = Game(dicefuse, store, settings)
+    g.send("social-config account alice Alice Anders", "social-config me alice", "start", "advance 0.1", *LOGIN)
+    d = g.dump()
+    check(logged(d, "info: leaderboard service: posted Default %d" % best), "the best, %d, is posted" % best)
+    check(psql(conn, "SELECT value, verified FROM statistics WHERE user_id = 'alice'") == "%d|t" % best,
+          "the service stored it verified")
+    g.send("load 01_MainMenu", "press MainMenu.SeeLeaderboard", "social-frames 30")
+    rows = g.dump()["social"]["rows"]
+    check([(r["name"], r["score"], r["verified"]) for r in rows] == [("Alice Anders", best, True)],
+          "the leaderboard shows the score with its mark: %s" % rows)
+
+    g.send("set-int BestScore_easy %d" % (best + 1000), "load MainMenue", "social-frames 12", "frames 1")
+    d = g.dump()
+    failed = [l for l in d["log"] if "posting Default failed" in l]
+    check(len(failed) == 1 and "Score not verified: no record of the game came with it" in failed[0],
+          "an edited best without a record is refused: %s" % failed)
+    check((d["toast"] or "").startswith("Score not verified: "), "the window says why: %s" % d["toast"])
+    check(psql(conn, "SELECT value, verified FROM statistics WHERE user_id = 'alice'") == "%d|t" % best,
+          "the refused score is not ranked")
+    check(g.end() == 0, "the run ends cleanly")
+    service.stop()
+
+
 def token(user):
     text = "%s.%d" % (user, int(time.time()) + 3600)
     return text + "." + hmac.new(KEY.encode(), text.encode(), hashlib.sha256).hexdigest()
@@ -242,6 +284,8 @@ def kill(scores, conn_file):
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "game":
         game(*sys.argv[2:])
+    elif len(sys.argv) == 5 and sys.argv[1] == "verified":
+        verified(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "kill":
         kill(*sys.argv[2:])
     else:

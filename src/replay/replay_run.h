@@ -14,7 +14,7 @@
 #include "engine/world.h"
 #include "game/game_record.h"
 
-namespace app {
+namespace replay {
 
 /// Reads a record file; nothing, with `why` set (the reader's reason, or that the file cannot be read), for a
 /// file that is not one.
@@ -23,8 +23,8 @@ std::optional<GameRecord> readRecordFile(const std::string& file, std::string& w
 class ReplayRun {
 public:
     /// Registers the build's scenes and opens the board of the record's mode. `ready()` says whether the
-    /// build has a board scene to open.
-    ReplayRun(GameRecord record, const engine::SceneBuilder& registerScenes);
+    /// build has a board scene to open. The run is never longer than `maxSteps` frames.
+    ReplayRun(GameRecord record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps = UINT64_MAX);
     ReplayRun(const ReplayRun&) = delete;
     ReplayRun& operator=(const ReplayRun&) = delete;
 
@@ -57,4 +57,4 @@ private:
     size_t next_ = 0;  ///< the first input not handed over yet
 };
 
-}  // namespace app
+}  // namespace replay

@@ -1,12 +1,13 @@
-#include "app/replay_run.h"
+#include "replay/replay_run.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
 #include "game/game_manager.h"
 
-namespace app {
+namespace replay {
 
 namespace {
 
@@ -46,11 +47,13 @@ std::optional<GameRecord> readRecordFile(const std::string& file, std::string& w
     return record;
 }
 
-ReplayRun::ReplayRun(GameRecord record, const engine::SceneBuilder& registerScenes) : record_(std::move(record)) {
+ReplayRun::ReplayRun(GameRecord record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps)
+    : record_(std::move(record)) {
     engine::World& w = rt_.world();
     if (registerScenes) registerScenes(w);
     const int board = w.sceneIndex("GamePlay");
-    length_ = record_.end ? record_.end->steps : record_.inputs.empty() ? 0 : record_.inputs.back().step;
+    length_ = std::min(record_.end ? record_.end->steps : record_.inputs.empty() ? 0 : record_.inputs.back().step,
+                       maxSteps);
     if (board < 0) {
         done_ = true;
         return;
@@ -84,4 +87,4 @@ int ReplayRun::score() {
     return gm ? gm->NewSCore : 0;
 }
 
-}  // namespace app
+}  // namespace replay

@@ -1,0 +1,55 @@
+#pragma once
+// Playing a game record again with the game's headless core, and the check built on it that a score came
+// from the game its record describes. No window and no SDL: `dicefuse replay`, the embedded leaderboard
+// service and the score server (dicefuse-scores) all use it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "game/game_record.h"
+
+namespace replay {
+
+/// The build's version as the records carry it.
+const char* buildVersion();
+
+/// What the replayed game came to.
+struct Outcome {
+    int score = 0;
+    uint64_t steps = 0;    ///< steps played (the recorded end's count when the game ended)
+    bool over = false;     ///< the game ended (game over) within the steps played
+    uint64_t boardHash = 0;
+};
+
+/// Plays `record` on a fresh headless world with the scenes `registerScenes` makes, on a store of its own
+/// (the record gives the board everything it reads), for the record's steps but never more than `maxSteps`.
+/// A game with an end is played to its recorded length; one without an end, to its last input.
+Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps);
+
+/// Where a replay differs from the end its record claims, in words; empty when the record has an end and
+/// the replay reproduced it (score, steps, board hash), its inputs match their digest and it comes from this
+/// build's version.
+std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed);
+
+/// Bounds on the work a record may ask of a service.
+struct Limits {
+    size_t maxBytes = 1 << 20;      ///< a record file bigger than this is not read
+    uint64_t maxSteps = 216'000;    ///< an hour of play at 60 steps a second
+};
+
+struct Verdict {
+    bool verified = false;
+    std::string why;  ///< when not verified: the reason, for the player and the log
+};
+
+/// Whether `recordText` is the record of a game of this build that ended with `score`: read, bounded by
+/// `limits`, replayed with the game's scenes and matched against its end line.
+Verdict verifyRecord(const std::string& recordText, int score, const Limits& limits = {});
+
+/// Gives the embedded leaderboard service of this world's run verifyRecord as its verifier; set before the
+/// online-scores services are made (at start).
+void verifyPostedScores(engine::World& w);
+
+}  // namespace replay
