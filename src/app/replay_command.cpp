@@ -130,6 +130,10 @@ int replayCommand(const std::vector<std::string>& args, const engine::SceneBuild
         if (steps != want.steps) wrong.push_back("steps " + std::to_string(steps) + ", recorded " + std::to_string(want.steps));
         if (rec.replayEnd->boardHash != want.boardHash)
             wrong.push_back("board hash " + hex(rec.replayEnd->boardHash) + ", recorded " + hex(want.boardHash));
+        // Checked where the record has it (those written before it was kept do not).
+        if (want.highestDie && rec.replayEnd->highestDie != want.highestDie)
+            wrong.push_back("highest die " + std::to_string(rec.replayEnd->highestDie.value_or(0)) + ", recorded " +
+                            std::to_string(*want.highestDie));
     }
     if (wrong.empty()) {
         out << "match: score, steps and board hash are the recorded ones\n";

@@ -25,6 +25,8 @@ class GameManager;
 
 inline constexpr int kRecordFormat = 1;
 inline constexpr int kRecordsKept = 20;
+/// The value of the final die (dice run 1 to 7 below it).
+inline constexpr int kFinalDie = 8;
 
 struct GameRecord {
     struct Input {
@@ -41,6 +43,10 @@ struct GameRecord {
         uint64_t steps = 0;
         uint64_t boardHash = 0;
         uint64_t inputsDigest = 0;
+        /// The highest die the board held at any moment of the game (1 to 7, kFinalDie, or 0 for a board that
+        /// never held one), which a blast may have taken off the final board. Records written before it was
+        /// kept have none.
+        std::optional<int> highestDie;
     };
     std::string version;
     int mode = 1;
@@ -79,6 +85,7 @@ struct GameRecording {
     uint64_t startFrame = 0;
     std::vector<GameRecord::Input> inputs;
     bool open = false;
+    int highestDie = 0;  ///< of the game being recorded or replayed
 };
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
@@ -88,6 +95,8 @@ void recordReward(GameManager& gm, int purpose);
 /// The pending inputs go to the file, flushed (the game has just been saved).
 void recordSaved(engine::World& w);
 void recordGameOver(GameManager& gm);
+/// A die of this value now stands on the board (dropped, made by a merge, restored from a save).
+void recordDieShown(GameManager& gm, int value);
 /// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it
 /// has and stays unfinished; a later visit starts a record of its own from the saved game.
 void recordBoardLeft(engine::World& w);

@@ -7,11 +7,13 @@
 #include "engine/object.h"
 #include "game/store_codec.h"
 #include "scenes/settings.h"
+#include "scenes/statistics_scene.h"
 #include "scenes/ui_kit.h"
 #include "screens/camera_multi_resolution.h"
 #include "screens/how_to_play.h"
 #include "screens/privacy_script.h"
 #include "screens/rate_us.h"
+#include "screens/statistics_screen.h"
 #include "screens/test_leader_board.h"
 #include "screens/ui_controller.h"
 #include "social/push_score.h"
@@ -102,8 +104,15 @@ void buildMainMenu(engine::World& w) {
     ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
     // The first board's hints, once more on the next board.
     auto& howTo =
-        ui::button(w, "HowToPlayButton", &canvas, "button", {0, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
+        ui::button(w, "HowToPlayButton", &canvas, "button", {-1.15f, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
     howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
+    // --- statistics: beside "How to play", the screen of the finished games per mode ---
+    auto& stats =
+        ui::button(w, "StatisticsButton", &canvas, "button", {1.15f, -1.42f, 0}, {2.0f, 0.44f}, 0, "Statistics", 0.22f);
+    auto& opener = stats.gameObject().addComponent<StatisticsButton>();
+    opener.statisticsScene = kStatisticsScene;
+    stats.bind(ui, "ClickSoundFun");
+    stats.bind(opener, "OpenStatistics");
     auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
     auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});
     ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);
