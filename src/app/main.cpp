@@ -26,7 +26,7 @@ namespace {
 const char* kUsage =
     "usage: dicefuse [--size WxH] [--store PATH] [--seed N] [--script FILE]\n"
     "       dicefuse --screenshot FILE [--after SECONDS] [--script FILE] [--store PATH] [--seed N] [--size WxH]\n"
-    "       dicefuse script [--store PATH] [--seed N] [FILE]\n"
+    "       dicefuse script [--store PATH] [--seed N] [--record-games] [FILE]\n"
     "       dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] ...\n"
     "       dicefuse replay FILE [--verify]\n"
     "       dicefuse --version | --help\n";
@@ -52,7 +52,7 @@ const char* kWindowHelp =
     "dicefuse script --help and dicefuse autoplay --help describe the headless commands.\n";
 
 const char* kScriptHelp =
-    "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n"
+    "usage: dicefuse script [--store PATH] [--seed N] [--record-games] [FILE]\n"
     "\n"
     "Plays the game headless from the commands in FILE (standard input when FILE is absent or -), one per\n"
     "line, at a fixed 1/60 s step. Only dump and echo print. A command that cannot run stops the script with\n"

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/replay_command.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/input_text.h"
@@ -16,9 +17,12 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     std::string storePath, file;
     uint64_t seed = 1;
     std::optional<std::string> seedText;
+    bool recordGames = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--store" || a == "--seed") {
+        if (a == "--record-games") {
+            recordGames = true;  // beside the store, as the window records them
+        } else if (a == "--store" || a == "--seed") {
             if (i + 1 >= args.size()) {
                 err << "error: " << a << " needs a value\n";
                 return 2;
@@ -26,7 +30,7 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
             (a == "--store" ? storePath : seedText.emplace()) = args[++i];
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             err << "error: unknown option " << a << "\n"
-                << "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n";
+                << "usage: dicefuse script [--store PATH] [--seed N] [--record-games] [FILE]\n";
             return 2;
         } else if (!file.empty()) {
             err << "error: only one script file may be given\n";
@@ -56,6 +60,13 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     engine::StoreSessionLock storeLock;
     if (!storePath.empty() && !claimStore(storeLock, storePath, err)) return 1;
     engine::HeadlessRuntime rt(storePath, seed);
+    if (recordGames) {
+        if (storePath.empty()) {
+            err << "error: --record-games needs --store (the records go beside it)\n";
+            return 2;
+        }
+        recordGamesInto(rt.world(), recordsBeside(storePath));
+    }
     if (registerScenes) registerScenes(rt.world());
     // The settings file, as the window reads it: a scenario can play against a score server.
     scenes::loadSettingsFile(scenes::defaultSettingsPath(), rt.world().log());
