@@ -112,13 +112,15 @@ std::string formatStatistics(const GameStatistics& s) {
                std::to_string(x.totalScore) + " " + std::to_string(x.highestDie) + "\n";
     }
     out += "steps " + std::to_string(s.steps) + "\n";
-    return out + "check " + hex(checksum(out)) + "\n";
+    return withStatisticsCheck(out);
 }
+
+std::string withStatisticsCheck(const std::string& lines) { return lines + "check " + hex(checksum(lines)) + "\n"; }
 
 std::optional<GameStatistics> parseStatistics(const std::string& text, std::string& why) {
     const size_t checkAt = text.rfind("check ");
     if (checkAt == std::string::npos || (checkAt > 0 && text[checkAt - 1] != '\n') ||
-        text.compare(checkAt, std::string::npos, "check " + hex(checksum(text.substr(0, checkAt))) + "\n") != 0) {
+        withStatisticsCheck(text.substr(0, checkAt)) != text) {
         why = "its check line does not match its contents";
         return std::nullopt;
     }

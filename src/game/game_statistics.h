@@ -45,6 +45,8 @@ struct GameStatistics {
 };
 
 std::string formatStatistics(const GameStatistics& s);
+/// The summary's lines followed by the check line that vouches for them.
+std::string withStatisticsCheck(const std::string& lines);
 /// Reads a summary; nothing, with `why` set, for a text that is not a whole one.
 std::optional<GameStatistics> parseStatistics(const std::string& text, std::string& why);
 
