@@ -3,8 +3,8 @@
 // (`dicefuse replay`). A record holds the build's version, the mode, the state of the world's random source
 // when the board's game starts, the starting state the board read from the store, every input the world
 // handed over with its step (frames since the game started), every reward the game was granted, and, once
-// the game is over, its score, its step count and a hash of the final board. docs/records.md gives the
-// file format.
+// the game is over, its score, its step count, a hash of the final board and the highest die it reached.
+// docs/records.md gives the file format.
 //
 // The record is written in pieces: its head when the game starts, the inputs with every save of the game
 // (and when it ends), so a killed game leaves a record up to its last save. The records folder keeps the
