@@ -116,7 +116,7 @@ ordered_json statisticsState(engine::World& w) {
         }
     }
     ordered_json screen = nullptr;
-    if (const auto* stats = w.findComponent<StatisticsScreen>()) {
+    if (const auto* stats = w.findComponent<StatisticsScreen>(); stats && shown(&stats->gameObject())) {
         ordered_json modes = ordered_json::array();
         for (int m = 1; m <= 3; ++m) {
             ordered_json texts = ordered_json::array();

@@ -13,7 +13,6 @@
 #include "screens/how_to_play.h"
 #include "screens/privacy_script.h"
 #include "screens/rate_us.h"
-#include "screens/statistics_screen.h"
 #include "screens/test_leader_board.h"
 #include "screens/ui_controller.h"
 #include "social/push_score.h"
@@ -109,10 +108,8 @@ void buildMainMenu(engine::World& w) {
     // --- statistics: beside "How to play", the screen of the finished games per mode ---
     auto& stats =
         ui::button(w, "StatisticsButton", &canvas, "button", {1.15f, -1.42f, 0}, {2.0f, 0.44f}, 0, "Statistics", 0.22f);
-    auto& opener = stats.gameObject().addComponent<StatisticsButton>();
-    opener.statisticsScene = kStatisticsScene;
     stats.bind(ui, "ClickSoundFun");
-    stats.bind(opener, "OpenStatistics");
+    stats.bind(addStatisticsScreen(w), "Show");
     auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
     auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});
     ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);

@@ -6,7 +6,6 @@
 #include "scenes/login_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/splash_scene.h"
-#include "scenes/statistics_scene.h"
 #include "screens/keyboard_play.h"
 
 namespace {
@@ -26,5 +25,4 @@ void registerScenes(engine::World& w) {
     w.registerScene(scenes::kLoginScene, withKeyboard(scenes::buildLogin));
     w.registerScene("GamePlay", withKeyboard(scenes::buildGamePlayScene));
     w.registerScene(scenes::kLeaderboardScene, withKeyboard(scenes::buildLeaderboard));
-    w.registerScene(scenes::kStatisticsScene, withKeyboard(scenes::buildStatistics));
 }

@@ -5,7 +5,6 @@
 
 /// Registers every scene in build order:
 ///   0 "00_Splash"  1 "MainMenue"  2 "01_MainMenu"  3 "GamePlay"  4 "02_LeaderboardMenu"
-///   5 "03_Statistics" (opened from the main menu)
 /// The leaderboard is opened from the login screen, so position 2 is the login screen: back returns the
 /// player where they came from, still free to log in or play as a guest.
 void registerScenes(engine::World& w);

@@ -5,9 +5,12 @@
 #include "engine/object.h"
 #include "engine/world.h"
 
-void StatisticsScreen::bindMethods(engine::MethodTable& t) { t.add("Back", &StatisticsScreen::Back); }
+void StatisticsScreen::bindMethods(engine::MethodTable& t) {
+    t.add("Show", &StatisticsScreen::Show);
+    t.add("Hide", &StatisticsScreen::Hide);
+}
 
-void StatisticsScreen::start() {
+void StatisticsScreen::Show() {
     shown_ = updateStatistics(world().run().get<GameRecording>().folder, world().log());
     for (int m = 1; m <= 3; ++m) {
         const GameStatistics::Mode& s = shown_.mode(m);
@@ -24,19 +27,23 @@ void StatisticsScreen::start() {
     if (engine::Text* t = timePlayed.get()) t->text = formatPlayTime(shown_.steps);
     if (engine::Object* o = table.get()) o->setActive(!shown_.empty());
     if (engine::Object* o = emptyState.get()) o->setActive(shown_.empty());
+    gameObject().setActive(true);
+    holdScreen();
 }
+
+// Hiding the panel lets the screen go with it: a modal owner lapses when it is deactivated.
+void StatisticsScreen::Hide() { gameObject().setActive(false); }
 
 void StatisticsScreen::update() {
-    if (world().backPressed()) Back();
+    if (!world().modal()) holdScreen();
 }
 
-void StatisticsScreen::Back() { world().loadScene(backScene); }
-
-void StatisticsButton::bindMethods(engine::MethodTable& t) {
-    t.add("OpenStatistics", &StatisticsButton::OpenStatistics);
+void StatisticsScreen::holdScreen() {
+    engine::Handle<StatisticsScreen> self = this;
+    world().setModal(&gameObject(), [self] {
+        if (StatisticsScreen* s = self.get()) s->Hide();
+    });
 }
-
-void StatisticsButton::OpenStatistics() { world().loadScene(statisticsScene); }
 
 std::string formatAverage(int64_t totalScore, int played) {
     if (played <= 0) return "-";

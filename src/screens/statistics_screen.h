@@ -1,9 +1,13 @@
 #pragma once
 // The statistics screen's controller: per mode the games played (finished games, see game_statistics.h),
 // the best score, the average score and the highest die reached, and the time played in every mode, read
-// from the summary beside the run's records when the screen starts. With no finished game (or a run that
-// records nothing) the table is hidden and the empty-state line shown instead. The back button and the back
-// key return to `backScene`.
+// from the summary beside the run's records each time the screen is shown. With no finished game (or a run
+// that records nothing) the table is hidden and the empty-state line shown instead.
+//
+// The screen is a full-screen panel of the main menu, hidden until Show. While shown it holds the screen
+// (a modal owner, engine/touch_router.h): touches reach only its own controls, and the back key hides it
+// instead of reaching the menu, where back leaves the game. A full-screen ad that takes the screen over it
+// has it back when the ad lets go.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,27 +33,20 @@ public:
     /// Shown when there is a game to show, the empty-state line otherwise.
     engine::Handle<engine::Object> table;
     engine::Handle<engine::Object> emptyState;
-    std::string backScene;
 
-    void start() override;
-    /// The back key.
+    /// Reads the statistics, fills the screen in and shows it.
+    void Show();
+    /// The back button and the back key.
+    void Hide();
+    /// Takes the screen back after an ad that held it has gone.
     void update() override;
-    void Back();
 
-    /// What the screen shows, as read when it started.
+    /// What the screen shows, as read when it was last shown.
     const GameStatistics& shown() const { return shown_; }
 
 private:
+    void holdScreen();
     GameStatistics shown_;
-};
-
-/// The main menu's "Statistics" button: opens the statistics screen.
-class StatisticsButton : public engine::Component {
-    ENGINE_COMPONENT(StatisticsButton)
-public:
-    static void bindMethods(engine::MethodTable& t);
-    std::string statisticsScene;
-    void OpenStatistics();
 };
 
 // How the numbers read to a player.
