@@ -11,9 +11,10 @@
 
 namespace app {
 
-/// `dicefuse script [--store PATH] [--seed N] [FILE]`: runs the commands of FILE (standard input when
-/// FILE is absent or "-"). Returns 0, or 2 on a command that cannot run or a bad command line, or 1 when
-/// another dicefuse is playing on the store given (it is not touched).
+/// `dicefuse script [--store PATH] [--seed N] [FILE]`: runs the commands of FILE (standard input when FILE
+/// is absent or "-"), recording the games of a named store beside it, as the window does. Returns 0,
+/// or 2 on a command that cannot run or a bad command line, or 1 when another dicefuse is playing on the
+/// store given (it is not touched).
 int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuilder& registerScenes,
                   std::istream& in, std::ostream& out, std::ostream& err);
 

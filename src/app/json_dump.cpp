@@ -1,6 +1,9 @@
 #include "app/json_dump.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -20,6 +23,9 @@
 #include "screens/toast.h"
 #include "screens/keyboard_play.h"
 #include "screens/ui_controller.h"
+#include "game/game_record.h"
+#include "game/game_statistics.h"
+#include "screens/statistics_screen.h"
 
 namespace app {
 
@@ -84,6 +90,50 @@ ordered_json pieceOf(const BoardView& board) {
     return ordered_json{{"values", std::move(values)},
                         {"rotation", p->localEuler().z},
                         {"local", ordered_json::array({at.x, at.y})}};
+}
+
+// --- statistics ---
+ordered_json statisticsMode(const GameStatistics::Mode& m) {
+    return ordered_json{
+        {"played", m.played}, {"best", m.best}, {"totalScore", m.totalScore}, {"highestDie", m.highestDie}};
+}
+
+/// The summary beside the run's records as it stands on disk (read only: a dump never counts or writes),
+/// null without one; and the statistics screen's numbers and texts while it is shown. Null when the run
+/// records nothing.
+ordered_json statisticsState(engine::World& w) {
+    const std::string& folder = w.run().get<GameRecording>().folder;
+    if (folder.empty()) return nullptr;
+    ordered_json summary = nullptr;
+    if (std::ifstream in(std::filesystem::path(folder) / kStatisticsFile, std::ios::binary); in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why;
+        if (const auto s = parseStatistics(text.str(), why)) {
+            ordered_json modes = ordered_json::array();
+            for (const auto& m : s->modes) modes.push_back(statisticsMode(m));
+            summary = ordered_json{{"modes", std::move(modes)}, {"steps", s->steps}, {"countedThrough", s->countedThrough}};
+        }
+    }
+    ordered_json screen = nullptr;
+    if (const auto* stats = w.findComponent<StatisticsScreen>(); stats && shown(&stats->gameObject())) {
+        ordered_json modes = ordered_json::array();
+        for (int m = 1; m <= 3; ++m) {
+            ordered_json texts = ordered_json::array();
+            for (const auto& t : stats->values[size_t(m - 1)]) texts.push_back(textOf(t));
+            const auto& picture = stats->highestDiePictures[size_t(m - 1)];
+            ordered_json mode = statisticsMode(stats->shown().mode(m));
+            mode["texts"] = std::move(texts);
+            mode["picture"] = shown(picture ? &picture->gameObject() : nullptr) ? ordered_json(picture->sprite)
+                                                                                : ordered_json(nullptr);
+            modes.push_back(std::move(mode));
+        }
+        screen = ordered_json{{"modes", std::move(modes)},
+                              {"steps", stats->shown().steps},
+                              {"time", textOf(stats->timePlayed)},
+                              {"empty", shown(stats->emptyState.get())}};
+    }
+    return ordered_json{{"summary", std::move(summary)}, {"screen", std::move(screen)}};
 }
 
 }  // namespace
@@ -191,6 +241,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     } else {
         d["keyboard"] = nullptr;
     }
+    d["statistics"] = statisticsState(w);
     return d;
 }
 

@@ -365,6 +365,7 @@ Object* GameManager::NextDiceInit_AfterMerged(int CurrentMerdgedDiceNo, Object* 
     if (!d) return &die;
     d->NewDiceSpawnAfterMergedPart();
     d->DiceNumber = n;
+    recordDieShown(*this, n);
     d->setSortingOrder(cell->childSortignID);
     if (auto* ui = uiControllerScr.get()) ui->NewDiceSpawnsoundFun();
     startRoutine(SetDiceValueAfterNextSpwanDice(&die, n));
@@ -380,6 +381,7 @@ Object* GameManager::initFinalDice(Object* MergedCallGridCell) {
     if (auto* d = die.getComponent<DiceCells>()) {
         d->NewDiceSpawnAfterMergedPart();
         d->IncreaseScaleToOneAndActiveRotation();
+        recordDieShown(*this, d->DiceNumber);
     }
     return &die;
 }
@@ -560,6 +562,7 @@ void GameManager::GridDiceInit_AfterSaveOnApplicationQuite(int CurrentMerdgedDic
     d->setSortingOrder(cell->childSortignID);
     die.setName(std::to_string(v));
     d->DiceNumber = v;
+    recordDieShown(*this, v);
     d->setSprite(GetDiceSprite(v));
     if (v == 7) d->DiceNo7_SpawnPart();
     d->IncreaseScaleToOne();

@@ -40,6 +40,7 @@ void showBadge(const engine::Handle<Object>& button, bool on) {
 }  // namespace
 
 void GameManager::recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) {
+    for (int v : values) recordDieShown(*this, v);
     DiceNoLenght.push_back(formatUndoValues(values));
     DicPlaceGridParentTileName.push_back(formatUndoCells(cellNames));
 }

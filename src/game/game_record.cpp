@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game/game_manager.h"
+#include "game/game_statistics.h"
 #include "engine/touch_router.h"
 #include "game/store_codec.h"
 
@@ -143,8 +144,10 @@ std::string formatRecordInput(const GameRecord::Input& in) {
 }
 
 std::string formatRecordEnd(const GameRecord::End& e) {
-    return "end " + std::to_string(e.score) + " " + std::to_string(e.steps) + " " + hex(e.boardHash) + " " +
-           hex(e.inputsDigest) + "\n";
+    std::string out = "end " + std::to_string(e.score) + " " + std::to_string(e.steps) + " " + hex(e.boardHash) +
+                      " " + hex(e.inputsDigest);
+    if (e.highestDie) out += " " + std::to_string(*e.highestDie);
+    return out + "\n";
 }
 
 uint64_t inputsDigest(const std::vector<GameRecord::Input>& inputs) {
@@ -244,7 +247,7 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
             GameRecord::End e;
             std::string board, digest;
             if (!readNumber(in, e.score) || e.score < 0 || !readNumber(in, e.steps) || !(in >> board >> digest) ||
-                !atLineEnd(in) || board.size() != 16 || digest.size() != 16)
+                board.size() != 16 || digest.size() != 16)
                 return bad("end");
             try {
                 size_t used = 0;
@@ -254,6 +257,13 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
                 if (used != 16) return bad("inputs digest");
             } catch (const std::exception&) {
                 return bad("end hashes");
+            }
+            // Fields added to the end line later are optional, so the records written before them still read.
+            if (!atLineEnd(in)) {
+                int highest = 0;
+                if (!readNumber(in, highest) || highest < 0 || highest > kFinalDie || !atLineEnd(in))
+                    return bad("highest die");
+                e.highestDie = highest;
             }
             r.end = e;
             continue;
@@ -290,6 +300,7 @@ void recordGameStarted(GameManager& gm) {
     engine::World& w = gm.world();
     GameRecording& rec = recording(w);
     const int mode = GameManager::currentMode_ID(w);
+    rec.highestDie = 0;
     if (rec.replaying) {
         // The game starts from the record's state: the store entries the board reads, and the random source.
         for (const auto& [key, value] : rec.replaying->start) {
@@ -351,6 +362,11 @@ void recordReward(GameManager& gm, int purpose) {
 
 void recordSaved(engine::World& w) { appendToFile(recording(w)); }
 
+void recordDieShown(GameManager& gm, int value) {
+    int& highest = recording(gm.world()).highestDie;
+    highest = std::max(highest, value);
+}
+
 void recordBoardLeft(engine::World& w) {
     GameRecording& rec = recording(w);
     if (!rec.open) return;
@@ -364,12 +380,15 @@ void recordGameOver(GameManager& gm) {
     GameRecording& rec = recording(w);
     if (rec.replaying) {
         rec.replayEnd = GameRecord::End{gm.NewSCore, w.time().frame - rec.replayStart, boardHash(gm),
-                                        inputsDigest(rec.replaying->inputs)};
+                                        inputsDigest(rec.replaying->inputs), rec.highestDie};
         return;
     }
     if (!rec.open) return;
-    const GameRecord::End end{gm.NewSCore, w.time().frame - rec.startFrame, boardHash(gm), inputsDigest(rec.inputs)};
+    const GameRecord::End end{gm.NewSCore, w.time().frame - rec.startFrame, boardHash(gm), inputsDigest(rec.inputs),
+                              rec.highestDie};
     rec.pending += formatRecordEnd(end);
     recordBoardLeft(w);
+    // Counted before the folder lets old records go; a kill in between is made up at the next count.
+    updateStatistics(rec.folder, w.log());
     keepRecords(rec, gm.ModeId, end.score);
 }

@@ -3,8 +3,8 @@
 // (`dicefuse replay`). A record holds the build's version, the mode, the state of the world's random source
 // when the board's game starts, the starting state the board read from the store, every input the world
 // handed over with its step (frames since the game started), every reward the game was granted, and, once
-// the game is over, its score, its step count and a hash of the final board. docs/records.md gives the
-// file format.
+// the game is over, its score, its step count, a hash of the final board and the highest die it reached.
+// docs/records.md gives the file format.
 //
 // The record is written in pieces: its head when the game starts, the inputs with every save of the game
 // (and when it ends), so a killed game leaves a record up to its last save. The records folder keeps the
@@ -25,6 +25,8 @@ class GameManager;
 
 inline constexpr int kRecordFormat = 1;
 inline constexpr int kRecordsKept = 20;
+/// The value of the final die (dice run 1 to 7 below it).
+inline constexpr int kFinalDie = 8;
 
 struct GameRecord {
     struct Input {
@@ -41,6 +43,10 @@ struct GameRecord {
         uint64_t steps = 0;
         uint64_t boardHash = 0;
         uint64_t inputsDigest = 0;
+        /// The highest die the board held at any moment of the game (1 to 7, kFinalDie, or 0 for a board that
+        /// never held one), which a blast may have taken off the final board. Records written before it was
+        /// kept have none.
+        std::optional<int> highestDie;
     };
     std::string version;
     int mode = 1;
@@ -79,6 +85,7 @@ struct GameRecording {
     uint64_t startFrame = 0;
     std::vector<GameRecord::Input> inputs;
     bool open = false;
+    int highestDie = 0;  ///< of the game being recorded or replayed
 };
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
@@ -88,6 +95,8 @@ void recordReward(GameManager& gm, int purpose);
 /// The pending inputs go to the file, flushed (the game has just been saved).
 void recordSaved(engine::World& w);
 void recordGameOver(GameManager& gm);
+/// A die of this value now stands on the board (dropped, made by a merge, restored from a save).
+void recordDieShown(GameManager& gm, int value);
 /// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it
 /// has and stays unfinished; a later visit starts a record of its own from the saved game.
 void recordBoardLeft(engine::World& w);

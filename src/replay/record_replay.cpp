@@ -28,9 +28,9 @@ Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScene
     if (!run.ready()) return {};
     while (run.step()) {
     }
-    if (const auto& end = run.ended()) return {end->score, end->steps, true, end->boardHash};
+    if (const auto& end = run.ended()) return {end->score, end->steps, true, end->boardHash, end->highestDie};
     GameManager* gm = GameManager::instance(run.world()).get();
-    return {run.score(), run.steps(), false, gm ? boardHash(*gm) : 0};
+    return {run.score(), run.steps(), false, gm ? boardHash(*gm) : 0, std::nullopt};
 }
 
 std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed) {
@@ -48,6 +48,10 @@ std::vector<std::string> mismatches(const GameRecord& record, const Outcome& rep
             wrong.push_back("steps " + std::to_string(replayed.steps) + ", recorded " + std::to_string(want.steps));
         if (replayed.boardHash != want.boardHash)
             wrong.push_back("board hash " + hex(replayed.boardHash) + ", recorded " + hex(want.boardHash));
+        // Checked where the record has it (those written before it was kept do not).
+        if (want.highestDie && replayed.highestDie != want.highestDie)
+            wrong.push_back("highest die " + std::to_string(replayed.highestDie.value_or(0)) + ", recorded " +
+                            std::to_string(*want.highestDie));
     }
     return wrong;
 }

@@ -4,6 +4,7 @@
 // service and the score server (dicefuse-scores) all use it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Outcome {
     uint64_t steps = 0;    ///< steps played (the recorded end's count when the game ended)
     bool over = false;     ///< the game ended (game over) within the steps played
     uint64_t boardHash = 0;
+    std::optional<int> highestDie;  ///< the highest die the game reached, when it ended
 };
 
 /// Plays `record` on a fresh headless world with the scenes `registerScenes` makes, on a store of its own
@@ -29,8 +31,8 @@ struct Outcome {
 Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps);
 
 /// Where a replay differs from the end its record claims, in words; empty when the record has an end and
-/// the replay reproduced it (score, steps, board hash), its inputs match their digest and it comes from this
-/// build's version.
+/// the replay reproduced it (score, steps, board hash, and the highest die where the record has it), its
+/// inputs match their digest and it comes from this build's version.
 std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed);
 
 /// Bounds on the work a record may ask of a service.

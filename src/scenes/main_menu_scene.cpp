@@ -7,6 +7,7 @@
 #include "engine/object.h"
 #include "game/store_codec.h"
 #include "scenes/settings.h"
+#include "scenes/statistics_scene.h"
 #include "scenes/ui_kit.h"
 #include "screens/camera_multi_resolution.h"
 #include "screens/how_to_play.h"
@@ -54,7 +55,7 @@ void addConsentPanel(engine::World& w, engine::Object& canvas, UI_Controller& ui
     }
     panel.setActive(!ads.UserConsentWasSet() && !ads.CCPAConsentWasSet());
     // Between the menu's hint line and its bottom banner, clear of both.
-    auto& choices = ui::button(w, "AdChoicesButton", &canvas, "button", {0, -3.55f, 0}, {2.2f, 0.55f}, 0,
+    auto& choices = ui::button(w, "AdChoicesButton", &canvas, "button", {0, -3.78f, 0}, {2.2f, 0.55f}, 0,
                                "Ad choices", 0.24f);
     choices.bind(ui, "ActiveDB", engine::Handle<engine::Object>(panel));
 }
@@ -100,20 +101,25 @@ void buildMainMenu(engine::World& w) {
         }
         bests.addComponent<PushScore>();
     }
-    ui::soundSwitch(w, &canvas, {-1.2f, -2.1f, 0});
+    ui::soundSwitch(w, &canvas, {-1.2f, -2.65f, 0});
     // The first board's hints, once more on the next board.
     auto& howTo =
-        ui::button(w, "HowToPlayButton", &canvas, "button", {-1.2f, -1.42f, 0}, {2.0f, 0.44f}, 0, "How to play", 0.22f);
+        ui::button(w, "HowToPlayButton", &canvas, "button", {-1.2f, -1.42f, 0}, {2.2f, 0.44f}, 0, "How to play", 0.22f);
     howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
-    auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.1f, 0});
-    auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.1f, 0});
+    // --- statistics: beside "How to play", the screen of the finished games per mode ---
+    auto& stats =
+        ui::button(w, "StatisticsButton", &canvas, "button", {1.2f, -1.42f, 0}, {2.2f, 0.44f}, 0, "Statistics", 0.22f);
+    stats.bind(ui, "ClickSoundFun");
+    stats.bind(addStatisticsScreen(w), "Show");
+    auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.65f, 0});
+    auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.65f, 0});
     ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);
     auto& privacy = privacyButton.gameObject().addComponent<privacyScript>();
     privacy.privacyPolicyUrl = settings().privacyPolicyUrl;
     privacyButton.bind(privacy, "OpenPrivacyPilcyLink");
-    ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -2.9f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
+    ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -3.32f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
     // The menu's banner sits in the bottom-left corner, below every control of the menu and of the
-    // difficulty dialog (nothing lower than y = -2.9), so no button is ever under it.
+    // difficulty dialog (nothing lower than y = -4.1), so no button is ever under it.
     canvas.addComponent<NewBannerHandler>().bannerBottomLeft = true;
     canvas.addComponent<MainMenuChartBoost>();
 
@@ -183,9 +189,9 @@ void buildMainMenu(engine::World& w) {
         auto& close = ui::iconButton(w, "BackButton", &chooser, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
         close.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(chooser));
         chooser.setActive(false);
-        // Beside "How to play": further down, everything to the banner is taken.
-        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {1.2f, -1.42f, 0}, {2.3f, 0.44f}, 0,
-                                "Watch your best game", 0.18f);
+        // Under "How to play" and "Statistics", above the sound, rate and privacy row.
+        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {0, -1.98f, 0}, {3.4f, 0.44f}, 0,
+                                "Watch your best game", 0.22f);
         open.bind(ui, "ClickSoundFun");
         open.bind(watch, "OpenWatchChooser");
     }

@@ -210,6 +210,13 @@ TEST(Records, AChangedRecordFailsTheCheck) {
         {"input moved by one step", [&](auto& l) { l[up] = moved(l[up], 1); }, "mismatch: the inputs"},
         {"seed changed", [&](auto& l) { l[seed] = "seed " + engine::Random(12345).state(); },
          "mismatch: "},
+        {"highest die changed",
+         [&](auto& l) {
+             const size_t last = l[end].rfind(' ');
+             const int highest = std::stoi(l[end].substr(last + 1));
+             l[end] = l[end].substr(0, last + 1) + std::to_string(highest == 1 ? 2 : highest - 1);
+         },
+         "mismatch: highest die"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> l = lines;
@@ -224,6 +231,28 @@ TEST(Records, AChangedRecordFailsTheCheck) {
     cases.back().change(l);
     writeFile(f.dir / "changed.rec", joined(l));
     EXPECT_EQ(replay(f.dir / "changed.rec").out.find("digest"), std::string::npos);
+}
+
+// Records written before the end line carried the highest die still read, and verify on what they hold.
+TEST(Records, AnEndLineWithoutTheHighestDieStillVerifies) {
+    Folder f("old-end");
+    std::vector<std::string> lines = recordedLines(f);
+    ASSERT_FALSE(lines.empty());
+    std::istringstream end(lines.back());
+    std::string tag, board, digest;
+    int score = 0, steps = 0, highest = 0;
+    ASSERT_TRUE(end >> tag >> score >> steps >> board >> digest >> highest) << lines.back();
+    EXPECT_EQ(tag, "end");
+    EXPECT_GE(highest, 1);
+    lines.back() = "end " + std::to_string(score) + " " + std::to_string(steps) + " " + board + " " + digest;
+    writeFile(f.dir / "old.rec", joined(lines));
+    std::string why;
+    const auto record = parseRecord(joined(lines), why);
+    ASSERT_TRUE(record && record->end) << why;
+    EXPECT_FALSE(record->end->highestDie);
+    EXPECT_EQ(formatRecordEnd(*record->end), lines.back() + "\n");
+    const Replayed r = replay(f.dir / "old.rec");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 TEST(Records, AnUnfinishedRecordReplaysButDoesNotVerify) {
@@ -270,6 +299,8 @@ TEST(Records, AFileThatIsNotARecordIsRefusedWithTheReason) {
         {"step going back", after(inputs, "down 999999 0 0 0"), "bad field"},
         {"line after the end", whole + "back 1\n", "bad field"},
         {"bad board hash", with(lines.size() - 1, "end 1 2 xyz 0000000000000000"), "bad field"},
+        {"bad highest die", with(lines.size() - 1, lines.back() + "9"), "bad field"},
+        {"a field past the highest die", with(lines.size() - 1, lines.back() + " 1"), "bad field"},
     };
     for (const auto& c : cases) {
         writeFile(f.dir / "bad.rec", c.text);
