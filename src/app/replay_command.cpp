@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "backend/headless/headless_runtime.h"
+#include "engine/object.h"
 #include "game/game_manager.h"
 #include "game/game_record.h"
 
@@ -14,8 +15,28 @@ namespace app {
 
 namespace {
 
+/// Where the window's ad viewer held the screen, a replay holds it with an empty object of its own: the
+/// touches and the back key the viewer took reach nothing, as they reached nothing of the game then. Ads of
+/// the two networks can be up at once; the screen is given back when the last one closes.
+struct AdCover {
+    int open = 0;
+    engine::Handle<engine::Object> owner;
+
+    void opened(engine::World& w) {
+        if (open++ > 0) return;
+        engine::Object& o = w.createObject("ReplayAdCover");
+        owner = &o;
+        w.setModal(&o, [] {});  // the back key closed the ad in the window; here the record's adclosed does
+    }
+    void closed(engine::World& w) {
+        if (open == 0 || --open > 0) return;
+        w.clearModal();
+        if (engine::Object* o = owner.get()) w.destroy(o);
+    }
+};
+
 /// Hands the inputs of one step to the world, as the recorded game received them.
-void deliver(engine::World& w, const GameRecord::Input& in) {
+void deliver(engine::World& w, const GameRecord::Input& in, AdCover& cover) {
     using K = GameRecord::Input::Kind;
     const engine::Vec3 p{engine::fromInputGrid(in.x), engine::fromInputGrid(in.y), engine::fromInputGrid(in.z)};
     switch (in.kind) {
@@ -32,6 +53,8 @@ void deliver(engine::World& w, const GameRecord::Input& in) {
                 else gm->CompleteUnod();
             }
             break;
+        case K::AdOpened: cover.opened(w); break;
+        case K::AdClosed: cover.closed(w); break;
     }
 }
 
@@ -105,8 +128,9 @@ int replayCommand(const std::vector<std::string>& args, const engine::SceneBuild
     // end, to its last input.
     const uint64_t last = record->end ? record->end->steps : record->inputs.empty() ? 0 : record->inputs.back().step;
     size_t next = 0;
+    AdCover cover;
     for (uint64_t s = 0;; ++s) {
-        while (next < record->inputs.size() && record->inputs[next].step == s) deliver(w, record->inputs[next++]);
+        while (next < record->inputs.size() && record->inputs[next].step == s) deliver(w, record->inputs[next++], cover);
         if (rec.replayEnd || s >= last) break;
         rt.step();
     }

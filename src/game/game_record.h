@@ -28,12 +28,15 @@ inline constexpr int kRecordsKept = 20;
 
 struct GameRecord {
     struct Input {
-        enum class Kind : uint8_t { Down, Move, Up, Back, Pause, Resume, Key, Reward };
+        enum class Kind : uint8_t { Down, Move, Up, Back, Pause, Resume, Key, Reward, AdOpened, AdClosed };
         Kind kind = Kind::Down;
         uint64_t step = 0;
         int x = 0, y = 0, z = 0;  ///< touches: the point on the input grid
         int key = 0, ch = 0;      ///< keys: engine::KeyPress::Code, and the character (0 to 255)
         int purpose = 0;          ///< rewards: 0 power-up, 1 undo
+        int network = 0;          ///< the window's ad viewer: 0 the first ad network, 1 the second
+        int ending = 0;           ///< closed ads: platform::AdEnding, or kEndedByNetwork
+        static constexpr int kEndedByNetwork = 4;
         bool operator==(const Input&) const = default;
     };
     struct End {
