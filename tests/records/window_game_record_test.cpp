@@ -1,7 +1,7 @@
-// A game played in the window sees its full-screen ads through the test-ad viewer, which holds the screen
-// while an ad is up: the touches and the back key of that time are the viewer's. A replay has no viewer, so
-// the record says when the viewer held the screen (adopened / adclosed) and the replay keeps those inputs
-// from the game as the viewer did.
+// What a game played in the window meets that a headless replay does not, and how the record makes up for
+// it. The window's test-ad viewer holds the screen while a full-screen ad is up: the touches and the back key
+// of that time are the viewer's, so the record says when it held the screen (adopened / adclosed) and the
+// replay keeps those inputs from the game as the viewer did. The window's size is not needed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "app/replay_command.h"
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
+#include "game/game_manager.h"
 #include "game/game_record.h"
 #include "platform/test_ad_overlay.h"
 #include "scenes/scenes.h"
@@ -42,7 +43,15 @@ Replayed replayText(const fs::path& file, const std::string& text) {
     return {status, out.str() + err.str()};
 }
 
-TEST(AdViewerRecord, TouchesAndTheBackKeyTheViewerTookReachNothingInTheReplay) {
+/// The newest game record of a folder.
+fs::path newestRecord(const fs::path& dir) {
+    fs::path record;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("game-", 0) == 0 && e.path() > record) record = e.path();
+    return record;
+}
+
+TEST(WindowGameRecord, TouchesTheAdViewerTookReachNothingInTheReplay) {
     const fs::path dir = fs::temp_directory_path() / ("dicefuse-adviewer-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     {
@@ -70,9 +79,7 @@ TEST(AdViewerRecord, TouchesAndTheBackKeyTheViewerTookReachNothingInTheReplay) {
         app::AutoplayBot bot(w, [&d] { d.step(); }, 7);
         bot.playGame();
     }
-    fs::path record;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("game-", 0) == 0) record = e.path();
+    const fs::path record = newestRecord(dir);
     ASSERT_FALSE(record.empty());
     const std::string text = readFile(record);
     std::string why;
@@ -105,6 +112,34 @@ TEST(AdViewerRecord, TouchesAndTheBackKeyTheViewerTookReachNothingInTheReplay) {
     const Replayed without = replayText(dir / "bare.rec", edited);
     EXPECT_EQ(without.status, 1) << without.out;
     EXPECT_EQ(without.out.find("digest"), std::string::npos) << without.out;
+    fs::remove_all(dir);
+}
+
+// A record holds no screen size: touches are in world units, and what the screen's shape changes on the
+// board (the camera's size on tall or wide screens, where the toasts and the ad viewer sit) is drawing only.
+// Games played on screens of other shapes than the replay's therefore replay as they were played.
+TEST(WindowGameRecord, AGamePlayedOnAScreenOfAnotherShapeReplaysOnTheReplaysScreen) {
+    const fs::path dir = fs::temp_directory_path() / ("dicefuse-screens-" + std::to_string(::getpid()));
+    const engine::Screen screens[] = {{720, 1600, 0}, {1200, 1920, 0}, {1536, 2048, 0}, {1920, 1080, 0}};
+    for (const engine::Screen& screen : screens) {
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        fs::remove_all(dir);
+        {
+            engine::HeadlessRuntime rt;
+            engine::World& w = rt.world();
+            registerScenes(w);
+            w.screen() = screen;
+            app::recordGamesInto(w, dir.string());
+            GameManager::currentMode_ID(w) = 3;
+            w.loadSceneNow(w.sceneIndex("GamePlay"));
+            app::AutoplayBot bot(w, [&rt] { rt.step(); }, 11);
+            bot.playGame();
+        }
+        const fs::path record = newestRecord(dir);
+        ASSERT_FALSE(record.empty()) << size;
+        const Replayed r = replayText(dir / "copy.rec", readFile(record));
+        EXPECT_EQ(r.status, 0) << size << "\n" << r.out;
+    }
     fs::remove_all(dir);
 }
 
