@@ -2,8 +2,9 @@
 // Game records: every game on the board written down as it goes, so that it can be played again exactly
 // (`dicefuse replay`). A record holds the build's version, the mode, the state of the world's random source
 // when the board's game starts, the starting state the board read from the store, every input the world
-// handed over with its step (frames since the game started), every reward the game was granted, and, once
-// the game is over, its score, its step count and a hash of the final board. docs/records.md gives the
+// handed over with its step (frames since the game started), every reward the game was granted, the times
+// the window's ad viewer held the screen (its touches and back key never reached the game), and, once the
+// game is over, its score, its step count and a hash of the final board. docs/records.md gives the
 // file format.
 //
 // The record is written in pieces: its head when the game starts, the inputs with every save of the game
