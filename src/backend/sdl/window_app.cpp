@@ -357,9 +357,10 @@ private:
                 if (SDL_WaitEventTimeout(&e, kRestWaitMs)) take(e);
                 continue;
             }
-            // Wait for the next step. With vsync the present above has already waited for the display.
-            const Uint32 waitMs = Uint32(clock.untilNext() * 1000);
-            if (waitMs > 0) SDL_Delay(waitMs);
+            // Wait for the next step, less the time this loop took since the clock was read: with vsync the
+            // present above has already waited for the display.
+            const double wait = clock.untilNext() - secondsSince(last);
+            if (wait >= 0.001) SDL_Delay(Uint32(wait * 1000));
         }
         w.notifyQuit();  // the game saves; a second call after the game's own quit does nothing
         return 0;
