@@ -38,7 +38,7 @@ for _ in $(seq 100); do
   [ -n "$win" ] && break
   sleep 0.1
 done
-[ -n "$win" ] || { echo "FAIL no window; see $work/window.log"; trap - EXIT; finish; exit 1; }
+[ -n "$win" ] || { echo "FAIL no window; see $work/window.log"; exit 1; }
 sleep 1.5
 
 # Points in the window's own pixels (540 x 960). The board's 5 x 5 cells, row by row from the top.
@@ -95,7 +95,7 @@ tap 270 657 1.2   # Play as Guest
 tap 457 62 0.8    # "Personalised ads?" No
 tap 270 535 1.2   # Play
 tap 270 602 2.5   # Hard 5 x 5
-[ -n "$(record)" ] || { echo "FAIL the board did not start a record; see $work"; trap - EXIT; finish; exit 1; }
+[ -n "$(record)" ] || { echo "FAIL the board did not start a record; see $work"; exit 1; }
 
 drop 4 0
 drop 4 2
@@ -130,7 +130,9 @@ game_pid=""
 rec=$(record)
 echo "record: $rec ($(grep -c '' "$rec") lines: $(grep -cE '^(down|move|up) ' "$rec") touches," \
   "$(grep -c '^adopened ' "$rec") video, $(grep -c '^reward ' "$rec") reward)"
-[ -n "$over" ] || { echo "FAIL the game did not end in 300 drops; see $work"; trap - EXIT; finish; exit 1; }
+[ -n "$over" ] || { echo "FAIL the game did not end in 300 drops; see $work"; exit 1; }
+grep -q '^adopened ' "$rec" && grep -q '^reward ' "$rec" ||
+  { echo "FAIL the game has no rewarded video watched in the window's viewer; see $work"; exit 1; }
 if "$bin" replay "$rec" --verify; then
   rm -rf "$work"
   echo "PASS"
