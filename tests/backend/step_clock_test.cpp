@@ -33,7 +33,7 @@ TEST(StepClock, SpendsRealTimeInWholeFixedStepsAndDropsOnlyALongStall) {
     }
 }
 
-TEST(StepClock, SixtyStepsOfASixtiethMakeOneSecondWithNoStepLost) {
+TEST(StepClock, TenSecondsOfSixtiethsMakeSixHundredStepsWithNoStepLost) {
     StepClock clock;
     int steps = 0;
     for (int i = 0; i < 600; i++) steps += clock.advance(1.0 / 60.0);
