@@ -11,6 +11,7 @@
 #include "game/game_statistics.h"
 #include "engine/touch_router.h"
 #include "game/store_codec.h"
+#include "platform/test_ad_overlay.h"
 
 namespace fs = std::filesystem;
 
@@ -19,9 +20,11 @@ namespace {
 constexpr const char* kMagic = "dicefuse-record";
 
 // Tags of the input lines, by GameRecord::Input::Kind.
-constexpr const char* kInputTags[] = {"down", "move", "up", "back", "pause", "resume", "key", "reward"};
+constexpr const char* kInputTags[] = {"down",   "move",  "up",       "back",    "pause",
+                                      "resume", "key",   "reward",   "adopened", "adclosed"};
 
 bool isTouch(GameRecord::Input::Kind k) { return k <= GameRecord::Input::Kind::Up; }
+bool isAd(GameRecord::Input::Kind k) { return k >= GameRecord::Input::Kind::AdOpened; }
 
 /// Store text may hold anything; in a record it stays on its line.
 std::string escapeText(const std::string& s) {
@@ -140,6 +143,10 @@ std::string formatRecordInput(const GameRecord::Input& in) {
         out += " " + std::to_string(in.key) + " " + std::to_string(in.ch);
     else if (in.kind == GameRecord::Input::Kind::Reward)
         out += " " + std::to_string(in.purpose);
+    else if (in.kind == GameRecord::Input::Kind::AdOpened)
+        out += " " + std::to_string(in.network);
+    else if (in.kind == GameRecord::Input::Kind::AdClosed)
+        out += " " + std::to_string(in.network) + " " + std::to_string(in.ending);
     return out + "\n";
 }
 
@@ -158,6 +165,8 @@ uint64_t inputsDigest(const std::vector<GameRecord::Input>& inputs) {
         h = fnv(h, uint64_t(uint32_t(in.x)) | uint64_t(uint32_t(in.y)) << 32);
         h = fnv(h, uint64_t(uint32_t(in.z)) | uint64_t(uint32_t(in.purpose)) << 32);
         h = fnv(h, uint64_t(uint32_t(in.key)) | uint64_t(uint32_t(in.ch)) << 32);
+        // Only the ad viewer's lines carry these, so the digests of records without them stay as they were.
+        if (isAd(in.kind)) h = fnv(h, uint64_t(uint32_t(in.network)) | uint64_t(uint32_t(in.ending)) << 32);
     }
     return h;
 }
@@ -283,6 +292,11 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
         if (input.kind == GameRecord::Input::Kind::Reward &&
             (!readNumber(in, input.purpose) || input.purpose < 0 || input.purpose > 1))
             return bad("reward purpose");
+        if (isAd(input.kind) && (!readNumber(in, input.network) || input.network < 0 || input.network > 1))
+            return bad("ad network");
+        if (input.kind == GameRecord::Input::Kind::AdClosed &&
+            (!readNumber(in, input.ending) || input.ending < 0 || input.ending > GameRecord::Input::kEndedByNetwork))
+            return bad("ad ending");
         if (!atLineEnd(in)) return bad("more than a " + tag + " line holds");
         r.inputs.push_back(input);
     }
@@ -345,6 +359,21 @@ void recordGameStarted(GameManager& gm) {
         rec.inputs.push_back(in);
         rec.pending += formatRecordInput(in);
     });
+    // The window's ad viewer holds the screen while a full-screen ad is up: the touches and the back key of
+    // that time are the viewer's, and a replay, which has no viewer, must keep them from the game as well.
+    platform::setAdAnswerListener(w, [&w](const platform::TestAdOverlay::Answer& a) {
+        GameRecording& rec = recording(w);
+        if (!rec.open) return;
+        GameRecord::Input in;
+        in.kind = a.covering ? GameRecord::Input::Kind::AdOpened : GameRecord::Input::Kind::AdClosed;
+        // The networks answer in the update of a frame: the viewer holds the screen from the next frame's
+        // input on, which is where a replay hands the line over (as the application pause that comes with it).
+        in.step = w.time().frame - rec.startFrame;
+        in.network = a.network == platform::AdNetworkId::First ? 0 : 1;
+        if (!a.covering) in.ending = a.ending ? int(*a.ending) : GameRecord::Input::kEndedByNetwork;
+        rec.inputs.push_back(in);
+        rec.pending += formatRecordInput(in);
+    });
 }
 
 void recordReward(GameManager& gm, int purpose) {
@@ -352,9 +381,10 @@ void recordReward(GameManager& gm, int purpose) {
     if (!rec.open) return;
     GameRecord::Input in;
     in.kind = GameRecord::Input::Kind::Reward;
-    // Inside a frame the frames completed are the ones before it, as for the world's own inputs.
-    const engine::World& w = gm.world();
-    in.step = w.time().frame - (w.inFrame() ? 1 : 0) - rec.startFrame;
+    // Rewards come from the networks' events, in the update of a frame, after that frame's input phase: a
+    // replay grants them once that frame is over, as it does the pause and the resume that come with the ad
+    // (stamped the same way by the world). The record's steps then never go back within a frame.
+    in.step = gm.world().time().frame - rec.startFrame;
     in.purpose = purpose;
     rec.inputs.push_back(in);
     rec.pending += formatRecordInput(in);
@@ -373,6 +403,7 @@ void recordBoardLeft(engine::World& w) {
     appendToFile(rec);
     rec.open = false;
     w.setInputListener(nullptr);
+    platform::setAdAnswerListener(w, nullptr);
 }
 
 void recordGameOver(GameManager& gm) {

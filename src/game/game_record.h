@@ -2,8 +2,9 @@
 // Game records: every game on the board written down as it goes, so that it can be played again exactly
 // (`dicefuse replay`). A record holds the build's version, the mode, the state of the world's random source
 // when the board's game starts, the starting state the board read from the store, every input the world
-// handed over with its step (frames since the game started), every reward the game was granted, and, once
-// the game is over, its score, its step count, a hash of the final board and the highest die it reached.
+// handed over with its step (frames since the game started), every reward the game was granted, the times
+// the window's ad viewer held the screen (its touches and back key never reached the game), and, once the
+// game is over, its score, its step count, a hash of the final board and the highest die it reached.
 // docs/records.md gives the file format.
 //
 // The record is written in pieces: its head when the game starts, the inputs with every save of the game
@@ -30,12 +31,15 @@ inline constexpr int kFinalDie = 8;
 
 struct GameRecord {
     struct Input {
-        enum class Kind : uint8_t { Down, Move, Up, Back, Pause, Resume, Key, Reward };
+        enum class Kind : uint8_t { Down, Move, Up, Back, Pause, Resume, Key, Reward, AdOpened, AdClosed };
         Kind kind = Kind::Down;
         uint64_t step = 0;
         int x = 0, y = 0, z = 0;  ///< touches: the point on the input grid
         int key = 0, ch = 0;      ///< keys: engine::KeyPress::Code, and the character (0 to 255)
         int purpose = 0;          ///< rewards: 0 power-up, 1 undo
+        int network = 0;          ///< the window's ad viewer: 0 the first ad network, 1 the second
+        int ending = 0;           ///< closed ads: platform::AdEnding, or kEndedByNetwork
+        static constexpr int kEndedByNetwork = 4;
         bool operator==(const Input&) const = default;
     };
     struct End {

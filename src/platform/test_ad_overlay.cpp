@@ -85,6 +85,10 @@ TestAdOverlay& addTestAdOverlay(engine::World& w, double videoSeconds) {
     return overlay;
 }
 
+void setAdAnswerListener(engine::World& w, TestAdOverlay::AnswerListener listener) {
+    w.run().get<TestAdOverlay::PerRun>().answers = std::move(listener);
+}
+
 void TestAdOverlay::awake() {
     if (!engine::keepFirst(world().run().get<PerRun>().live, *this)) return;
     engine::Handle<TestAdOverlay> self = this;
@@ -105,8 +109,10 @@ void TestAdOverlay::onScreen(AdNetworkId network, bool covered) {
         auto it = std::find_if(shown_.begin(), shown_.end(), [network](const FullScreen& a) { return a.network == network; });
         if (it == shown_.end()) return;
         if (Object* view = it->view.get()) world().destroy(view);
+        const Answer closed{false, network, it->ending};
         shown_.erase(it);
         claimScreen();
+        tell(closed);
         return;
     }
     FullScreen ad;
@@ -129,6 +135,12 @@ void TestAdOverlay::onScreen(AdNetworkId network, bool covered) {
     layOut();
     buildFullScreen(shown_.back(), shown_.size() - 1);
     claimScreen();
+    tell({true, network, std::nullopt});
+}
+
+void TestAdOverlay::tell(const Answer& a) {
+    // A copy: the listener may replace itself.
+    if (AnswerListener listener = world().run().get<PerRun>().answers) listener(a);
 }
 
 void TestAdOverlay::claimScreen() {
@@ -296,6 +308,7 @@ void TestAdOverlay::CloseAd() {
 void TestAdOverlay::end(FullScreen& ad, AdEnding how) {
     if (ad.ended) return;
     ad.ended = true;
+    ad.ending = how;
     if (ad.network == AdNetworkId::First)
         firstAdNetwork(world()).endShown(how);
     else

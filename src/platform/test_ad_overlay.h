@@ -21,6 +21,8 @@
 //
 // Only the window build has this viewer. Without it a shown ad stays on screen until something ends it (a
 // script's ad-end), so headless runs decide every ending themselves.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,19 @@ public:
     static constexpr int kBannerLayer = 1000;
     static constexpr int kFullScreenLayer = 1010;
 
+    /// Hears the viewer take the screen for a full-screen ad (`covering`) and give it back, with the way the
+    /// player ended it (empty when the network ended it by itself). A game record listens: while the viewer
+    /// holds the screen the game hears no touch and no back key, and a replay has no viewer to hold it.
+    struct Answer {
+        bool covering = false;
+        AdNetworkId network = AdNetworkId::First;
+        std::optional<AdEnding> ending;
+    };
+    using AnswerListener = std::function<void(const Answer&)>;
+
     struct PerRun {
         engine::Handle<TestAdOverlay> live;
+        AnswerListener answers;
     };
 
     /// Seconds a rewarded video plays before it counts as watched to the end.
@@ -67,6 +80,7 @@ public:
         engine::Handle<engine::Image> progress;
         engine::Handle<engine::Text> hint;
         bool ended = false;  ///< asked the network to end it; its close is on the way
+        std::optional<AdEnding> ending;  ///< how, once ended
     };
     const std::vector<FullScreen>& fullScreen() const { return shown_; }
     /// The banner views drawn now.
@@ -82,6 +96,7 @@ private:
     bool watched(const FullScreen& ad) const;
     void end(FullScreen& ad, AdEnding how);
     void claimScreen();
+    void tell(const Answer& a);
 
     float halfW_ = 0, halfH_ = 0;  // the camera's visible half extents the views were built for
     std::string bannerKey_;        // what the banner views show, to rebuild them only when it changes
@@ -92,5 +107,8 @@ private:
 /// Puts the window's test-ad viewer into the world: a kept object "TestAds" with a TestAdOverlay playing
 /// rewarded videos for `videoSeconds`. A second call finds the first and changes nothing.
 TestAdOverlay& addTestAdOverlay(engine::World& w, double videoSeconds);
+
+/// Sets (or, with an empty function, removes) the run's listener of the viewer's answers.
+void setAdAnswerListener(engine::World& w, TestAdOverlay::AnswerListener listener);
 
 }  // namespace platform

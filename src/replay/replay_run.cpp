@@ -5,14 +5,14 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/object.h"
 #include "game/game_manager.h"
 
 namespace replay {
 
-namespace {
-
 /// Hands one input to the world, as the recorded game received it.
-void deliver(engine::World& w, const GameRecord::Input& in) {
+void ReplayRun::deliver(const GameRecord::Input& in) {
+    engine::World& w = rt_.world();
     using K = GameRecord::Input::Kind;
     const engine::Vec3 p{engine::fromInputGrid(in.x), engine::fromInputGrid(in.y), engine::fromInputGrid(in.z)};
     switch (in.kind) {
@@ -29,10 +29,28 @@ void deliver(engine::World& w, const GameRecord::Input& in) {
                 else gm->CompleteUnod();
             }
             break;
+        case K::AdOpened: adOpened(); break;
+        case K::AdClosed: adClosed(); break;
     }
 }
 
-}  // namespace
+// Where the window's ad viewer held the screen, a replay holds it with an empty object of its own: the
+// touches and the back key the viewer took reach nothing, as they reached nothing of the game then. Ads of
+// the two networks can be up at once; the screen is given back when the last one closes.
+void ReplayRun::adOpened() {
+    if (adsUp_++ > 0) return;
+    engine::World& w = rt_.world();
+    engine::Object& o = w.createObject("ReplayAdCover");
+    adCover_ = &o;
+    w.setModal(&o, [] {});  // the back key closed the ad in the window; here the record's adclosed does
+}
+
+void ReplayRun::adClosed() {
+    if (adsUp_ == 0 || --adsUp_ > 0) return;
+    engine::World& w = rt_.world();
+    w.clearModal();
+    if (engine::Object* o = adCover_.get()) w.destroy(o);
+}
 
 std::optional<GameRecord> readRecordFile(const std::string& file, std::string& why) {
     std::ifstream in(file, std::ios::binary);
@@ -66,8 +84,7 @@ ReplayRun::ReplayRun(GameRecord record, const engine::SceneBuilder& registerScen
 
 bool ReplayRun::step() {
     if (done_) return false;
-    engine::World& w = rt_.world();
-    while (next_ < record_.inputs.size() && record_.inputs[next_].step == step_) deliver(w, record_.inputs[next_++]);
+    while (next_ < record_.inputs.size() && record_.inputs[next_].step == step_) deliver(record_.inputs[next_++]);
     if (ended() || step_ >= length_) {
         done_ = true;
         return false;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backend/headless/headless_runtime.h"
+#include "engine/handle.h"
 #include "engine/world.h"
 #include "game/game_record.h"
 
@@ -48,6 +49,10 @@ public:
     int score();
 
 private:
+    void deliver(const GameRecord::Input& in);
+    void adOpened();
+    void adClosed();
+
     GameRecord record_;  // the recording state points at it: it stays put for the run's life
     engine::HeadlessRuntime rt_;
     bool ready_ = false;
@@ -55,6 +60,8 @@ private:
     uint64_t step_ = 0;
     uint64_t length_ = 0;
     size_t next_ = 0;  ///< the first input not handed over yet
+    int adsUp_ = 0;    ///< full-screen ads the recorded game had up
+    engine::Handle<engine::Object> adCover_;
 };
 
 }  // namespace replay

@@ -25,6 +25,7 @@
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/png.h"
 #include "backend/sdl/renderer.h"
+#include "backend/sdl/step_clock.h"
 #include "engine/frame_time.h"
 #include "engine/world.h"
 
@@ -34,10 +35,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point kProcessStart = Clock::now();  // as early as static start-up allows
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kMaxDelta = 0.1;
-constexpr int kStillFramesBeforeRest = 30;
-constexpr int kRestWaitMs = 100;
+constexpr int kStillStepsBeforeRest = 30;
+// Five steps: a wait in the event queue never outlasts what StepClock lets one loop catch up.
+constexpr int kRestWaitMs = 83;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -311,67 +311,73 @@ private:
             w.loadSceneNow(0);
             mark("first scene");
         }
-        Clock::time_point last = Clock::now(), deadline = last;
+        Clock::time_point last = Clock::now();
+        StepClock clock;
+        clock.oweOneStep();
         uint64_t lastPrint = 0;
-        int still = 0;
+        int still = 0;          // steps in a row that changed nothing on screen
         bool forceDraw = true;  // the whole window must be painted (first frame, uncovered, resized)
+        bool input = false;     // input waits in the world for the next step, and may change what is shown
         InputRouter& in = *input_;
         auto take = [&](const SDL_Event& e) {
             if (e.type == SDL_WINDOWEVENT || e.type == SDL_APP_DIDENTERFOREGROUND) forceDraw = true;
-            return in.handle(e);
+            input |= in.handle(e);
         };
         while (!in.quitAsked() && !w.quitRequested()) {
             if (auto watch = opt_.watch ? opt_.watch(w) : nullptr) {
                 if (!watchUntilOver(*watch)) break;  // the window was closed while watching
-                last = deadline = Clock::now();
+                last = Clock::now();
+                clock.reset();  // the player's game did not run while watching
                 forceDraw = true;
                 continue;
             }
             SDL_Event e;
             if (in.minimised()) {
-                // Nothing to show and nobody looking: sleep until the window comes back.
+                // Nothing to show and nobody looking: sleep until the window comes back. The time away is
+                // not played (the application was paused), as on a phone.
                 if (SDL_WaitEvent(&e)) take(e);
-                last = deadline = Clock::now();
+                last = Clock::now();
+                clock.reset();
                 continue;
             }
-            bool input = false;
-            while (SDL_PollEvent(&e)) input |= take(e);
+            // Every event gathered here waits in the world's queues and is handed over in the input phase of
+            // the first step below, the same step the game's record gives it.
+            while (SDL_PollEvent(&e)) take(e);
             if (in.quitAsked()) break;
             updateScreen();
             const Clock::time_point now = Clock::now();
-            const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, kMaxDelta);
+            const int steps = clock.advance(std::chrono::duration<double>(now - last).count());
             last = now;
-            w.step(dt);
+            for (int i = 0; i < steps && !w.quitRequested(); i++) w.step(engine::kFixedStep);
             audio_->poll();
             if (w.quitRequested()) break;
-            const auto items = buildDrawList(w);
-            const uint64_t print = fingerprint(items);
-            if (print != lastPrint || input || forceDraw) {
-                still = 0;
-                if (!firstFrameShown_) mark("first step");
-                if (draw(items, !forceDraw)) {
-                    if (!firstFrameShown_) mark("first drawing");
-                    present();
+            if (steps > 0 || forceDraw) {
+                const auto items = buildDrawList(w);
+                const uint64_t print = fingerprint(items);
+                if (print != lastPrint || (input && steps > 0) || forceDraw) {
+                    still = 0;
+                    if (!firstFrameShown_) mark("first step");
+                    if (draw(items, !forceDraw)) {
+                        if (!firstFrameShown_) mark("first drawing");
+                        present();
+                    }
+                    lastPrint = print;
+                    forceDraw = false;
+                } else {
+                    still += steps;
                 }
-                lastPrint = print;
-                forceDraw = false;
-            } else {
-                still++;
+                if (steps > 0) input = false;
             }
-            if (still > kStillFramesBeforeRest) {
-                // Nothing moves: rest in the event queue instead of spinning, wake on input.
+            if (still > kStillStepsBeforeRest) {
+                // Nothing moves: rest in the event queue instead of spinning, wake on input. The rest is no
+                // longer than the steps one loop may run, so waking steps all the time that went by.
                 if (SDL_WaitEventTimeout(&e, kRestWaitMs)) take(e);
-                deadline = Clock::now();
                 continue;
             }
-            // 60 frames a second. With vsync the present above has already waited for the display.
-            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
-            const Clock::time_point after = Clock::now();
-            if (deadline < after - std::chrono::milliseconds(50)) deadline = after;  // fell behind: do not race
-            if (deadline > after) {
-                const double wait = std::chrono::duration<double>(deadline - after).count();
-                SDL_Delay(Uint32(wait * 1000));
-            }
+            // Wait for the next step, less the time this loop took since the clock was read: with vsync the
+            // present above has already waited for the display.
+            const double wait = clock.untilNext() - secondsSince(last);
+            if (wait >= 0.001) SDL_Delay(Uint32(wait * 1000));
         }
         w.notifyQuit();  // the game saves; a second call after the game's own quit does nothing
         return 0;
@@ -405,7 +411,7 @@ private:
             audio_->poll();
             if (drawWatch(watch, partial, &print)) present();
             partial = true;
-            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::kFixedStep));
             const Clock::time_point after = Clock::now();
             if (deadline < after - std::chrono::milliseconds(50)) deadline = after;
             if (deadline > after) SDL_Delay(Uint32(std::chrono::duration<double>(deadline - after).count() * 1000));
@@ -447,7 +453,7 @@ private:
         if (show) {
             draw(buildDrawList(*world_));
             present();
-            SDL_Delay(Uint32(kFrame * 1000));
+            SDL_Delay(Uint32(engine::kFixedStep * 1000));
         }
     }
 
