@@ -14,6 +14,8 @@ constexpr uint64_t kKeepFrames = 120;
 constexpr int kMaxTexture = 1024;
 constexpr double kMaxArea = 512.0 * 512.0;
 constexpr int kSettleFrames = 4;
+// Blue, green, red and an unused byte, in memory order.
+constexpr Uint32 kOpaqueBgrx = SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
 
 Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -74,16 +76,22 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
                 return near;
             }
         wanted_.erase(key);
-        const engine::Pixmap px = art_.draw(id, tw, th);
+        engine::Pixmap px = art_.draw(id, tw, th);
         rasterised_++;
-        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
+        bool opaque = true;
+        for (size_t i = 3; i < px.rgba.size() && opaque; i += 4) opaque = px.rgba[i] == 255;
+        // Handed over in the byte order of the window's surface (blue, green, red, alpha): SDL's software
+        // renderer then copies an opaque picture row by row and blends a soft one on its fast path, where
+        // the art's own order (red first) would be converted pixel by pixel at every paint.
+        for (size_t i = 0; i + 2 < px.rgba.size(); i += 4) std::swap(px.rgba[i], px.rgba[i + 2]);
+        const Uint32 format = !opaque ? Uint32(SDL_PIXELFORMAT_BGRA32) : kOpaqueBgrx;
+        SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
         if (!t) return nullptr;
         SDL_UpdateTexture(t, nullptr, px.rgba.data(), px.width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         Cached c{t, px.width, px.height, frame_, px.rgba.size()};
-        c.opaque = true;
-        for (size_t i = 3; i < px.rgba.size() && c.opaque; i += 4) c.opaque = px.rgba[i] == 255;
+        c.opaque = opaque;
         bytes_ += c.bytes;
         it = sprites_.emplace(key, c).first;
     }
@@ -136,11 +144,7 @@ void Renderer::drawSprite(const DrawItem& it, Cached* c) {
     SDL_SetTextureColorMod(c->texture, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(c->texture, byte(it.color.a));
     SDL_SetTextureBlendMode(c->texture, c->opaque && it.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_FRect dst{it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h};
-    if (software_) {
-        // Whole pixels: a texture the size of its rectangle is then copied, not stretched.
-        dst = {std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
-    }
+    const SDL_FRect dst = spriteRect(it);
     if (it.angle == 0 && !it.flipX && !it.flipY) {
         SDL_RenderCopyF(r_, c->texture, nullptr, &dst);
         return;
@@ -268,14 +272,42 @@ std::vector<SDL_Rect> Renderer::changedRegions(const std::vector<Shown>& now) co
     return boxes;
 }
 
+SDL_FRect Renderer::spriteRect(const DrawItem& it) const {
+    const SDL_FRect dst{it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h};
+    // Whole pixels on a software renderer: a texture the size of its rectangle is then copied, not stretched.
+    if (software_) return {std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
+    return dst;
+}
+
+size_t Renderer::firstSeen(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex,
+                           const SDL_Rect& region) const {
+    // An opaque picture drawn without blending over the whole region replaces every pixel of it, so what
+    // lies below (the background colour, a screen-sized backdrop under a panel) need not be painted.
+    for (size_t i = items.size(); i-- > 0;) {
+        const DrawItem& it = items[i];
+        if (it.kind != DrawItem::Kind::Sprite || !tex[i] || !tex[i]->opaque || it.color.a < 1 || it.angle != 0 ||
+            it.flipX || it.flipY || it.clipped)
+            continue;
+        const SDL_FRect d = spriteRect(it);
+        if (d.x <= float(region.x) && d.y <= float(region.y) && d.x + d.w >= float(region.x + region.w) &&
+            d.y + d.h >= float(region.y + region.h))
+            return i;
+    }
+    return items.size();
+}
+
 void Renderer::paint(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex,
                      const std::vector<Shown>& shown, const SDL_Rect& region, const engine::Color& bg) {
     SDL_RenderSetClipRect(r_, &region);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderFillRect(r_, &region);
+    size_t from = firstSeen(items, tex, region);
+    if (from == items.size()) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+        SDL_RenderFillRect(r_, &region);
+        from = 0;
+    }
     bool narrowed = false;
-    for (size_t i = 0; i < items.size(); i++) {
+    for (size_t i = from; i < items.size(); i++) {
         const DrawItem& it = items[i];
         if (!SDL_HasIntersection(&shown[i].box, &region)) continue;
         if (it.clipped) {
