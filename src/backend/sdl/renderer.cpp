@@ -76,18 +76,26 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
                 return near;
             }
         wanted_.erase(key);
-        engine::Pixmap px = art_.draw(id, tw, th);
+        const engine::Pixmap px = art_.draw(id, tw, th);
         rasterised_++;
         bool opaque = true;
         for (size_t i = 3; i < px.rgba.size() && opaque; i += 4) opaque = px.rgba[i] == 255;
-        // Handed over in the byte order of the window's surface (blue, green, red, alpha): SDL's software
-        // renderer then copies an opaque picture row by row and blends a soft one on its fast path, where
-        // the art's own order (red first) would be converted pixel by pixel at every paint.
-        for (size_t i = 0; i + 2 < px.rgba.size(); i += 4) std::swap(px.rgba[i], px.rgba[i + 2]);
-        const Uint32 format = !opaque ? Uint32(SDL_PIXELFORMAT_BGRA32) : kOpaqueBgrx;
-        SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
-        if (!t) return nullptr;
-        SDL_UpdateTexture(t, nullptr, px.rgba.data(), px.width * 4);
+        // Kept in the byte order of the window's surface (blue, green, red, alpha): SDL's software renderer
+        // then copies an opaque picture row by row and blends a soft one on its fast path, where the art's
+        // own order (red first) would be converted pixel by pixel at every paint. The picture is converted
+        // once, straight into the texture's memory (a streaming texture of the software renderer is the
+        // picture it blits from; a background is megabytes, so one copy less shows in the start-up).
+        const Uint32 format = opaque ? kOpaqueBgrx : Uint32(SDL_PIXELFORMAT_BGRA32);
+        SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, px.width, px.height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+            if (t) SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_ConvertPixels(px.width, px.height, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), px.width * 4, format, pixels,
+                          pitch);
+        SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         Cached c{t, px.width, px.height, frame_, px.rgba.size()};
