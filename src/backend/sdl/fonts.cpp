@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace sdlwin {
 namespace {
@@ -35,6 +37,18 @@ std::string findFont(std::vector<std::string>& tried) {
             if (isFile(p)) return p;
         }
     return "";
+}
+
+TTF_Font* openFont(const std::string& path, int size, std::vector<char>& bytes) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff length = in ? std::streamoff(in.tellg()) : 0;
+    bytes.resize(size_t(std::max<std::streamoff>(length, 0)));
+    if (length <= 0 || !in.seekg(0) || !in.read(bytes.data(), length)) {
+        TTF_SetError("cannot read %s", path.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    return rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
 }
 
 std::string missingFontMessage(const std::vector<std::string>& tried) {
