@@ -191,7 +191,7 @@ private:
             std::cerr << "dicefuse: cannot start the font system: " << TTF_GetError() << "\n";
             return 1;
         }
-        font_ = openFont(fontPath, 32, fontBytes_);
+        font_ = fontFile_.open(fontPath, 32);
         if (!font_) {
             std::cerr << "dicefuse: cannot open the font " << fontPath << ": " << TTF_GetError() << "\n";
             return 1;
@@ -432,7 +432,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     TTF_Font* font_ = nullptr;
-    std::vector<char> fontBytes_;  ///< the font file, read by the font while it is open
+    FontFile fontFile_;  ///< what font_ reads from; unmapped after the destructor has closed the font
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<TempDir> temp_;
