@@ -1,9 +1,6 @@
 #include "backend/sdl/fonts.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -38,30 +35,6 @@ std::string findFont(std::vector<std::string>& tried) {
             if (isFile(p)) return p;
         }
     return "";
-}
-
-FontFile::~FontFile() { unmap(); }
-
-void FontFile::unmap() {
-    if (data_) munmap(data_, size_);
-    data_ = nullptr, size_ = 0;
-}
-
-TTF_Font* FontFile::open(const std::string& path, int size) {
-    unmap();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
-        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) data_ = p, size_ = size_t(st.st_size);
-    }
-    if (fd >= 0) close(fd);  // the mapping stays
-    if (!data_) {
-        TTF_SetError("cannot read %s", path.c_str());
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(data_, int(size_));
-    return rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
 }
 
 std::string missingFontMessage(const std::vector<std::string>& tried) {

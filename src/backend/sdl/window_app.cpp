@@ -191,7 +191,7 @@ private:
             std::cerr << "dicefuse: cannot start the font system: " << TTF_GetError() << "\n";
             return 1;
         }
-        font_ = fontFile_.open(fontPath, 32);
+        font_ = TTF_OpenFont(fontPath.c_str(), 32);
         if (!font_) {
             std::cerr << "dicefuse: cannot open the font " << fontPath << ": " << TTF_GetError() << "\n";
             return 1;
@@ -432,7 +432,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     TTF_Font* font_ = nullptr;
-    FontFile fontFile_;  ///< what font_ reads from; unmapped after the destructor has closed the font
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;
     std::unique_ptr<TempDir> temp_;
