@@ -246,6 +246,24 @@ TEST_F(RendererTest, WhatLiesUnderAPictureShowsWhereverThePictureLetsItThrough) 
     }
 }
 
+TEST_F(RendererTest, AnItemMovingApartFromTheOneDrawnAfterItRepaintsOnlyWhereItWas) {
+    DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
+    back.sprite = "theme.bg.1";
+    DrawItem die = item(DrawItem::Kind::Sprite, 40, 150, 30, 30);
+    die.sprite = "die.3";
+    DrawItem label = item(DrawItem::Kind::Text, 140, 30, 80, 24);
+    label.text = "Score";
+    label.fontPx = 18;
+    renderer->draw({back, die, label}, grey, true);
+    const SDL_Rect labelBox{100, 18, 80, 24};
+    for (int frame = 0; frame < 4; frame++) {
+        die.cx += 4;
+        ASSERT_TRUE(renderer->draw({back, die, label}, grey, true));
+        for (const SDL_Rect& r : renderer->lastDamage())
+            EXPECT_FALSE(SDL_HasIntersection(&r, &labelBox)) << "frame " << frame << ": the label is repainted";
+    }
+}
+
 TEST_F(RendererTest, RepaintingOnlyWhatChangedGivesTheFullPicture) {
     SDL_Surface* fullSurface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(fullSurface);

@@ -344,24 +344,24 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     // Textures first (they decide what an item looks like), then what each item covers.
     std::vector<Cached*> tex(items.size(), nullptr);
     std::vector<Shown> now(items.size());
-    uint64_t previous = 0;
+    uint64_t previousWhat = 0, previousOwn = 0;
+    SDL_Rect previousBox{0, 0, 0, 0};
     for (size_t i = 0; i < items.size(); i++) {
         const DrawItem& it = items[i];
         if (it.kind == DrawItem::Kind::Sprite) tex[i] = sprite(it.sprite, it.w, it.h);
         if (it.kind == DrawItem::Kind::Text) tex[i] = text(it);
-        uint64_t h = uint64_t(it.kind) + 1;
-        mix(h, mixString(it.sprite));
-        mix(h, mixString(it.text));
+        uint64_t what = uint64_t(it.kind) + 1;  // what it shows, wherever and however it shows it
+        mix(what, mixString(it.sprite));
+        mix(what, mixString(it.text));
+        mix(what, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
+        uint64_t h = what;
         for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix(h, quantise(c, 1.0f / 1024));
         for (float v : {it.cx, it.cy, it.w, it.h, it.fontPx}) mix(h, quantise(v, 1.0f / 16));
         mix(h, quantise(it.angle, 1.0f / 64));
         mix(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4);
         if (it.clipped)
             for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mix(h, quantise(v, 1.0f / 16));
-        mix(h, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
         const uint64_t own = h;
-        mix(h, previous);
-        previous = own;
 
         // Turned, the corners swing out to the half diagonal; filtering and rounding add a pixel or two.
         auto around = [](const SDL_FRect& r, float angle) {
@@ -385,7 +385,14 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
         SDL_Rect box{int(std::floor(r.x)) - 2, int(std::floor(r.y)) - 2, int(std::ceil(r.w)) + 5,
                      int(std::ceil(r.h)) + 5};
         if (it.clipped) box = intersect(box, clipOf(it));
-        now[i] = {h, intersect(box, screen)};
+        box = intersect(box, screen);
+        // Drawing order shows where items overlap: an item's print takes in the whole print of the one
+        // drawn just before it when their boxes meet, so a change of order there repaints both; of one
+        // that lies apart, only what that one shows, so a piece dragged elsewhere does not repaint the
+        // label drawn after it at every frame.
+        if (i > 0) mix(h, SDL_HasIntersection(&box, &previousBox) ? previousOwn : previousWhat);
+        previousWhat = what, previousOwn = own, previousBox = box;
+        now[i] = {h, box};
     }
 
     const bool full = !partial || !software_ || !haveLast_ || ow != lastW_ || oh != lastH_ || !(bg == lastBg_);

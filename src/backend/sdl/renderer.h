@@ -59,8 +59,8 @@ private:
     using SpriteKey = std::tuple<std::string, int, int>;
     using TextKey = std::tuple<std::string, int, int, int, int>;  // text, pixel size, box width and height, alignment
 
-    /// What one item put on the screen: a fingerprint (with its texture and its predecessor, so a change
-    /// of drawing order counts too) and the pixels it may cover.
+    /// What one item put on the screen: a fingerprint (with its texture, and with the item drawn before it
+    /// where the two overlap, so a change of drawing order counts too) and the pixels it may cover.
     struct Shown {
         uint64_t print;
         SDL_Rect box;
