@@ -91,11 +91,16 @@ void HowToPlay::update() {
                         (step_ != Turn || pairOnOffer);
     engine::Object* hint = hints[size_t(step_)].get();
     if (hint && hint->activeSelf() != wanted) hint->setActive(wanted);
+    const double now = world().time().time;
+    if (wanted && hint && !visible_) shownSince_ = now;
     visible_ = wanted && hint;
-    // The arrow bobs along its pointer's axis (the pointer holds its place and direction) so the eye finds it.
+    // The arrow bobs along its pointer's axis (the pointer holds its place and direction) so the eye finds it,
+    // a few whole bobs from where it rests, so it settles there without a jump.
+    const double bobbing = now - shownSince_;
+    const double bobsEnd = kBobs * 2 * 3.14159265358979 / kBobRate;
     if (engine::Object* arrow = hint ? hint->findChild("Pointer") : nullptr)
         if (engine::Object* a = arrow->findChild("Arrow"))
-            a->setLocalPosition({0, 0.07f * std::sin(float(world().time().time) * 5.0f), 0});
+            a->setLocalPosition({0, bobbing < bobsEnd ? kBobReach * float(std::sin(bobbing * kBobRate)) : 0.0f, 0});
 }
 
 void HowToPlayButton::bindMethods(engine::MethodTable& t) { t.add("ShowHintsAgain", &HowToPlayButton::ShowHintsAgain); }

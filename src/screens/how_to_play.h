@@ -34,6 +34,12 @@ public:
     static constexpr int kLayer = 6;
     /// A touch that begins farther than this from the piece (world units) is a tap beside the hint.
     static constexpr float kNearPiece = 1.3f;
+    /// The arrow bobs this far (world units) at this rate (radians a second), for this many bobs each time
+    /// its hint comes on screen, and then holds still: the eye has found it by then, and a window with
+    /// nothing moving can rest instead of painting a frame 60 times a second while the player thinks.
+    static constexpr float kBobReach = 0.07f;
+    static constexpr float kBobRate = 5.0f;
+    static constexpr int kBobs = 3;
 
     Step step() const { return step_; }
     /// The hint on screen now, or Done when none is.
@@ -54,6 +60,7 @@ private:
     int scoreAtStart_ = 0;
     bool wasDown_ = false;
     engine::Vec3 lastPointer_{};
+    double shownSince_ = 0;  ///< game time the hint on screen came on, for its arrow's bobs
 };
 
 /// The main menu's small "How to play" button: the next board shows the hints again.

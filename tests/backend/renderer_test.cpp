@@ -211,6 +211,59 @@ TEST_F(RendererTest, TexturesTakeTheShownSizeWithinCapsAndAreReusedWhileASizeAni
 }
 
 // Painting only what changed must leave exactly the picture a full repaint makes, frame after frame.
+TEST_F(RendererTest, WhatLiesUnderAPictureShowsWhereverThePictureLetsItThrough) {
+    // Red below an opaque backdrop: only a backdrop drawn whole, untinted by alpha and square to the screen
+    // over the entire picture hides it; every other one lets some red through somewhere.
+    struct Case {
+        const char* what;
+        float alpha, angle, side;
+        int x, y;  ///< where to look for red
+        bool redShows;
+    };
+    const Case cases[] = {
+        {"opaque and over everything", 1, 0, 200, 100, 100, false},
+        {"opaque and over everything, at a corner", 1, 0, 200, 1, 1, false},
+        {"see-through", 0.5f, 0, 200, 100, 100, true},
+        {"turned", 1, 20, 200, 1, 1, true},
+        {"smaller than the screen", 1, 0, 150, 10, 10, true},
+    };
+    const engine::Color red{1, 0, 0, 1};
+    for (const Case& c : cases) {
+        DrawItem under = item(DrawItem::Kind::Fill, 100, 100, 200, 200);
+        under.color = red;
+        DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, c.side, c.side);
+        back.sprite = "theme.bg.1";
+        back.color.a = c.alpha;
+        back.angle = c.angle;
+        renderer->draw({back}, grey);
+        const engine::Color alone = at(c.x, c.y);
+        renderer->draw({under, back}, grey);
+        const engine::Color over = at(c.x, c.y);
+        if (c.redShows)
+            EXPECT_GT(over.r - alone.r, 0.1f) << c.what;
+        else
+            EXPECT_EQ(dist(over, alone), 0.0f) << c.what;
+    }
+}
+
+TEST_F(RendererTest, AnItemMovingApartFromTheOneDrawnAfterItRepaintsOnlyWhereItWas) {
+    DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
+    back.sprite = "theme.bg.1";
+    DrawItem die = item(DrawItem::Kind::Sprite, 40, 150, 30, 30);
+    die.sprite = "die.3";
+    DrawItem label = item(DrawItem::Kind::Text, 140, 30, 80, 24);
+    label.text = "Score";
+    label.fontPx = 18;
+    renderer->draw({back, die, label}, grey, true);
+    const SDL_Rect labelBox{100, 18, 80, 24};
+    for (int frame = 0; frame < 4; frame++) {
+        die.cx += 4;
+        ASSERT_TRUE(renderer->draw({back, die, label}, grey, true));
+        for (const SDL_Rect& r : renderer->lastDamage())
+            EXPECT_FALSE(SDL_HasIntersection(&r, &labelBox)) << "frame " << frame << ": the label is repainted";
+    }
+}
+
 TEST_F(RendererTest, RepaintingOnlyWhatChangedGivesTheFullPicture) {
     SDL_Surface* fullSurface = SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* fullSdl = SDL_CreateSoftwareRenderer(fullSurface);

@@ -1,4 +1,8 @@
 // The first board's hints: what they hide behind, what sends them away and when they are stored as done.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/frame_time.h"
 #include "game/store_codec.h"
 #include "screens/how_to_play.h"
 #include "screens_fixture.h"
@@ -58,6 +62,36 @@ TEST_F(HowToPlayTest, TheTurnHintWaitsForAPairAndTheKeyIsStoredOnlyWhenTheLastHi
     EXPECT_EQ(hints().step(), HowToPlay::Done);
     EXPECT_FALSE(shown("HintTurn"));
     EXPECT_EQ(store().getInt(kHowToPlayDoneKey), 1);
+}
+
+TEST_F(HowToPlayTest, TheArrowBobsAFewTimesEachTimeItsHintComesOnAndThenHoldsStill) {
+    // How far the arrow strays from where it rests over the next `seconds`, one sample a frame.
+    auto reach = [&](const char* hint, double seconds) {
+        engine::Object* h = world().find(hint);
+        engine::Object* arrow = h ? h->findChild("Pointer")->findChild("Arrow") : nullptr;
+        float most = -1;
+        for (double t = 0; t < seconds && arrow; t += engine::kFixedStep) {
+            rt->step();
+            most = std::max(most, std::fabs(arrow->localPosition().y));
+        }
+        return most;
+    };
+    const double bobs = HowToPlay::kBobs * 2 * 3.14159265358979 / HowToPlay::kBobRate;
+    GameManager::currentMode_ID(world()) = 3;
+    open("GamePlay");
+    rt->step();
+    ASSERT_EQ(hints().shown(), HowToPlay::Drag);
+    EXPECT_GT(reach("HintDrag", bobs * 0.5), 0.9f * HowToPlay::kBobReach) << "it bobs as it comes on";
+    rt->advance(bobs * 0.5 + 0.05);
+    EXPECT_EQ(reach("HintDrag", 2.0), 0.0f) << "and rests after its bobs";
+    tap("PauseBtn");  // sends the drag hint away; the merge hint waits behind the dialog
+    rt->advance(3.0);
+    tapIn("PauseDB", "ResumeButton");
+    rt->advance(0.6);
+    ASSERT_EQ(hints().shown(), HowToPlay::Merge);
+    EXPECT_GT(reach("HintMerge", bobs * 0.4), 0.9f * HowToPlay::kBobReach) << "the next hint bobs when it comes on";
+    rt->advance(bobs);
+    EXPECT_EQ(reach("HintMerge", 2.0), 0.0f);
 }
 
 TEST_F(HowToPlayTest, AStoredKeyMeansNoHintAtAll) {

@@ -40,12 +40,20 @@ public:
                 else if (auto* wd = c->as<engine::Widget>()) widget(*o, *wd);
             }
         }
-        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-            return a.band != b.band ? a.band < b.band : a.order < b.order;
+        // Sorted by key and position, then moved out once: an item is two strings and a dozen numbers, and
+        // a stable sort of the entries themselves would move each several times through a buffer of its own.
+        struct Key {
+            int band, order;
+            uint32_t at;
+        };
+        std::vector<Key> keys(entries_.size());
+        for (size_t i = 0; i < entries_.size(); i++) keys[i] = {entries_[i].band, entries_[i].order, uint32_t(i)};
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            return a.band != b.band ? a.band < b.band : a.order != b.order ? a.order < b.order : a.at < b.at;
         });
         std::vector<DrawItem> out;
-        out.reserve(entries_.size());
-        for (auto& e : entries_) out.push_back(std::move(e.item));
+        out.reserve(keys.size());
+        for (const Key& k : keys) out.push_back(std::move(entries_[k.at].item));
         return out;
     }
 
@@ -210,11 +218,12 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A word at a time: the fingerprint is taken of every item of every frame, and it only has to tell two
+// frames apart, not be the same across builds.
 void mixIn(uint64_t& h, uint64_t v) {
-    for (int i = 0; i < 8; i++) {
-        h ^= (v >> (8 * i)) & 0xff;
-        h *= 0x100000001b3ull;
-    }
+    h ^= v;
+    h *= 0x100000001b3ull;
+    h ^= h >> 29;
 }
 void mixIn(uint64_t& h, const std::string& s) {
     for (unsigned char ch : s) {

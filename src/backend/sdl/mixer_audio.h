@@ -5,7 +5,10 @@
 // is remembered and starts when it is. One-shots share the free mixing channels; every looping source gets
 // a reserved channel of its own, so music never steals an effect's channel or the other way round.
 //
-// Without an audio device the game carries on silently (one log line says so).
+// Without an audio device, or without SDL2_mixer, the game carries on silently (one log line says so).
+// SDL2_mixer is opened when the sound is (after the first frame), not when the program starts: with the
+// codec libraries it brings along it is the largest part of what the dynamic loader does at start-up, and
+// the first screen needs no sound. Only its header is compiled in.
 #include <SDL_mixer.h>
 
 #include <atomic>
@@ -24,6 +27,8 @@ class Log;
 }
 
 namespace sdlwin {
+
+struct MixerLibrary;
 
 class MixerAudio : public engine::AudioOut {
 public:
@@ -64,6 +69,7 @@ private:
 
     engine::Log& log_;
     const engine::SoundClips& clips_;
+    const MixerLibrary* mix_ = nullptr;  ///< set by a successful open()
     bool open_ = false;
     int rate_ = 44100;
     std::map<std::string, Mix_Chunk*> chunks_;

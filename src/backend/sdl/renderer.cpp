@@ -14,6 +14,8 @@ constexpr uint64_t kKeepFrames = 120;
 constexpr int kMaxTexture = 1024;
 constexpr double kMaxArea = 512.0 * 512.0;
 constexpr int kSettleFrames = 4;
+// Blue, green, red and an unused byte, in memory order.
+constexpr Uint32 kOpaqueBgrx = SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
 
 Uint8 byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -76,14 +78,28 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
         wanted_.erase(key);
         const engine::Pixmap px = art_.draw(id, tw, th);
         rasterised_++;
-        SDL_Texture* t = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
-        if (!t) return nullptr;
-        SDL_UpdateTexture(t, nullptr, px.rgba.data(), px.width * 4);
+        bool opaque = true;
+        for (size_t i = 3; i < px.rgba.size() && opaque; i += 4) opaque = px.rgba[i] == 255;
+        // Kept in the byte order of the window's surface (blue, green, red, alpha): SDL's software renderer
+        // then copies an opaque picture row by row and blends a soft one on its fast path, where the art's
+        // own order (red first) would be converted pixel by pixel at every paint. The picture is converted
+        // once, straight into the texture's memory (a streaming texture of the software renderer is the
+        // picture it blits from; a background is megabytes, so one copy less shows in the start-up).
+        const Uint32 format = opaque ? kOpaqueBgrx : Uint32(SDL_PIXELFORMAT_BGRA32);
+        SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, px.width, px.height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+            if (t) SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        SDL_ConvertPixels(px.width, px.height, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), px.width * 4, format, pixels,
+                          pitch);
+        SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         Cached c{t, px.width, px.height, frame_, px.rgba.size()};
-        c.opaque = true;
-        for (size_t i = 3; i < px.rgba.size() && c.opaque; i += 4) c.opaque = px.rgba[i] == 255;
+        c.opaque = opaque;
         bytes_ += c.bytes;
         it = sprites_.emplace(key, c).first;
     }
@@ -136,11 +152,7 @@ void Renderer::drawSprite(const DrawItem& it, Cached* c) {
     SDL_SetTextureColorMod(c->texture, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(c->texture, byte(it.color.a));
     SDL_SetTextureBlendMode(c->texture, c->opaque && it.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_FRect dst{it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h};
-    if (software_) {
-        // Whole pixels: a texture the size of its rectangle is then copied, not stretched.
-        dst = {std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
-    }
+    const SDL_FRect dst = spriteRect(it);
     if (it.angle == 0 && !it.flipX && !it.flipY) {
         SDL_RenderCopyF(r_, c->texture, nullptr, &dst);
         return;
@@ -268,14 +280,42 @@ std::vector<SDL_Rect> Renderer::changedRegions(const std::vector<Shown>& now) co
     return boxes;
 }
 
+SDL_FRect Renderer::spriteRect(const DrawItem& it) const {
+    const SDL_FRect dst{it.cx - it.w * 0.5f, it.cy - it.h * 0.5f, it.w, it.h};
+    // Whole pixels on a software renderer: a texture the size of its rectangle is then copied, not stretched.
+    if (software_) return {std::round(dst.x), std::round(dst.y), std::round(dst.w), std::round(dst.h)};
+    return dst;
+}
+
+size_t Renderer::firstSeen(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex,
+                           const SDL_Rect& region) const {
+    // An opaque picture drawn without blending over the whole region replaces every pixel of it, so what
+    // lies below (the background colour, a screen-sized backdrop under a panel) need not be painted.
+    for (size_t i = items.size(); i-- > 0;) {
+        const DrawItem& it = items[i];
+        if (it.kind != DrawItem::Kind::Sprite || !tex[i] || !tex[i]->opaque || it.color.a < 1 || it.angle != 0 ||
+            it.flipX || it.flipY || it.clipped)
+            continue;
+        const SDL_FRect d = spriteRect(it);
+        if (d.x <= float(region.x) && d.y <= float(region.y) && d.x + d.w >= float(region.x + region.w) &&
+            d.y + d.h >= float(region.y + region.h))
+            return i;
+    }
+    return items.size();
+}
+
 void Renderer::paint(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex,
                      const std::vector<Shown>& shown, const SDL_Rect& region, const engine::Color& bg) {
     SDL_RenderSetClipRect(r_, &region);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderFillRect(r_, &region);
+    size_t from = firstSeen(items, tex, region);
+    if (from == items.size()) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+        SDL_RenderFillRect(r_, &region);
+        from = 0;
+    }
     bool narrowed = false;
-    for (size_t i = 0; i < items.size(); i++) {
+    for (size_t i = from; i < items.size(); i++) {
         const DrawItem& it = items[i];
         if (!SDL_HasIntersection(&shown[i].box, &region)) continue;
         if (it.clipped) {
@@ -304,24 +344,24 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     // Textures first (they decide what an item looks like), then what each item covers.
     std::vector<Cached*> tex(items.size(), nullptr);
     std::vector<Shown> now(items.size());
-    uint64_t previous = 0;
+    uint64_t previousWhat = 0, previousOwn = 0;
+    SDL_Rect previousBox{0, 0, 0, 0};
     for (size_t i = 0; i < items.size(); i++) {
         const DrawItem& it = items[i];
         if (it.kind == DrawItem::Kind::Sprite) tex[i] = sprite(it.sprite, it.w, it.h);
         if (it.kind == DrawItem::Kind::Text) tex[i] = text(it);
-        uint64_t h = uint64_t(it.kind) + 1;
-        mix(h, mixString(it.sprite));
-        mix(h, mixString(it.text));
+        uint64_t what = uint64_t(it.kind) + 1;  // what it shows, wherever and however it shows it
+        mix(what, mixString(it.sprite));
+        mix(what, mixString(it.text));
+        mix(what, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
+        uint64_t h = what;
         for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix(h, quantise(c, 1.0f / 1024));
         for (float v : {it.cx, it.cy, it.w, it.h, it.fontPx}) mix(h, quantise(v, 1.0f / 16));
         mix(h, quantise(it.angle, 1.0f / 64));
         mix(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4);
         if (it.clipped)
             for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mix(h, quantise(v, 1.0f / 16));
-        mix(h, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
         const uint64_t own = h;
-        mix(h, previous);
-        previous = own;
 
         // Turned, the corners swing out to the half diagonal; filtering and rounding add a pixel or two.
         auto around = [](const SDL_FRect& r, float angle) {
@@ -345,7 +385,14 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
         SDL_Rect box{int(std::floor(r.x)) - 2, int(std::floor(r.y)) - 2, int(std::ceil(r.w)) + 5,
                      int(std::ceil(r.h)) + 5};
         if (it.clipped) box = intersect(box, clipOf(it));
-        now[i] = {h, intersect(box, screen)};
+        box = intersect(box, screen);
+        // Drawing order shows where items overlap: an item's print takes in the whole print of the one
+        // drawn just before it when their boxes meet, so a change of order there repaints both; of one
+        // that lies apart, only what that one shows, so a piece dragged elsewhere does not repaint the
+        // label drawn after it at every frame.
+        if (i > 0) mix(h, SDL_HasIntersection(&box, &previousBox) ? previousOwn : previousWhat);
+        previousWhat = what, previousOwn = own, previousBox = box;
+        now[i] = {h, box};
     }
 
     const bool full = !partial || !software_ || !haveLast_ || ow != lastW_ || oh != lastH_ || !(bg == lastBg_);

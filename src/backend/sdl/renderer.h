@@ -59,8 +59,8 @@ private:
     using SpriteKey = std::tuple<std::string, int, int>;
     using TextKey = std::tuple<std::string, int, int, int, int>;  // text, pixel size, box width and height, alignment
 
-    /// What one item put on the screen: a fingerprint (with its texture and its predecessor, so a change
-    /// of drawing order counts too) and the pixels it may cover.
+    /// What one item put on the screen: a fingerprint (with its texture, and with the item drawn before it
+    /// where the two overlap, so a change of drawing order counts too) and the pixels it may cover.
     struct Shown {
         uint64_t print;
         SDL_Rect box;
@@ -70,6 +70,10 @@ private:
     Cached* nearestSprite(const std::string& id, int tw, int th);
     Cached* text(const DrawItem& it);
     SDL_FRect textRect(const DrawItem& it, const Cached& c) const;
+    SDL_FRect spriteRect(const DrawItem& it) const;
+    /// The first item a region needs painted from: the last one that covers it opaquely, or the end of the
+    /// list when the background colour must go first.
+    size_t firstSeen(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex, const SDL_Rect& region) const;
     void drawSprite(const DrawItem& it, Cached* c);
     void drawFill(const DrawItem& it);
     void drawText(const DrawItem& it, Cached* c);
