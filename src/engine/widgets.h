@@ -35,6 +35,9 @@ public:
     float fontSize = 0.4f;  ///< world units
     Color color{1, 1, 1, 1};
     enum class Align { Left, Centre, Right } align = Align::Centre;
+    /// A one-line text wider than the widget is drawn smaller until it fits (a name beside a score),
+    /// instead of running past the widget's sides.
+    bool fitWidth = false;
 };
 
 class Image : public Widget {

@@ -31,9 +31,11 @@ engine::Object& entryRow(engine::World& w) {
     auto& box = ui::image(w, "RankBox", &row, "slider.knob", {-1.85f, 0, 0}, {0.62f, 0.62f}, 2, {0.36f, 0.42f, 0.62f, 1});
     auto& rank = ui::text(w, "Rank", &row, "", {-1.85f, 0, 0}, 0.26f, 3);
     auto& picture = ui::image(w, "Picture", &row, "avatar.none", {-1.1f, 0, 0}, {0.68f, 0.68f}, 2);
-    auto& name = ui::text(w, "Name", &row, "", {0.35f, 0, 0}, 0.28f, 2);
-    name.size = {2.0f, 0.5f};
+    // The name runs from beside the picture to just before the score, a long one drawn smaller.
+    auto& name = ui::text(w, "Name", &row, "", {0.12f, 0, 0}, 0.28f, 2);
+    name.size = {1.55f, 0.5f};
     name.align = engine::Text::Align::Left;
+    name.fitWidth = true;
     auto& score = ui::text(w, "Score", &row, "", {1.4f, 0, 0}, 0.3f, 2);
     score.size = {1.0f, 0.5f};
     score.align = engine::Text::Align::Right;

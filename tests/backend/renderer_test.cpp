@@ -187,6 +187,29 @@ TEST_F(RendererTest, AOneLineLabelKeepsItsLineWhenTooLong) {
     EXPECT_GT(countNear(white, 0.2f, 162, 80, 200, 120), 0);
 }
 
+TEST_F(RendererTest, AOneLineLabelFittedToItsWidthIsDrawnSmallerInsideIt) {
+    // A name left-aligned beside a score: fitted, the long one stays inside its box on one line; a short one
+    // keeps its size.
+    for (const char* text : {"Merge the dice and chase the seven", "Ava"}) {
+        SCOPED_TRACE(text);
+        DrawItem t = item(DrawItem::Kind::Text, 100, 100, 120, 30);
+        t.text = text;
+        t.fontPx = 20;
+        t.align = engine::Text::Align::Left;
+        t.fitWidth = true;
+        renderer->draw({t}, grey);
+        const engine::Color white{1, 1, 1, 1};
+        EXPECT_EQ(countNear(white, 0.2f, 161, 0, 200, 200), 0) << "nothing right of the widget";
+        EXPECT_EQ(countNear(white, 0.2f, 0, 0, 39, 200), 0) << "nothing left of it";
+        EXPECT_GT(countNear(white, 0.2f, 40, 85, 160, 115), 0) << "drawn";
+        int top = 200, bottom = 0;
+        for (int y = 0; y < 200; y++)
+            if (countNear(white, 0.2f, 40, y, 160, y + 1) > 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        if (std::string(text) == "Ava") EXPECT_GE(bottom - top, 12) << "a short name keeps its size";
+        else EXPECT_LT(bottom - top, 14) << "the long line is drawn smaller";
+    }
+}
+
 TEST_F(RendererTest, TexturesTakeTheShownSizeWithinCapsAndAreReusedWhileASizeAnimates) {
     EXPECT_EQ(renderer->textureSize("die.3", 67.4f, 67.6f), (std::pair<int, int>{67, 68}));
     const auto big = renderer->textureSize("panel", 800, 1300);

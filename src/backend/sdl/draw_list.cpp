@@ -115,6 +115,7 @@ private:
             it.text = t->text;
             it.color = t->color;
             it.align = t->align;
+            it.fitWidth = t->fitWidth;
             it.fontPx = t->fontSize * ppu_ * std::fabs(o.lossyScale().y);
             if (it.fontPx < 1 || it.color.a <= 0.002f) return;
             entries_.push_back({band, wd.layer, std::move(it)});
@@ -251,7 +252,8 @@ uint64_t fingerprint(const std::vector<DrawItem>& items) {
         mixIn(h, it.text);
         for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mixIn(h, q(c, 1.0f / 512));
         for (float v : {it.cx, it.cy, it.w, it.h, it.angle, it.fontPx}) mixIn(h, q(v, 0.25f));
-        mixIn(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4);
+        mixIn(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4 |
+                        uint64_t(it.fitWidth) << 5);
         if (it.clipped)
             for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mixIn(h, q(v, 0.25f));
     }

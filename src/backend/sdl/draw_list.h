@@ -43,6 +43,7 @@ struct DrawItem {
     bool flipX = false, flipY = false;
     float fontPx = 0;  ///< text: em size in pixels
     engine::Text::Align align = engine::Text::Align::Centre;
+    bool fitWidth = false;  ///< text: shrunk to the box's width when one line is wider
     bool clipped = false;
     ClipRect clip;
 };

@@ -112,13 +112,21 @@ Renderer::Cached* Renderer::text(const DrawItem& it) {
     const int px = std::max(1, int(std::lround(it.fontPx)));
     // Looked up before touching the font: changing its size drops FreeType's glyph cache, which would
     // make every frame lay out every text again.
-    auto key = TextKey{it.text, px, int(it.w), int(it.h), int(it.align)};
+    auto key = TextKey{it.text, px, int(it.w), int(it.h), int(it.align) | int(it.fitWidth) << 4};
     auto found = texts_.find(key);
     if (found == texts_.end()) {
         TTF_SetFontSize(font_, px);
         int natural = 0, lineH = 0;
         TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
         const bool multiline = it.text.find('\n') != std::string::npos;
+        if (it.fitWidth && !multiline && natural > int(it.w) && it.w >= 1) {
+            // Smaller until the line fits: the width of a line grows about as its size does.
+            for (int fitted = px * int(it.w) / natural; fitted >= 1; fitted--) {
+                TTF_SetFontSize(font_, fitted);
+                TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
+                if (natural <= int(it.w)) break;
+            }
+        }
         // Wrap what does not fit on one line, when the widget has room for more lines; a label one line
         // tall keeps its line and runs past its sides instead of spilling over what is above and below it.
         const bool roomForLines = it.h >= 1.8f * float(TTF_FontLineSkip(font_));
@@ -358,7 +366,8 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
         for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix(h, quantise(c, 1.0f / 1024));
         for (float v : {it.cx, it.cy, it.w, it.h, it.fontPx}) mix(h, quantise(v, 1.0f / 16));
         mix(h, quantise(it.angle, 1.0f / 64));
-        mix(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4);
+        mix(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4 |
+                    uint64_t(it.fitWidth) << 5);
         if (it.clipped)
             for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mix(h, quantise(v, 1.0f / 16));
         const uint64_t own = h;

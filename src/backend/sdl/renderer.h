@@ -57,7 +57,8 @@ private:
         bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
     };
     using SpriteKey = std::tuple<std::string, int, int>;
-    using TextKey = std::tuple<std::string, int, int, int, int>;  // text, pixel size, box width and height, alignment
+    // text, pixel size, box width and height, alignment and whether it is fitted to the width
+    using TextKey = std::tuple<std::string, int, int, int, int>;
 
     /// What one item put on the screen: a fingerprint (with its texture, and with the item drawn before it
     /// where the two overlap, so a change of drawing order counts too) and the pixels it may cover.
