@@ -172,7 +172,7 @@ void buildMainMenu(engine::World& w) {
         auto& watch = chooser.addComponent<WatchBestGame>();
         watch.dialog = &chooser;
         ui::image(w, "Panel", &chooser, "panel", {0, 0, 0}, {4.6f, 5.6f}, top);
-        ui::text(w, "Title", &chooser, "Watch your best game", {0, 2.1f, 0}, 0.32f, top + 1);
+        ui::text(w, "Title", &chooser, "Watch your best game", {0, 2.1f, 0}, 0.28f, top + 1);
         struct Mode {
             const char* name;
             int mode;
