@@ -1,6 +1,7 @@
 #include "platform/url_opener.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +27,9 @@ public:
         dir_ = mkdtemp(tmpl.data());
         program_ = dir_ + "/fake-opener";
         out_ = dir_ + "/args.txt";
-        std::ofstream(program_) << "#!/bin/sh\nprintf '%s\\n' \"$#\" > '" << out_ << "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                                << out_ << "'; done\n";
+        // One open of the output for everything, so that it can also be a named pipe (throughPipe).
+        std::ofstream(program_) << "#!/bin/sh\n{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+                                << out_ << "'\n";
         fs::permissions(program_, fs::perms::owner_all);
     }
     ~FakeOpener() {
@@ -42,6 +44,9 @@ public:
         return s.str();
     }
     bool ran() const { return fs::exists(out_); }
+    /// The output becomes a named pipe: args() then waits until the fake has run and closed it, however
+    /// long the machine takes to start it (no clock).
+    bool throughPipe() const { return mkfifo(out_.c_str(), 0600) == 0; }
 
 private:
     std::string dir_, program_, out_;
@@ -81,13 +86,13 @@ TEST(UrlOpener, AnAddressThatLooksLikeAnOptionIsRefused) {
 
 TEST(UrlOpener, SystemOpenerLogsWhatItStartedAndWhatItCouldNot) {
     FakeOpener fake;
+    ASSERT_TRUE(fake.throughPipe());
     engine::Log log;
     platform::SystemUrlOpener(fake.program()).open("https://example.org/", log);
     EXPECT_TRUE(log.contains("url opener: " + fake.program() + " \"https://example.org/\""));
     platform::SystemUrlOpener("dicefuse-no-such-opener-program").open("https://example.org/", log);
     EXPECT_TRUE(log.contains("could not hand \"https://example.org/\" to dicefuse-no-such-opener-program"));
-    // The reaper thread waits for the child in the background; give the fake a moment to write.
-    for (int i = 0; i < 200 && !fake.ran(); ++i) usleep(10000);
+    // The opener runs in the background; reading the pipe waits for it.
     EXPECT_EQ(fake.args(), "1\nhttps://example.org/\n");
 }
 
