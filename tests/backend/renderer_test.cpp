@@ -233,6 +233,40 @@ TEST_F(RendererTest, TexturesTakeTheShownSizeWithinCapsAndAreReusedWhileASizeAni
     EXPECT_EQ(renderer->rasterised(), 2u);
 }
 
+// A background is made larger than the screen; the software renderer keeps only the part on screen, and
+// that part shows exactly the pixels of the whole picture placed where the item is.
+TEST_F(RendererTest, ABackgroundKeepsOnlyThePartOnScreenAndShowsTheSamePixels) {
+    struct Case {
+        const char* what;
+        float cx, cy, w, h, angle;
+        size_t keptPixels;
+    };
+    const Case cases[] = {
+        {"centred and larger than the screen", 100, 100, 300, 400, 0, 200 * 200},
+        {"off to the left and below", 40, 150, 240, 260, 0, 160 * 180},
+        {"inside the screen", 100, 100, 120, 160, 0, 120 * 160},
+        {"turned: every pixel may come into view", 100, 100, 300, 400, 90, 300 * 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sdlwin::Renderer r(sdl, font, art);
+        DrawItem bg = item(DrawItem::Kind::Sprite, c.cx, c.cy, c.w, c.h);
+        bg.sprite = "theme.bg.1";
+        bg.angle = c.angle;
+        r.draw({bg}, grey);
+        EXPECT_EQ(r.cachedBytes(), c.keptPixels * 4);
+        if (c.angle != 0) continue;
+        const engine::Pixmap whole = art.draw("theme.bg.1", int(c.w), int(c.h));
+        const int left = int(c.cx - c.w / 2), top = int(c.cy - c.h / 2);
+        for (auto [x, y] : {std::pair{0, 0}, {199, 0}, {0, 199}, {199, 199}, {100, 100}, {37, 163}}) {
+            const int px = x - left, py = y - top;
+            if (px < 0 || py < 0 || px >= whole.width || py >= whole.height) continue;
+            const auto p = whole.at(px, py);
+            EXPECT_LT(dist(at(x, y), {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}), 0.002f) << x << "," << y;
+        }
+    }
+}
+
 // Painting only what changed must leave exactly the picture a full repaint makes, frame after frame.
 TEST_F(RendererTest, WhatLiesUnderAPictureShowsWhereverThePictureLetsItThrough) {
     // Red below an opaque backdrop: only a backdrop drawn whole, untinted by alpha and square to the screen

@@ -52,8 +52,10 @@ std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float 
 Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th) {
     Cached* best = nullptr;
     double bestScore = 0;
-    for (auto it = sprites_.lower_bound(SpriteKey{id, 0, 0}); it != sprites_.end() && std::get<0>(it->first) == id;
-         ++it) {
+    for (auto it = sprites_.lower_bound(SpriteKey{id, 0, 0, 0, 0, 0, 0});
+         it != sprites_.end() && std::get<0>(it->first) == id; ++it) {
+        // A texture holding part of its picture shows only the place it was made for.
+        if (it->second.part.w != it->second.w || it->second.part.h != it->second.h) continue;
         const double rw = double(it->second.w) / tw, rh = double(it->second.h) / th;
         if (rw < 0.6 || rw > 1.7 || rh < 0.6 || rh > 1.7 || std::fabs(rw / rh - 1) > 0.1) continue;
         const double score = std::fabs(std::log(rw)) + std::fabs(std::log(rh));
@@ -62,9 +64,22 @@ Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th)
     return best;
 }
 
-Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
-    const auto [tw, th] = textureSize(id, w, h);
-    auto key = SpriteKey{id, tw, th};
+SDL_Rect Renderer::shownPart(const DrawItem& it, int tw, int th, const SDL_Rect& screen) const {
+    const SDL_Rect whole{0, 0, tw, th};
+    if (!software_ || !art_.fillsScreen(it.sprite) || it.angle != 0 || it.flipX || it.flipY) return whole;
+    const SDL_FRect d = spriteRect(it);
+    if (int(d.w) != tw || int(d.h) != th) return whole;  // stretched: every pixel of the picture may count
+    const SDL_Rect placed{int(d.x), int(d.y), tw, th};
+    SDL_Rect seen{};
+    if (!SDL_IntersectRect(&placed, &screen, &seen)) return whole;
+    return {seen.x - placed.x, seen.y - placed.y, seen.w, seen.h};
+}
+
+Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen) {
+    const std::string& id = item.sprite;
+    const auto [tw, th] = textureSize(id, item.w, item.h);
+    const SDL_Rect part = shownPart(item, tw, th, screen);
+    auto key = SpriteKey{id, tw, th, part.x, part.y, part.w, part.h};
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
         Wanted& want = wanted_[key];
@@ -78,28 +93,31 @@ Renderer::Cached* Renderer::sprite(const std::string& id, float w, float h) {
         wanted_.erase(key);
         const engine::Pixmap px = art_.draw(id, tw, th);
         rasterised_++;
+        const size_t rowBytes = size_t(px.width) * 4;
+        const uint8_t* first = px.rgba.data() + size_t(part.y) * rowBytes + size_t(part.x) * 4;
         bool opaque = true;
-        for (size_t i = 3; i < px.rgba.size() && opaque; i += 4) opaque = px.rgba[i] == 255;
+        for (int y = 0; y < part.h && opaque; y++)
+            for (size_t i = 3; i < size_t(part.w) * 4 && opaque; i += 4) opaque = first[y * rowBytes + i] == 255;
         // Kept in the byte order of the window's surface (blue, green, red, alpha): SDL's software renderer
         // then copies an opaque picture row by row and blends a soft one on its fast path, where the art's
         // own order (red first) would be converted pixel by pixel at every paint. The picture is converted
         // once, straight into the texture's memory (a streaming texture of the software renderer is the
         // picture it blits from; a background is megabytes, so one copy less shows in the start-up).
         const Uint32 format = opaque ? kOpaqueBgrx : Uint32(SDL_PIXELFORMAT_BGRA32);
-        SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, px.width, px.height);
+        SDL_Texture* t = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_STREAMING, part.w, part.h);
         void* pixels = nullptr;
         int pitch = 0;
         if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
             if (t) SDL_DestroyTexture(t);
             return nullptr;
         }
-        SDL_ConvertPixels(px.width, px.height, SDL_PIXELFORMAT_RGBA32, px.rgba.data(), px.width * 4, format, pixels,
-                          pitch);
+        SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGBA32, first, int(rowBytes), format, pixels, pitch);
         SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Cached c{t, px.width, px.height, frame_, px.rgba.size()};
+        Cached c{t, px.width, px.height, frame_, size_t(part.w) * size_t(part.h) * 4};
         c.opaque = opaque;
+        c.part = part;
         bytes_ += c.bytes;
         it = sprites_.emplace(key, c).first;
     }
@@ -160,8 +178,10 @@ void Renderer::drawSprite(const DrawItem& it, Cached* c) {
     SDL_SetTextureColorMod(c->texture, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(c->texture, byte(it.color.a));
     SDL_SetTextureBlendMode(c->texture, c->opaque && it.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const SDL_FRect dst = spriteRect(it);
+    SDL_FRect dst = spriteRect(it);
     if (it.angle == 0 && !it.flipX && !it.flipY) {
+        if (c->part.w != c->w || c->part.h != c->h)
+            dst = {dst.x + float(c->part.x), dst.y + float(c->part.y), float(c->part.w), float(c->part.h)};
         SDL_RenderCopyF(r_, c->texture, nullptr, &dst);
         return;
     }
@@ -356,7 +376,7 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     SDL_Rect previousBox{0, 0, 0, 0};
     for (size_t i = 0; i < items.size(); i++) {
         const DrawItem& it = items[i];
-        if (it.kind == DrawItem::Kind::Sprite) tex[i] = sprite(it.sprite, it.w, it.h);
+        if (it.kind == DrawItem::Kind::Sprite) tex[i] = sprite(it, screen);
         if (it.kind == DrawItem::Kind::Text) tex[i] = text(it);
         uint64_t what = uint64_t(it.kind) + 1;  // what it shows, wherever and however it shows it
         mix(what, mixString(it.sprite));

@@ -8,6 +8,8 @@
 // growing, a die bouncing) is drawn by stretching the nearest texture it already has, and gets its own
 // only once its size has held still for a few frames. Textures other than backgrounds are capped in
 // area: big soft pictures (dialog shades) are stretched up by the filtering, which the eye does not see.
+// A background is made larger than the screen (it fills any shape of window); on a software renderer,
+// whose textures live in our own memory, its texture holds only the part on screen.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -55,8 +57,10 @@ private:
         uint64_t used = 0;
         size_t bytes = 0;
         bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
+        SDL_Rect part{};      ///< the part of the w × h picture the texture holds (all of it but for a background)
     };
-    using SpriteKey = std::tuple<std::string, int, int>;
+    /// id, picture width and height, and the part of it kept (x, y, width, height)
+    using SpriteKey = std::tuple<std::string, int, int, int, int, int, int>;
     // text, pixel size, box width and height, alignment and whether it is fitted to the width
     using TextKey = std::tuple<std::string, int, int, int, int>;
 
@@ -67,7 +71,10 @@ private:
         SDL_Rect box;
     };
 
-    Cached* sprite(const std::string& id, float w, float h);
+    Cached* sprite(const DrawItem& it, const SDL_Rect& screen);
+    /// The part of a tw × th picture that `it` shows on `screen`: the whole picture but for an unturned
+    /// background copied pixel for pixel by a software renderer.
+    SDL_Rect shownPart(const DrawItem& it, int tw, int th, const SDL_Rect& screen) const;
     Cached* nearestSprite(const std::string& id, int tw, int th);
     Cached* text(const DrawItem& it);
     SDL_FRect textRect(const DrawItem& it, const Cached& c) const;
