@@ -385,12 +385,15 @@ private:
 
     /// Shows the watch until it is over (true) or the window is closed (false). Its own input router hands
     /// the player's input to the watch's world alone; the game's world waits as it is, neither stepped nor
-    /// drawn. Frames are paced to 60 a second, each one frame() of the watch.
+    /// drawn. The watch's frames keep the same clock as play(): one frame() per 1/60 s of real time, the ones
+    /// a late loop missed run before it draws, so a replay at 1x lasts what the game lasted.
     bool watchUntilOver(Watch& watch) {
         InputRouter in(watch.input());
         in.onSoundPause = [this](bool paused) { audio_->pauseAll(paused); };
         in.onFullScreen = [this] { toggleFullScreen(); };
-        Clock::time_point deadline = Clock::now();
+        Clock::time_point last = Clock::now();
+        StepClock clock;
+        clock.oweOneStep();
         bool partial = false;
         uint64_t print = 0;
         while (!watch.over()) {
@@ -398,7 +401,8 @@ private:
             if (in.minimised()) {
                 if (SDL_WaitEvent(&e)) in.handle(e);
                 partial = false;
-                deadline = Clock::now();
+                last = Clock::now();
+                clock.reset();
                 continue;
             }
             while (SDL_PollEvent(&e)) {
@@ -407,14 +411,15 @@ private:
             }
             if (in.quitAsked()) return false;
             fitScreen(watch.input(), &in);
-            watch.frame();
+            const Clock::time_point now = Clock::now();
+            const int frames = clock.advance(std::chrono::duration<double>(now - last).count());
+            last = now;
+            for (int i = 0; i < frames && !watch.over(); i++) watch.frame();
             audio_->poll();
-            if (drawWatch(watch, partial, &print)) present();
-            partial = true;
-            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::kFixedStep));
-            const Clock::time_point after = Clock::now();
-            if (deadline < after - std::chrono::milliseconds(50)) deadline = after;
-            if (deadline > after) SDL_Delay(Uint32(std::chrono::duration<double>(deadline - after).count() * 1000));
+            if (frames > 0 && drawWatch(watch, partial, &print)) present();
+            if (frames > 0) partial = true;
+            const double wait = clock.untilNext() - secondsSince(last);
+            if (wait >= 0.001) SDL_Delay(Uint32(wait * 1000));
         }
         return true;
     }
