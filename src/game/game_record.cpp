@@ -71,12 +71,6 @@ uint64_t fnv(uint64_t h, uint64_t v) {
 }
 constexpr uint64_t kFnvBasis = 14695981039346656037ull;
 
-std::string hex(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
-    return buf;
-}
-
 /// A whole number of the given line, or nothing.
 template <class T>
 bool readNumber(std::istringstream& in, T& out) {
@@ -119,6 +113,12 @@ void keepRecords(const GameRecording& rec, int mode, int score) {
 
 }  // namespace
 
+std::string hexDigits(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
+    return buf;
+}
+
 std::string bestRecordPath(const std::string& folder, int mode) {
     return (fs::path(folder) / ("best-mode" + std::to_string(mode) + ".rec")).string();
 }
@@ -151,8 +151,8 @@ std::string formatRecordInput(const GameRecord::Input& in) {
 }
 
 std::string formatRecordEnd(const GameRecord::End& e) {
-    std::string out = "end " + std::to_string(e.score) + " " + std::to_string(e.steps) + " " + hex(e.boardHash) +
-                      " " + hex(e.inputsDigest);
+    std::string out = "end " + std::to_string(e.score) + " " + std::to_string(e.steps) + " " + hexDigits(e.boardHash) +
+                      " " + hexDigits(e.inputsDigest);
     if (e.highestDie) out += " " + std::to_string(*e.highestDie);
     return out + "\n";
 }

@@ -108,5 +108,8 @@ void recordBoardLeft(engine::World& w);
 /// The copy of a mode's best finished game in a records folder ("best-mode<M>.rec").
 std::string bestRecordPath(const std::string& folder, int mode);
 
+/// A 64-bit hash as the records write it: 16 lower-case hex digits.
+std::string hexDigits(uint64_t v);
+
 /// Hash of the board the controller shows: its size and every cell's die.
 uint64_t boardHash(const GameManager& gm);

@@ -1,7 +1,6 @@
 #include "game/game_statistics.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -22,12 +21,6 @@ uint64_t checksum(const std::string& text) {
         h *= 1099511628211ull;
     }
     return h;
-}
-
-std::string hex(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
-    return buf;
 }
 
 std::optional<std::string> readFile(const fs::path& p) {
@@ -115,7 +108,7 @@ std::string formatStatistics(const GameStatistics& s) {
     return withStatisticsCheck(out);
 }
 
-std::string withStatisticsCheck(const std::string& lines) { return lines + "check " + hex(checksum(lines)) + "\n"; }
+std::string withStatisticsCheck(const std::string& lines) { return lines + "check " + hexDigits(checksum(lines)) + "\n"; }
 
 std::optional<GameStatistics> parseStatistics(const std::string& text, std::string& why) {
     const size_t checkAt = text.rfind("check ");

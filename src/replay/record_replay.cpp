@@ -1,24 +1,11 @@
 #include "replay/record_replay.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "game/game_manager.h"
 #include "platform/social_services.h"
 #include "replay/replay_run.h"
 #include "scenes/scenes.h"
 
 namespace replay {
-
-namespace {
-
-std::string hex(uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
-    return buf;
-}
-
-}  // namespace
 
 const char* buildVersion() { return DF_VERSION; }
 
@@ -47,7 +34,7 @@ std::vector<std::string> mismatches(const GameRecord& record, const Outcome& rep
         if (replayed.steps != want.steps)
             wrong.push_back("steps " + std::to_string(replayed.steps) + ", recorded " + std::to_string(want.steps));
         if (replayed.boardHash != want.boardHash)
-            wrong.push_back("board hash " + hex(replayed.boardHash) + ", recorded " + hex(want.boardHash));
+            wrong.push_back("board hash " + hexDigits(replayed.boardHash) + ", recorded " + hexDigits(want.boardHash));
         // Checked where the record has it (those written before it was kept do not).
         if (want.highestDie && replayed.highestDie != want.highestDie)
             wrong.push_back("highest die " + std::to_string(replayed.highestDie.value_or(0)) + ", recorded " +
