@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,7 +25,13 @@ protected:
         audio->finishLoading();
         ASSERT_TRUE(audio->loaded("music"));
     }
-    int loopsPlaying() { return Mix_Playing(0) + Mix_Playing(1); }
+    int loopsPlaying() {
+        const sdlwin::VoiceMixer v = audio->voices();
+        return v.playing(0) + v.playing(1);
+    }
+    /// Effects end by themselves on the audio thread: tests that count them hold it still first.
+    void holdTheMix() { audio->pauseAll(true); }
+    static int level(float volume) { return int(volume * sdlwin::VoiceMixer::kFullVolume + 0.5f); }
 
     engine::Log log;
     const scenes::sound::SynthesizedClips clips;
@@ -36,10 +40,11 @@ protected:
 
 TEST_F(MixerAudioTest, EffectsPlayOnTheSharedChannels) {
     audio->finishLoading();
+    holdTheMix();
     audio->playOneShot("merge", 0.5f);
     audio->playOneShot("click", 1.0f);
-    EXPECT_GE(Mix_Playing(-1), 2);
-    EXPECT_EQ(loopsPlaying(), 0) << "effects never take a loop channel";
+    EXPECT_EQ(audio->voices().playingCount(), 2);
+    EXPECT_EQ(loopsPlaying(), 0) << "effects never take a loop voice";
 }
 
 TEST_F(MixerAudioTest, UnknownClipsAreLoggedOnceAndStaySilent) {
@@ -49,19 +54,19 @@ TEST_F(MixerAudioTest, UnknownClipsAreLoggedOnceAndStaySilent) {
     int warnings = 0;
     for (auto& l : log.lines()) warnings += l.find("boing") != std::string::npos;
     EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_EQ(audio->voices().playingCount(), 0);
 }
 
 TEST_F(MixerAudioTest, MusicAskedForEarlyStartsWhenItIsReadyAndStops) {
     audio->setLoop(42, "music", true, 0.6f);
     waitForMusic();
     EXPECT_EQ(loopsPlaying(), 1);
-    const int ch = Mix_Playing(0) ? 0 : 1;
-    EXPECT_EQ(Mix_Volume(ch, -1), int(0.6f * MIX_MAX_VOLUME + 0.5f));
-    // The same source again (a scene load, a volume change) keeps its channel and only changes volume.
+    const int ch = audio->voices().playing(0) ? 0 : 1;
+    EXPECT_EQ(audio->voices().volume(ch), level(0.6f));
+    // The same source again (a scene load, a volume change) keeps its voice and only changes volume.
     audio->setLoop(42, "music", true, 0.3f);
-    EXPECT_TRUE(Mix_Playing(ch));
-    EXPECT_EQ(Mix_Volume(ch, -1), int(0.3f * MIX_MAX_VOLUME + 0.5f));
+    EXPECT_TRUE(audio->voices().playing(ch));
+    EXPECT_EQ(audio->voices().volume(ch), level(0.3f));
     audio->setLoop(42, "music", false, 0.3f);
     EXPECT_EQ(loopsPlaying(), 0);
 }
@@ -91,7 +96,9 @@ TEST_F(MixerAudioTest, PlaysCanBeRecordedForTheScriptDump) {
 
 /// One clip, "beep", a quarter second of a square wave; remembers the sample rates it was asked for.
 struct BeepOnly : engine::SoundClips {
-    mutable std::vector<int> rates;  // written by the mixer's worker, read after finishLoading() joins it
+    // Written by the mixer's worker, read after finishLoading() joins it.
+    mutable std::vector<int> rates;
+    mutable const int16_t* made = nullptr;  ///< where the beep's samples were made
     const std::vector<std::string>& ids() const override {
         static const std::vector<std::string> v{"beep"};
         return v;
@@ -102,6 +109,7 @@ struct BeepOnly : engine::SoundClips {
         c.sampleRate = sampleRate;
         if (id == "beep")
             for (int i = 0; i < sampleRate / 4; i++) c.samples.push_back(int16_t((i / 50) % 2 ? 8000 : -8000));
+        made = c.samples.data();
         return c;
     }
 };
@@ -112,23 +120,26 @@ TEST_F(MixerAudioTest, ClipsComeFromTheSoundsItWasGivenAtTheDeviceRate) {
     sdlwin::MixerAudio mixer(log, beeps);
     ASSERT_TRUE(mixer.open());
     mixer.finishLoading();
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    EXPECT_EQ(beeps.rates, std::vector<int>{rate});
+    EXPECT_EQ(beeps.rates, std::vector<int>{44100}) << "the device plays the clips' own rate; SDL converts";
+    mixer.pauseAll(true);
     mixer.playOneShot("beep", 1);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    const sdlwin::VoiceMixer v = mixer.voices();
+    EXPECT_EQ(v.playingCount(), 1);
+    EXPECT_EQ(v.clip(sdlwin::VoiceMixer::kLoopVoices).data(), beeps.made)
+        << "the voice plays the very samples the worker made: moved in, never copied";
     mixer.playOneShot("merge", 1);
     EXPECT_TRUE(log.contains("no sound clip named \"merge\"")) << "only the given sounds exist";
 }
 
 TEST_F(MixerAudioTest, PausingHoldsEveryChannel) {
     audio->finishLoading();
-    audio->playOneShot("destroy", 1);
+    audio->setLoop(7, "music", true, 1);
     audio->pauseAll(true);
-    EXPECT_GE(Mix_Paused(-1), 1);
+    audio->playOneShot("destroy", 1);
+    EXPECT_TRUE(audio->voices().paused());
+    EXPECT_EQ(audio->voices().playingCount(), 2) << "a paused mix keeps its voices";
     audio->pauseAll(false);
-    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_FALSE(audio->voices().paused());
 }
 
 }  // namespace

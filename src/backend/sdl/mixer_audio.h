@@ -1,24 +1,29 @@
 #pragma once
-// The window build's sound: engine::AudioOut on SDL2_mixer. The clips (the build's engine::SoundClips, which
-// main hands over) are made on a worker thread so that the first frame does not wait for them (the effects
-// are ready within milliseconds, the music loop a little later); a loop asked for before its clip is ready
-// is remembered and starts when it is. One-shots share the free mixing channels; every looping source gets
-// a reserved channel of its own, so music never steals an effect's channel or the other way round.
+// The window build's sound: engine::AudioOut on SDL's own audio device, mixed by our VoiceMixer. The clips
+// (the build's engine::SoundClips, which main hands over) are made on a worker thread so that the first frame
+// does not wait for them (the effects are ready within milliseconds, the music loop a little later); a loop
+// asked for before its clip is ready is remembered and starts when it is. One-shots share the free voices;
+// every looping source gets a reserved voice of its own, so music never steals an effect's voice or the
+// other way round.
 //
-// Without an audio device, or without SDL2_mixer, the game carries on silently (one log line says so).
-// SDL2_mixer is opened when the sound is (after the first frame), not when the program starts: with the
-// codec libraries it brings along it is the largest part of what the dynamic loader does at start-up, and
-// the first screen needs no sound. Only its header is compiled in.
-#include <SDL_mixer.h>
+// Without an audio device the game carries on silently (one log line says so). The device is opened when the
+// sound is (after the first frame): the first screen needs no sound. It plays S16 mono at 44.1 kHz, the
+// clips' own format, and SDL converts that to whatever the device wants.
+//
+// Threads: SDL's audio thread runs the mixer; every change the game thread makes to it holds the device's
+// lock. Each clip's samples exist once: the worker's buffer is moved in, and the voices read it in place.
+#include <SDL_audio.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
-#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "backend/sdl/voice_mixer.h"
 #include "engine/audio.h"
 #include "engine/sound_clips.h"
 
@@ -27,8 +32,6 @@ class Log;
 }
 
 namespace sdlwin {
-
-struct MixerLibrary;
 
 class MixerAudio : public engine::AudioOut {
 public:
@@ -45,7 +48,7 @@ public:
     void poll();
     /// Waits for the worker and loads every clip (tests; a screenshot run before it plays anything).
     void finishLoading();
-    /// Pauses or resumes every channel (the application went to the background or came back).
+    /// Pauses or resumes every voice (the application went to the background or came back).
     void pauseAll(bool paused);
     /// Also record every play here (the script driver's dump lists the sounds a script caused).
     void tee(engine::RecordingAudio* recorder) { tee_ = recorder; }
@@ -54,32 +57,51 @@ public:
     void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
 
     /// True once that clip is loaded (tests and the start-up measurement read it).
-    bool loaded(const std::string& id) const { return chunks_.count(id) > 0; }
+    bool loaded(const std::string& id) const { return samples_.count(id) > 0; }
+    /// The mixer's voices as they are now, copied under the device's lock (tests read them).
+    VoiceMixer voices() const;
 
 private:
     struct Loop {
         std::string clip;
         bool playing = false;
         float volume = 1;
-        int channel = -1;
+        int voice = -1;
     };
-    Mix_Chunk* load(const std::vector<uint8_t>& wav);
-    void apply(uint64_t source, Loop& loop);
-    int freeLoopChannel() const;
+    /// Holds the device's lock for its lifetime (nothing when the device is not open).
+    class DeviceLock {
+    public:
+        explicit DeviceLock(SDL_AudioDeviceID dev) : dev_(dev) {
+            if (dev_) SDL_LockAudioDevice(dev_);
+        }
+        ~DeviceLock() {
+            if (dev_) SDL_UnlockAudioDevice(dev_);
+        }
+        DeviceLock(const DeviceLock&) = delete;
+        DeviceLock& operator=(const DeviceLock&) = delete;
+
+    private:
+        SDL_AudioDeviceID dev_;
+    };
+    static void fill(void* mixer, Uint8* stream, int len);
+    void apply(Loop& loop);
+    int freeLoopVoice() const;
 
     engine::Log& log_;
-    const engine::SoundClips& clips_;
-    const MixerLibrary* mix_ = nullptr;  ///< set by a successful open()
+    const engine::SoundClips& sounds_;
     bool open_ = false;
+    SDL_AudioDeviceID dev_ = 0;
     int rate_ = 44100;
-    std::map<std::string, Mix_Chunk*> chunks_;
+    VoiceMixer mixer_;  ///< touched by the audio thread: only under DeviceLock from here
+    /// The loaded clips. A node is never replaced or erased while the device is open: voices point into it.
+    std::map<std::string, std::vector<int16_t>> samples_;
     std::map<uint64_t, Loop> loops_;
     std::vector<std::string> warnedUnknown_;
     engine::RecordingAudio* tee_ = nullptr;
 
     std::thread worker_;
     std::mutex madeLock_;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> made_;  // WAV images waiting to be loaded
+    std::vector<std::pair<std::string, std::vector<int16_t>>> made_;  // samples waiting to be taken in
     std::atomic<bool> workerDone_{false};
 };
 
