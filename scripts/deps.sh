@@ -11,7 +11,7 @@ if [ "${1:-test}" = test ]; then
   want+=(libpqxx-dev postgresql wrk python3)
 fi
 if [ "${1:-test}" = play ] || [ "${DF_WITH_WINDOW:-1}" = 1 ]; then
-  want+=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev zlib1g-dev fonts-dejavu-core)
+  want+=(libsdl2-dev libsdl2-ttf-dev zlib1g-dev fonts-dejavu-core)
 fi
 missing=()
 for p in "${want[@]}"; do

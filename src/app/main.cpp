@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
     }
 #else
     if (args.empty() || args[0].rfind("--", 0) == 0) {
-        std::cerr << "dicefuse: this build has no window (SDL2, SDL2_ttf or SDL2_mixer was missing); "
+        std::cerr << "dicefuse: this build has no window (SDL2 or SDL2_ttf was missing); "
                      "dicefuse script and dicefuse autoplay work\n"
                   << kUsage;
         return 2;
