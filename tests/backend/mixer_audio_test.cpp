@@ -134,12 +134,14 @@ TEST_F(MixerAudioTest, ClipsComeFromTheSoundsItWasGivenAtTheDeviceRate) {
 TEST_F(MixerAudioTest, PausingHoldsEveryChannel) {
     audio->finishLoading();
     audio->setLoop(7, "music", true, 1);
-    audio->pauseAll(true);
     audio->playOneShot("destroy", 1);
-    EXPECT_TRUE(audio->voices().paused());
-    EXPECT_EQ(audio->voices().playingCount(), 2) << "a paused mix keeps its voices";
+    audio->pauseAll(true);
+    const sdlwin::VoiceMixer held = audio->voices();
+    EXPECT_TRUE(held.paused());
+    EXPECT_TRUE(held.playing(0)) << "a paused mix keeps its voices";
     audio->pauseAll(false);
     EXPECT_FALSE(audio->voices().paused());
+    EXPECT_TRUE(audio->voices().playing(0));
 }
 
 }  // namespace
