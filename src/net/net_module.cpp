@@ -42,6 +42,12 @@ Module::Module(std::string path) : path_(std::move(path)) {
         if (why.starts_with(path_ + ": ")) why.erase(0, path_.size() + 2);
         error_ = "cannot load " + path_ + ": " + why;
     };
+    // dlopen searches the library path and the working directory for a name without a '/': only a file the
+    // caller names exactly is opened.
+    if (!path_.starts_with('/')) {
+        fail("not an absolute path");
+        return;
+    }
     void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         fail(dlerror());
@@ -73,6 +79,7 @@ std::string Module::gamePath() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec) return "";  // refused by at(), like any path that is not absolute
     const fs::path beside = bin / kFileName;
     if (fs::exists(beside, ec)) return beside.string();
     return (bin / DF_NET_MODULE_FROM_BIN / kFileName).lexically_normal().string();

@@ -50,6 +50,7 @@ private:
 class Module {
 public:
     /// The module at `path`, opened on the first call for that path (thread-safe) and kept for the process.
+    /// A path that is not absolute is refused, never searched for.
     static const Module& at(const std::string& path);
     /// Where the game keeps it: next to the executable (a build tree), else `<prefix>/<libdir>/dicefuse/` of
     /// an installed game whose executable is in `<prefix>/bin/`. Never the working directory or an environment
