@@ -47,7 +47,7 @@ login_log() {
     printf '%s\n' 'social-config account alice Alice' 'social-config me alice' start 'advance 0.1' \
         'press MainMenu.LoginWithFacebook' 'frames 3' 'social-answer accept' 'social-frames 60' dump |
         DICEFUSE_SETTINGS="$work/settings.ini" "$prefix/bin/dicefuse" script --store "$work/$1/store.sqlite" |
-        grep -o '"[a-z]*: [a-z ]*network[^"]*"'
+        grep -o '"[a-z]*: [a-z ]*\(network\|client\)[^"]*"'
 }
 if [ -n "$module" ]; then
     out=$(login_log with-module)
@@ -57,6 +57,7 @@ if [ -n "$module" ]; then
     out=$(login_log without-module)
     grep -qF "\"error: network: cannot load $module: " <<<"$out" || fail "a missing module is not named: $out"
     grep -qF '"info: social network: logged in"' <<<"$out" && fail "the game logged in without its module: $out"
+    grep -qF 'login failed: the access token cannot be signed"' <<<"$out" || fail "the failed login does not say why: $out"
     mv "$module.away" "$module"
 else
     fail "the network module is not installed in <libdir>/dicefuse/ (found: ${module:-nothing})"
