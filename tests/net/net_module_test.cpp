@@ -71,6 +71,7 @@ TEST(NetModule, AWrongModuleIsRefusedWithItsPathAndWhy) {
         {"/nonexistent/dicefuse-net.so", "cannot open shared object file: No such file or directory"},
         {notElf, "invalid ELF header"},
         {"dicefuse-net.so", "not an absolute path"},  // dlopen would search the library path for it
+        {DF_NET_NO_ENTRY_MODULE, "it has no dicefuse_net_api"},
         {DF_NET_WRONG_VERSION_MODULE, "its version is " + std::to_string(DF_NET_API_VERSION + 1) +
                                           ", the game needs " + std::to_string(DF_NET_API_VERSION)},
     };
