@@ -1,9 +1,9 @@
 #include "platform/network_leaderboard_service.h"
 
-#include <httplib.h>
-
 #include <cctype>
 
+#include "engine/log.h"
+#include "net/net_module.h"
 #include "platform/social_network.h"
 
 namespace platform {
@@ -30,9 +30,15 @@ std::string segment(const std::string& name) {
 
 }  // namespace
 
-NetworkLeaderboardService::NetworkLeaderboardService(FrameQueue::Clock frameNow, SocialDirectory& directory,
-                                                     std::string url)
-    : queue_(std::move(frameNow)), directory_(directory), url_(std::move(url)), worker_([this] { work(); }) {}
+NetworkLeaderboardService::NetworkLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow,
+                                                     SocialDirectory& directory, std::string url,
+                                                     std::string modulePath)
+    : log_(log),
+      queue_(std::move(frameNow)),
+      directory_(directory),
+      url_(std::move(url)),
+      modulePath_(std::move(modulePath)),
+      worker_([this] { work(); }) {}
 
 NetworkLeaderboardService::~NetworkLeaderboardService() {
     {
@@ -52,11 +58,9 @@ void NetworkLeaderboardService::send(Job job) {
 }
 
 void NetworkLeaderboardService::work() {
-    httplib::Client client(url_);
-    client.set_connection_timeout(2);
-    client.set_read_timeout(5);
-    client.set_write_timeout(5);
-    client.set_tcp_nodelay(true);
+    std::unique_ptr<net::Client> client;
+    std::string unusable;  // why there is no client, once the first request has looked
+    bool opened = false;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -65,7 +69,19 @@ void NetworkLeaderboardService::work() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        Reply reply = perform(&client, job);
+        if (!opened) {
+            opened = true;
+            const net::Module& module = modulePath_.empty() ? net::Module::game() : net::Module::at(modulePath_);
+            client = module.client(url_, 2, 5);
+            if (!module.ok()) {
+                unusable = "the network module cannot be loaded";
+                std::lock_guard failure(mutex_);
+                moduleFailure_ = module.error();
+            } else if (!client) {
+                unusable = "the address cannot be used";
+            }
+        }
+        Reply reply = perform(client.get(), unusable, job);
         lock.lock();
         replies_.emplace_back(std::move(job.onReply), std::move(reply));
         busy_ = false;
@@ -73,18 +89,16 @@ void NetworkLeaderboardService::work() {
     }
 }
 
-NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(void* c, const Job& job) const {
-    auto& client = *static_cast<httplib::Client*>(c);
-    httplib::Headers headers;
-    if (!job.ticket.empty()) headers.emplace("Authorization", "Bearer " + job.ticket);
-    const std::string body = job.body.is_null() ? "" : job.body.dump();
-    httplib::Result r = job.method == "GET"  ? client.Get(job.path.c_str(), headers)
-                        : job.method == "PUT" ? client.Put(job.path.c_str(), headers, body, "application/json")
-                                              : client.Post(job.path.c_str(), headers, body, "application/json");
-    if (!r) return {"the service at " + url_ + " cannot be reached (" + httplib::to_string(r.error()) + ")", nullptr, "", ""};
-    json answer = json::parse(r->body, nullptr, false);
-    if (r->status / 100 == 2) return {"", answer.is_discarded() ? json::object() : answer, "", ""};
-    std::string why = "HTTP " + std::to_string(r->status), code, message;
+NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(net::Client* client, const std::string& unusable,
+                                                                    const Job& job) const {
+    if (!client) return {"the service at " + url_ + " cannot be reached (" + unusable + ")", nullptr, "", ""};
+    net::Request request{job.method, job.path, {}, job.body.is_null() ? "" : job.body.dump(), "application/json"};
+    if (!job.ticket.empty()) request.headers.emplace_back("Authorization", "Bearer " + job.ticket);
+    const net::Response r = client->send(request);
+    if (!r.error.empty()) return {"the service at " + url_ + " cannot be reached (" + r.error + ")", nullptr, "", ""};
+    json answer = json::parse(r.body, nullptr, false);
+    if (r.status / 100 == 2) return {"", answer.is_discarded() ? json::object() : answer, "", ""};
+    std::string why = "HTTP " + std::to_string(r.status), code, message;
     if (answer.is_object() && answer.contains("message") && answer["message"].is_string()) {
         message = answer["message"].get<std::string>();
         why += ": " + message;
@@ -95,10 +109,13 @@ NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(void* c, con
 
 void NetworkLeaderboardService::pump() {
     decltype(replies_) arrived;
+    std::string failure;
     {
         std::lock_guard lock(mutex_);
         arrived.swap(replies_);
+        failure.swap(moduleFailure_);
     }
+    if (!failure.empty()) log_.error("network: " + failure);
     // An answer that came in during this frame is handed over on the next one, never inside the call that
     // asked for it.
     for (auto& [onReply, reply] : arrived)

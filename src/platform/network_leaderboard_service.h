@@ -5,6 +5,10 @@
 // thread, which delivers them on a later frame from pump(). A server that cannot be reached answers an
 // error like any other, so the game plays on and the client logs one line for it.
 //
+// HTTP goes through the network module (net/net_module.h), opened by the worker at the first request, so
+// a game asks for cpp-httplib and OpenSSL only once it talks to the server. A module that cannot be loaded
+// makes every request fail like an unreachable server, and the client logs one line for it.
+//
 // The session token the server hands out is the ticket; it goes in the Authorization header and nowhere
 // else, and is never logged.
 #include <condition_variable>
@@ -18,16 +22,25 @@
 
 #include "platform/leaderboard_service.h"
 
+namespace engine {
+class Log;
+}
+namespace net {
+class Client;
+}
+
 namespace platform {
 
 class NetworkLeaderboardService : public LeaderboardService {
 public:
     /// `url`: "http://host:port" or "https://host:port". `directory` names the player's friends for a
-    /// friends page.
-    NetworkLeaderboardService(FrameQueue::Clock frameNow, SocialDirectory& directory, std::string url);
+    /// friends page. `modulePath` empty: the network module where the game keeps it.
+    NetworkLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow, SocialDirectory& directory, std::string url,
+                              std::string modulePath = "");
     ~NetworkLeaderboardService() override;
 
-    /// Delivers the answers that came back, each on a frame after the one it arrived in.
+    /// Delivers the answers that came back, each on a frame after the one it arrived in; logs a network
+    /// module that could not be loaded.
     void pump();
     /// Blocks until every request asked so far has come back (answered or failed); a scripted run calls it
     /// between frames so its frames count the same whatever the network's speed.
@@ -57,11 +70,14 @@ private:
     };
     void send(Job job);
     void work();
-    Reply perform(void* client, const Job& job) const;
+    /// `client` null: the module or the url cannot be used, for the reason `unusable`.
+    Reply perform(net::Client* client, const std::string& unusable, const Job& job) const;
 
+    engine::Log& log_;
     FrameQueue queue_;
     SocialDirectory& directory_;
     const std::string url_;
+    const std::string modulePath_;
     std::map<std::string, std::string> players_;  // ticket -> social user id (frame-loop thread only)
 
     std::mutex mutex_;
@@ -69,6 +85,7 @@ private:
     std::condition_variable idle_;
     std::deque<Job> jobs_;
     std::vector<std::pair<std::function<void(const Reply&)>, Reply>> replies_;
+    std::string moduleFailure_;  // why the module could not be loaded, until pump() logs it
     bool busy_ = false;
     bool stopping_ = false;
     std::thread worker_;

@@ -1,8 +1,5 @@
 #include "platform/social_network.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "net/net_module.h"
 
 namespace platform {
 
@@ -39,16 +37,15 @@ std::string hexOf(const unsigned char* bytes, size_t n) {
     return out;
 }
 
-/// "userId.expiry.mac": the mac is HMAC-SHA256 over "userId.expiry" under the shared key.
-std::string signedToken(const std::string& key, const std::string& userId) {
+/// "userId.expiry.mac": the mac is HMAC-SHA256 over "userId.expiry" under the shared key. Nothing when the
+/// module cannot make the mac.
+std::optional<std::string> signedToken(const net::Module& module, const std::string& key, const std::string& userId) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const long long expiry = std::chrono::duration_cast<std::chrono::seconds>(now).count() + 30LL * 24 * 3600;
     const std::string text = userId + "." + std::to_string(expiry);
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    HMAC(EVP_sha256(), key.data(), int(key.size()), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-         mac, &n);
-    return text + "." + hexOf(mac, n);
+    const auto mac = module.hmacSha256(key, text);
+    if (!mac) return std::nullopt;
+    return text + "." + hexOf(mac->data(), mac->size());
 }
 
 std::string newToken() {
@@ -295,9 +292,20 @@ void LocalSocialNetwork::logInWithReadPermissions(const std::vector<std::string>
         onAnswer_ = [this, deliver, id](Answer a) {
             if (a == Answer::Cancel) return deliver({"", true, ""});
             if (a == Answer::Fail) return deliver({"the social network could not be reached", false, ""});
+            std::string token;
+            if (settings_.tokenKey.empty()) {
+                token = newToken();
+            } else {
+                const net::Module& module = settings_.networkModule.empty() ? net::Module::game()
+                                                                             : net::Module::at(settings_.networkModule);
+                if (!module.ok()) log_.error("network: " + module.error());
+                const auto signedOne = signedToken(module, settings_.tokenKey, id);
+                if (!signedOne) return deliver({"the access token cannot be signed", false, ""});
+                token = *signedOne;
+            }
             load();
             profileEntry()["account"] = id;
-            profileEntry()["token"] = settings_.tokenKey.empty() ? newToken() : signedToken(settings_.tokenKey, id);
+            profileEntry()["token"] = token;
             save();
             log_.info("social network: logged in");
             deliver({"", false, id});

@@ -116,6 +116,10 @@ public:
         /// after 30 days, so a score server holding the same key can check whose they are without asking
         /// us. Empty: tokens are random and only this stand-in's directory knows them.
         std::string tokenKey;
+        /// The network module that makes the macs (net/net_module.h); empty: where the game keeps it. Opened
+        /// at the first signed token. Without it a login with a key fails rather than hand out a token the
+        /// score server would refuse.
+        std::string networkModule;
     };
 
     /// `dataFile` empty: the network lives in memory only. `profile` names this store's player profile.

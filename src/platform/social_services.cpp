@@ -42,7 +42,7 @@ SocialServices& of(engine::World& w) {
             s.service->settings().requireVerified = online.requireVerified;
             service = s.service.get();
         } else {
-            s.remote = std::make_unique<NetworkLeaderboardService>(clock, *s.network, online.leaderboardUrl);
+            s.remote = std::make_unique<NetworkLeaderboardService>(w.log(), clock, *s.network, online.leaderboardUrl);
             service = s.remote.get();
         }
         s.client = std::make_unique<LeaderboardClient>(w, *s.network, *service);

@@ -1,5 +1,6 @@
 // The score server's network client against a small HTTP server of the test's own: answers come on a later
 // frame, on the thread that pumps; an unreachable server is an error like any other; what goes over the wire.
+// The client opens the network module where the game keeps it (built beside the test executable).
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/hmac.h>
@@ -57,7 +58,7 @@ protected:
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
-        client = std::make_unique<NetworkLeaderboardService>(clock, friends, "http://127.0.0.1:" + std::to_string(port));
+        client = std::make_unique<NetworkLeaderboardService>(log, clock, friends, "http://127.0.0.1:" + std::to_string(port));
     }
     void TearDown() override {
         client.reset();
@@ -89,6 +90,7 @@ protected:
         return ticket;
     }
 
+    engine::Log log;
     httplib::Server server;
     int port = 0;
     std::thread thread;
@@ -176,6 +178,54 @@ TEST_F(NetworkLeaderboardTest, APostCarriesItsRecordAndARefusedUnverifiedScoreCo
     });
     for (int i = 0; i < 2; ++i) frameAfterAnswers();
     EXPECT_EQ(marks, (std::vector<bool>{true, false}));
+}
+
+// Without its network module the client answers every call like an unreachable server and logs why once;
+// nothing is sent and nothing crashes.
+TEST(NetworkLeaderboardWithoutModule, EveryCallIsAnErrorAndTheLogSaysWhichModuleOnce) {
+    engine::Log log;
+    Friends friends;
+    uint64_t frame = 0;
+    const std::string module = "/nonexistent/dicefuse-net.so";
+    NetworkLeaderboardService client(log, [&] { return frame; }, friends, "http://127.0.0.1:1", module);
+    std::vector<std::string> errors;
+    client.loginWithSocialToken("T", "a.1.mac", [&](const std::string& e, const std::string& ticket) {
+        errors.push_back(e);
+        EXPECT_EQ(ticket, "");
+    });
+    client.updateStatistic("s", "Default", 5, "", [&](const std::string& e) { errors.push_back(e); });
+    client.leaderboard("s", "Default", false, 0, 10, [&](const std::string& e, const std::vector<LeaderboardRow>& rows) {
+        errors.push_back(e);
+        EXPECT_TRUE(rows.empty());
+    });
+    for (int i = 0; i < 2; ++i) client.waitIdle(), ++frame, client.pump();
+    const std::string why = "the service at http://127.0.0.1:1 cannot be reached (the network module cannot be loaded)";
+    EXPECT_EQ(errors, (std::vector<std::string>{why, why, why}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("error: network: cannot load " + module + ": ", 0), 0u) << log.lines()[0];
+}
+
+TEST(SocialTokens, WithAKeyAndNoModuleTheLoginFailsInsteadOfHandingOutAnUnsignedToken) {
+    engine::Log log;
+    uint64_t frame = 0;
+    platform::LocalSocialNetwork n(log, [&] { return frame; }, "", "profile");
+    n.settings().tokenKey = "shared";
+    n.settings().networkModule = "/nonexistent/dicefuse-net.so";
+    n.init(nullptr, nullptr);
+    n.putAccount("alice", "Alice");
+    n.setProfileAccount("alice");
+    std::optional<platform::LoginResult> result;
+    n.logInWithReadPermissions({"public_profile"}, [&](const platform::LoginResult& r) { result = r; });
+    for (int i = 0; i < 3; ++i) ++frame, n.pump();
+    ASSERT_TRUE(n.answer(platform::LocalSocialNetwork::Answer::Accept));
+    ++frame, n.pump();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->error, "the access token cannot be signed");
+    EXPECT_FALSE(result->cancelled);
+    EXPECT_EQ(result->userId, "");
+    EXPECT_FALSE(n.isLoggedIn());
+    EXPECT_EQ(n.accessToken(), "");
+    EXPECT_TRUE(log.contains("error: network: cannot load /nonexistent/dicefuse-net.so: "));
 }
 
 TEST(SocialTokens, WithAKeyTheStandInSignsItsAccessTokens) {
