@@ -43,7 +43,7 @@ uint64_t checksum(const void* data, size_t bytes) {
 
 }  // namespace
 
-bool read(const std::string& path, const Label& label, std::vector<uint8_t>& payload) {
+bool read(const std::string& path, const Label& label, const std::function<void*(size_t bytes)>& place) {
     std::ifstream f(path, std::ios::binary);
     Header h{};
     if (!f.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
@@ -53,9 +53,19 @@ bool read(const std::string& path, const Label& label, std::vector<uint8_t>& pay
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size != sizeof h + h.bytes) return false;
-    std::vector<uint8_t> data(size_t(h.bytes));
-    if (!f.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()))) return false;
-    if (checksum(data.data(), data.size()) != h.checksum) return false;
+    void* data = place(size_t(h.bytes));
+    if (!data) return false;
+    if (!f.read(static_cast<char*>(data), std::streamsize(h.bytes))) return false;
+    return checksum(data, size_t(h.bytes)) == h.checksum;
+}
+
+bool read(const std::string& path, const Label& label, std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> data;
+    if (!read(path, label, [&](size_t bytes) {
+            data.resize(bytes);
+            return static_cast<void*>(data.data());
+        }))
+        return false;
     payload = std::move(data);
     return true;
 }

@@ -7,6 +7,7 @@
 // damaged or foreign file is ignored and made again. A folder that cannot be written only costs the making.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct Label {
 
 /// The payload of the file at `path` when it is whole, unchanged and holds what `label` says; else false.
 bool read(const std::string& path, const Label& label, std::vector<uint8_t>& payload);
+/// The same, read straight into the caller's storage, so that a large payload is never held twice:
+/// `place(bytes)` returns where a payload of that many bytes goes, or null to refuse that size. After a
+/// false return the storage holds nothing usable.
+bool read(const std::string& path, const Label& label, const std::function<void*(size_t bytes)>& place);
 /// Writes the file (making its folder), replacing any earlier one at once. Failures are silent.
 void write(const std::string& path, const Label& label, const void* data, size_t bytes);
 

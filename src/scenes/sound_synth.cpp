@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "scenes/cache_file.h"
 
@@ -304,13 +303,16 @@ Clip SynthesizedClips::clip(const std::string& id, int sampleRate) const {
     const std::string path = cachePath(id, rate);
     if (path.empty()) return synthesize(id, rate);
     const bool loops = std::find_if(std::begin(kClips), std::end(kClips), [&](const Entry& e) { return id == e.id; })->loops;
-    std::vector<uint8_t> bytes;
     Clip c;
-    if (cache::read(path, clipLabel(rate, loops), bytes) && bytes.size() % sizeof(int16_t) == 0) {
+    // Straight into the clip's samples: the music loop is a megabyte, and a copy would double it for a while.
+    const bool cached = cache::read(path, clipLabel(rate, loops), [&](size_t bytes) -> void* {
+        if (bytes % sizeof(int16_t) != 0) return nullptr;
+        c.samples.resize(bytes / sizeof(int16_t));
+        return c.samples.data();
+    });
+    if (cached) {
         c.sampleRate = rate;
         c.loop = loops;
-        c.samples.resize(bytes.size() / sizeof(int16_t));
-        std::memcpy(c.samples.data(), bytes.data(), bytes.size());
         return c;
     }
     c = synthesize(id, rate);
