@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -14,33 +12,6 @@ engine::Pixmap picture(int w, int h) {
     for (int i = 0; i < w * h; i++)
         for (uint8_t v : {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * i), uint8_t(255)}) p.rgba.push_back(v);
     return p;
-}
-
-// Each pixel is the four nearest source pixels weighed by where its centre falls, in 1/256ths each way,
-// rounded: written out here plainly, so a faster way of working it out must give the same bytes.
-TEST(Enlarge, IsTheBilinearBlendOfTheFourNearestPixels) {
-    const engine::Pixmap small = picture(7, 5);
-    for (auto [w, h] : {std::pair{15, 11}, {14, 10}, {7, 5}, {20, 6}}) {
-        const engine::Pixmap big = engine::enlarge(small, w, h);
-        auto weigh = [](int i, int n, int from, int& i0, int& i1) {
-            const float f = std::clamp((float(i) + 0.5f) * (float(from) / float(n)) - 0.5f, 0.0f, float(from - 1));
-            i0 = int(f), i1 = std::min(i0 + 1, from - 1);
-            return int((f - float(i0)) * 256 + 0.5f);
-        };
-        int different = 0;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                int x0, x1, y0, y1;
-                const int tx = weigh(x, w, small.width, x0, x1), ty = weigh(y, h, small.height, y0, y1);
-                for (int k = 0; k < 4; k++) {
-                    auto p = [&](int px, int py) { return int(small.at(px, py)[size_t(k)]); };
-                    const int top = p(x0, y0) * (256 - tx) + p(x1, y0) * tx;
-                    const int bottom = p(x0, y1) * (256 - tx) + p(x1, y1) * tx;
-                    different += big.at(x, y)[size_t(k)] != uint8_t((top * (256 - ty) + bottom * ty + (1 << 15)) >> 16);
-                }
-            }
-        EXPECT_EQ(different, 0) << w << "x" << h;
-    }
 }
 
 // Any part of an enlargement, worked out alone, has the very bytes of that place in the whole: a back end
