@@ -3,10 +3,8 @@
 // them asks the build's art for each id at the pixel size it is shown at, so pictures stay crisp at any
 // window size. main hands the art over, so the back end needs no scene content.
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace engine {
@@ -23,14 +21,6 @@ struct Pixmap {
     }
 };
 
-/// Bilinear enlargement of an opaque picture to width × height pixels.
-Pixmap enlarge(const Pixmap& src, int width, int height);
-/// The columns x0 … x0 + cols - 1 of the rows y0 … y0 + rows - 1 of that enlargement, written to `out` with
-/// rows `pitch` bytes apart: the very pixels of those places in the whole. Each byte of a pixel is enlarged
-/// on its own, so a picture in another order of channels comes out in that order.
-void enlargePart(const Pixmap& src, int width, int height, int x0, int y0, int cols, int rows, uint8_t* out,
-                 size_t pitch);
-
 class SpriteArt {
 public:
     virtual ~SpriteArt() = default;
@@ -39,12 +29,6 @@ public:
     /// True for a picture that covers the whole screen (a background): the back end lets its texture be
     /// larger than any other, since it is always shown big.
     virtual bool fillsScreen(const std::string& /*id*/) const { return false; }
-    /// The size `id` is drawn at when asked for at width × height: smaller for a picture that draw() makes
-    /// at that size and enlarges (enlarge()) to the size asked, so a back end may keep the small one and
-    /// enlarge only what it paints; the size asked for any other.
-    virtual std::pair<int, int> drawnSize(const std::string& /*id*/, int width, int height) const {
-        return {width, height};
-    }
 };
 
 }  // namespace engine

@@ -543,21 +543,13 @@ const std::vector<std::string>& spriteIds() {
 bool isKnown(const std::string& id) { return painters().count(id) > 0; }
 
 
-std::pair<int, int> drawnSize(const std::string& id, int width, int height) {
+Pixmap draw(const std::string& id, int width, int height) {
     width = std::clamp(width, 1, 4096);
     height = std::clamp(height, 1, 4096);
     // A background is soft light and gradients, shown full screen: drawn at half size and enlarged it
     // looks the same and is ready four times sooner (it is on the first frame).
     if (id.rfind("theme.bg.", 0) == 0 && isKnown(id) && width * height > 160 * 1024)
-        return {(width + 1) / 2, (height + 1) / 2};
-    return {width, height};
-}
-
-Pixmap draw(const std::string& id, int width, int height) {
-    width = std::clamp(width, 1, 4096);
-    height = std::clamp(height, 1, 4096);
-    if (const auto [w, h] = drawnSize(id, width, height); w != width || h != height)
-        return engine::enlarge(draw(id, w, h), width, height);
+        return enlarge(draw(id, (width + 1) / 2, (height + 1) / 2), width, height);
     // Players' pictures are named by their account, so they have no entry of their own in the table.
     if (isAvatar(id)) return drawAvatar(id, width, height);
     Canvas cv(width, height);

@@ -10,7 +10,6 @@
 // application's icon "app.icon".
 // Unknown ids draw as a plain rounded panel, so a typo in scene data shows as a grey box, not a hole.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -26,17 +25,12 @@ bool isKnown(const std::string& id);
 
 /// Rasterises `id` at width × height pixels (each at least 1; at most 4096).
 Pixmap draw(const std::string& id, int width, int height);
-/// The size draw() rasterises `id` at before it enlarges it to width × height (the size asked, for most).
-std::pair<int, int> drawnSize(const std::string& id, int width, int height);
 
 /// The art as the back end asks for it.
 class ProceduralArt : public engine::SpriteArt {
 public:
     Pixmap draw(const std::string& id, int width, int height) const override { return art::draw(id, width, height); }
     bool fillsScreen(const std::string& id) const override { return id.rfind("theme.bg.", 0) == 0; }
-    std::pair<int, int> drawnSize(const std::string& id, int width, int height) const override {
-        return art::drawnSize(id, width, height);
-    }
 };
 
 /// Face colour of a die value (1 … 7), and the pip colour chosen for contrast against it.

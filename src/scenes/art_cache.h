@@ -25,9 +25,6 @@ public:
 
     engine::Pixmap draw(const std::string& id, int width, int height) const override;
     bool fillsScreen(const std::string& id) const override { return art_.fillsScreen(id); }
-    std::pair<int, int> drawnSize(const std::string& id, int width, int height) const override {
-        return art_.drawnSize(id, width, height);
-    }
 
     /// The file a picture is kept in, or "" when it is not kept.
     std::string keptPath(const std::string& id, int width, int height) const;

@@ -41,4 +41,42 @@ void Canvas::bleed(engine::Pixmap& p) {
         }
 }
 
+engine::Pixmap enlarge(const engine::Pixmap& src, int width, int height) {
+    engine::Pixmap out;
+    out.width = width, out.height = height;
+    out.rgba.resize(size_t(width) * size_t(height) * 4);
+    struct Tap {
+        size_t a, b;  // byte offsets of the two source columns
+        int t;        // weight of b, 0 … 256
+    };
+    auto taps = [](int n, int from) {
+        std::vector<Tap> v(static_cast<size_t>(n));
+        const float k = float(from) / float(n);
+        for (int i = 0; i < n; i++) {
+            const float f = std::clamp((float(i) + 0.5f) * k - 0.5f, 0.0f, float(from - 1));
+            const int i0 = int(f), i1 = std::min(i0 + 1, from - 1);
+            v[size_t(i)] = {size_t(i0), size_t(i1), int((f - float(i0)) * 256 + 0.5f)};
+        }
+        return v;
+    };
+    const std::vector<Tap> xs = taps(width, src.width), ys = taps(height, src.height);
+    const size_t stride = size_t(src.width) * 4;
+    for (int y = 0; y < height; y++) {
+        const Tap& ty = ys[size_t(y)];
+        const uint8_t* r0 = src.rgba.data() + ty.a * stride;
+        const uint8_t* r1 = src.rgba.data() + ty.b * stride;
+        uint8_t* o = out.rgba.data() + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; x++) {
+            const Tap& tx = xs[size_t(x)];
+            const uint8_t *p00 = r0 + tx.a * 4, *p01 = r0 + tx.b * 4, *p10 = r1 + tx.a * 4, *p11 = r1 + tx.b * 4;
+            for (int k = 0; k < 4; k++) {
+                const int top = p00[k] * (256 - tx.t) + p01[k] * tx.t;
+                const int bottom = p10[k] * (256 - tx.t) + p11[k] * tx.t;
+                o[x * 4 + k] = uint8_t((top * (256 - ty.t) + bottom * ty.t + (1 << 15)) >> 16);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace scenes::art::raster

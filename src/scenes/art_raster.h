@@ -195,4 +195,7 @@ inline auto vgrad(float y0, float y1, Color top, Color bottom) {
     return [=](P p) { return mix(top, bottom, (p.y - y0) / std::max(y1 - y0, 1e-3f)); };
 }
 
+/// Bilinear enlargement of an opaque picture.
+engine::Pixmap enlarge(const engine::Pixmap& src, int width, int height);
+
 }  // namespace scenes::art::raster

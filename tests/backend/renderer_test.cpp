@@ -267,69 +267,6 @@ TEST_F(RendererTest, ABackgroundKeepsOnlyThePartOnScreenAndShowsTheSamePixels) {
     }
 }
 
-// A background the art draws small and enlarges is kept small where that costs less than its part on
-// screen, and the screen shows the very pixels of the whole picture: painted whole, and painted only
-// around a die that moves over it.
-TEST_F(RendererTest, ABackgroundKeptSmallShowsThePixelsOfTheWholePicture) {
-    constexpr int kSide = 400;
-    constexpr int kW = 420, kH = 440;  // drawn at half size by the art
-    ASSERT_EQ(art.drawnSize("theme.bg.3", kW, kH), (std::pair{kW / 2, kH / 2}));
-    struct Case {
-        const char* what;
-        float cx;
-        size_t keptBytes;
-    };
-    const Case cases[] = {
-        {"most of it on screen: kept small", 200, size_t(kW / 2) * (kH / 2) * 4 + size_t(kW) * 16 * 4},
-        {"a strip of it on screen: kept in part", -150, size_t(60) * kSide * 4},
-    };
-    const engine::Pixmap whole = art.draw("theme.bg.3", kW, kH);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SDL_Surface* shown = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Renderer* sdlShown = SDL_CreateSoftwareRenderer(shown);
-        sdlwin::Renderer r(sdlShown, font, art);
-        DrawItem bg = item(DrawItem::Kind::Sprite, c.cx, 200, kW, kH);
-        bg.sprite = "theme.bg.3";
-        DrawItem die = item(DrawItem::Kind::Sprite, 30, 60, 40, 40);
-        die.sprite = "die.4";
-        const int left = int(c.cx) - kW / 2, top = 200 - kH / 2;
-        auto differentFromWhole = [&](int x0, int y0, int x1, int y1) {
-            int n = 0;
-            for (int y = std::max(y0, 0); y < std::min(y1, kSide); y++)
-                for (int x = std::max(x0, std::max(left, 0)); x < std::min(x1, std::min(left + kW, kSide)); x++) {
-                    const uint8_t* p = static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch + x * 4;
-                    const auto w = whole.at(x - left, y - top);
-                    n += p[0] != w[0] || p[1] != w[1] || p[2] != w[2];
-                }
-            return n;
-        };
-        r.draw({bg}, grey);
-        EXPECT_EQ(r.cachedBytes(), c.keptBytes);
-        EXPECT_EQ(differentFromWhole(0, 0, kSide, kSide), 0);
-        r.draw({bg, die}, grey, true);
-        for (int frame = 0; frame < 6; frame++) {
-            const SDL_Rect was{int(die.cx) - 20, int(die.cy) - 20, 40, 40};
-            die.cx += 9, die.cy += 7;
-            ASSERT_TRUE(r.draw({bg, die}, grey, true));
-            // Where the die was and is not now: the background, as in the whole picture.
-            const SDL_Rect now{int(die.cx) - 22, int(die.cy) - 22, 44, 44};
-            int different = 0, looked = 0;
-            for (int y = was.y; y < was.y + was.h; y++)
-                for (int x = was.x; x < was.x + was.w; x++) {
-                    const SDL_Point p{x, y};
-                    if (SDL_PointInRect(&p, &now) || x < std::max(left, 0) || x >= std::min(left + kW, kSide)) continue;
-                    different += differentFromWhole(x, y, x + 1, y + 1);
-                    looked++;
-                }
-            EXPECT_GT(looked, 0) << "frame " << frame;
-            EXPECT_EQ(different, 0) << "frame " << frame;
-        }
-        SDL_DestroyRenderer(sdlShown);
-        SDL_FreeSurface(shown);
-    }
-}
-
 // Painting only what changed must leave exactly the picture a full repaint makes, frame after frame.
 TEST_F(RendererTest, WhatLiesUnderAPictureShowsWhereverThePictureLetsItThrough) {
     // Red below an opaque backdrop: only a backdrop drawn whole, untinted by alpha and square to the screen

@@ -198,28 +198,6 @@ TEST(Art, BackgroundsCoverTheScreenAndDiffer) {
     EXPECT_EQ(seen.size(), size_t(scenes::art::kThemeCount));
 }
 
-// A back end that keeps a picture at the size the art draws it and enlarges it itself shows what draw()
-// gives: the size it reports is the one draw() enlarges from.
-TEST(Art, APictureDrawnSmallIsTheEnlargementOfItsDrawnSize) {
-    struct Case {
-        const char* id;
-        int w, h, drawnW, drawnH;
-    };
-    const Case cases[] = {
-        {"theme.bg.2", 420, 441, 210, 221},  // a big background: half size, rounded up
-        {"theme.bg.2", 300, 400, 300, 400},  // a small one is drawn as it is
-        {"board.frame", 504, 504, 504, 504},
-    };
-    const scenes::art::ProceduralArt art;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
-        EXPECT_EQ(art.drawnSize(c.id, c.w, c.h), (std::pair{c.drawnW, c.drawnH}));
-        if (c.drawnW == c.w) continue;
-        const Pixmap whole = art.draw(c.id, c.w, c.h);
-        EXPECT_EQ(whole.rgba, engine::enlarge(art.draw(c.id, c.drawnW, c.drawnH), c.w, c.h).rgba);
-    }
-}
-
 TEST(Art, HighlightStandsOutFromACell) {
     auto brightness = [](const Pixmap& p) {
         double sum = 0;

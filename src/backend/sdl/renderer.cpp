@@ -14,8 +14,6 @@ constexpr uint64_t kKeepFrames = 120;
 constexpr int kMaxTexture = 1024;
 constexpr double kMaxArea = 512.0 * 512.0;
 constexpr int kSettleFrames = 4;
-// Rows of a background enlarged at a time where it is painted: its band texture is this many rows high.
-constexpr int kBandRows = 16;
 // Blue, green, red and an unused byte, in memory order.
 constexpr Uint32 kOpaqueBgrx = SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
 
@@ -56,8 +54,7 @@ Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th)
     double bestScore = 0;
     for (auto it = sprites_.lower_bound(SpriteKey{id, 0, 0, 0, 0, 0, 0});
          it != sprites_.end() && std::get<0>(it->first) == id; ++it) {
-        // A texture holding part of its picture (or none: a background enlarged as it is painted) shows only
-        // the place it was made for.
+        // A texture holding part of its picture shows only the place it was made for.
         if (it->second.part.w != it->second.w || it->second.part.h != it->second.h) continue;
         const double rw = double(it->second.w) / tw, rh = double(it->second.h) / th;
         if (rw < 0.6 || rw > 1.7 || rh < 0.6 || rh > 1.7 || std::fabs(rw / rh - 1) > 0.1) continue;
@@ -67,51 +64,21 @@ Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th)
     return best;
 }
 
-bool Renderer::copiedAsIs(const DrawItem& it, int tw, int th) const {
-    if (!software_ || !art_.fillsScreen(it.sprite) || it.angle != 0 || it.flipX || it.flipY) return false;
-    const SDL_FRect d = spriteRect(it);
-    return int(d.w) == tw && int(d.h) == th;  // else stretched: every pixel of the picture may count
-}
-
 SDL_Rect Renderer::shownPart(const DrawItem& it, int tw, int th, const SDL_Rect& screen) const {
     const SDL_Rect whole{0, 0, tw, th};
-    if (!copiedAsIs(it, tw, th)) return whole;
+    if (!software_ || !art_.fillsScreen(it.sprite) || it.angle != 0 || it.flipX || it.flipY) return whole;
     const SDL_FRect d = spriteRect(it);
+    if (int(d.w) != tw || int(d.h) != th) return whole;  // stretched: every pixel of the picture may count
     const SDL_Rect placed{int(d.x), int(d.y), tw, th};
     SDL_Rect seen{};
     if (!SDL_IntersectRect(&placed, &screen, &seen)) return whole;
     return {seen.x - placed.x, seen.y - placed.y, seen.w, seen.h};
 }
 
-bool Renderer::keptSmall(const DrawItem& it, int tw, int th, const SDL_Rect& part) const {
-    if (!copiedAsIs(it, tw, th)) return false;
-    const auto [sw, sh] = art_.drawnSize(it.sprite, tw, th);
-    if (sw >= tw && sh >= th) return false;
-    return (size_t(sw) * size_t(sh) + size_t(tw) * kBandRows) < size_t(part.w) * size_t(part.h);
-}
-
-Renderer::Cached Renderer::makeSmall(const std::string& id, int tw, int th) {
-    const auto [sw, sh] = art_.drawnSize(id, tw, th);
-    Cached c{nullptr, tw, th, frame_, 0};
-    c.small = art_.draw(id, sw, sh);
-    rasterised_++;
-    c.opaque = true;
-    for (size_t i = 0; i < c.small.rgba.size(); i += 4) {
-        std::swap(c.small.rgba[i], c.small.rgba[i + 2]);  // red first to blue first, as the band's bytes go
-        c.opaque = c.opaque && c.small.rgba[i + 3] == 255;
-    }
-    c.texture = SDL_CreateTexture(r_, c.opaque ? kOpaqueBgrx : Uint32(SDL_PIXELFORMAT_BGRA32),
-                                  SDL_TEXTUREACCESS_STREAMING, tw, kBandRows);
-    c.bytes = c.small.rgba.size() + size_t(tw) * kBandRows * 4;
-    return c;
-}
-
 Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen) {
     const std::string& id = item.sprite;
     const auto [tw, th] = textureSize(id, item.w, item.h);
-    SDL_Rect part = shownPart(item, tw, th, screen);
-    const bool small = keptSmall(item, tw, th, part);
-    if (small) part = {0, 0, 0, 0};  // it holds no part: any of it is enlarged, wherever it lies
+    const SDL_Rect part = shownPart(item, tw, th, screen);
     auto key = SpriteKey{id, tw, th, part.x, part.y, part.w, part.h};
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
@@ -124,15 +91,6 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
                 return near;
             }
         wanted_.erase(key);
-        if (small) {
-            Cached c = makeSmall(id, tw, th);
-            if (!c.texture) return nullptr;
-            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
-            bytes_ += c.bytes;
-            it = sprites_.emplace(key, std::move(c)).first;
-            it->second.used = frame_;
-            return &it->second;
-        }
         const engine::Pixmap px = art_.draw(id, tw, th);
         rasterised_++;
         const size_t rowBytes = size_t(px.width) * 4;
@@ -220,10 +178,6 @@ void Renderer::drawSprite(const DrawItem& it, Cached* c) {
     SDL_SetTextureColorMod(c->texture, byte(it.color.r), byte(it.color.g), byte(it.color.b));
     SDL_SetTextureAlphaMod(c->texture, byte(it.color.a));
     SDL_SetTextureBlendMode(c->texture, c->opaque && it.color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (!c->small.rgba.empty()) {
-        drawEnlarged(it, *c);
-        return;
-    }
     SDL_FRect dst = spriteRect(it);
     if (it.angle == 0 && !it.flipX && !it.flipY) {
         if (c->part.w != c->w || c->part.h != c->h)
@@ -309,31 +263,6 @@ SDL_Rect clipOf(const DrawItem& it) {
 }
 
 }  // namespace
-
-void Renderer::drawEnlarged(const DrawItem& it, const Cached& c) {
-    // Only what the clip lets through is enlarged: on a partial paint that is the few rows around what moved.
-    const SDL_FRect d = spriteRect(it);
-    const SDL_Rect placed{int(d.x), int(d.y), c.w, c.h};
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(r_, &ow, &oh);
-    SDL_Rect clip{};
-    SDL_RenderGetClipRect(r_, &clip);
-    if (SDL_RectEmpty(&clip)) clip = {0, 0, ow, oh};
-    const SDL_Rect area = intersect(intersect(placed, clip), {0, 0, ow, oh});
-    for (int y = area.y; y < area.y + area.h; y += kBandRows) {
-        const SDL_Rect band{0, 0, area.w, std::min(kBandRows, area.y + area.h - y)};
-        void* pixels = nullptr;
-        int pitch = 0;
-        // Locking the band first carries out what SDL has queued from it, so each band is painted before
-        // the next is enlarged into the same texture.
-        if (SDL_LockTexture(c.texture, &band, &pixels, &pitch) != 0) return;
-        engine::enlargePart(c.small, c.w, c.h, area.x - placed.x, y - placed.y, band.w, band.h,
-                            static_cast<uint8_t*>(pixels), size_t(pitch));
-        SDL_UnlockTexture(c.texture);
-        const SDL_FRect to{float(area.x), float(y), float(band.w), float(band.h)};
-        SDL_RenderCopyF(r_, c.texture, &band, &to);
-    }
-}
 
 std::vector<SDL_Rect> Renderer::changedRegions(const std::vector<Shown>& now) const {
     // What is on screen now and was not last time, and what was and is not: both need painting.

@@ -9,9 +9,7 @@
 // only once its size has held still for a few frames. Textures other than backgrounds are capped in
 // area: big soft pictures (dialog shades) are stretched up by the filtering, which the eye does not see.
 // A background is made larger than the screen (it fills any shape of window); on a software renderer,
-// whose textures live in our own memory, its texture holds only the part on screen, or, smaller still, the
-// picture is kept at the size the art draws it before enlarging, and the renderer enlarges only what it
-// paints, a band of rows at a time (the same pixels: the enlargement of a pixel depends on nothing else).
+// whose textures live in our own memory, its texture holds only the part on screen.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -59,13 +57,9 @@ private:
         uint64_t used = 0;
         size_t bytes = 0;
         bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
-        SDL_Rect part{};      ///< the part of the w × h picture the texture holds (all of it but for a background;
-                              ///< none when it is kept small)
-        /// A background kept at the size the art draws it, in the surface's byte order; `texture` is then the
-        /// band it is enlarged into where it is painted.
-        engine::Pixmap small{};
+        SDL_Rect part{};      ///< the part of the w × h picture the texture holds (all of it but for a background)
     };
-    /// id, picture width and height, and the part of it kept (x, y, width, height; 0 × 0 when kept small)
+    /// id, picture width and height, and the part of it kept (x, y, width, height)
     using SpriteKey = std::tuple<std::string, int, int, int, int, int, int>;
     // text, pixel size, box width and height, alignment and whether it is fitted to the width
     using TextKey = std::tuple<std::string, int, int, int, int>;
@@ -81,11 +75,6 @@ private:
     /// The part of a tw × th picture that `it` shows on `screen`: the whole picture but for an unturned
     /// background copied pixel for pixel by a software renderer.
     SDL_Rect shownPart(const DrawItem& it, int tw, int th, const SDL_Rect& screen) const;
-    /// An unturned background a software renderer copies pixel for pixel: it may be kept in part, or small.
-    bool copiedAsIs(const DrawItem& it, int tw, int th) const;
-    /// A picture the art draws small and enlarges, when keeping it small costs less than `part` of it.
-    bool keptSmall(const DrawItem& it, int tw, int th, const SDL_Rect& part) const;
-    Cached makeSmall(const std::string& id, int tw, int th);
     Cached* nearestSprite(const std::string& id, int tw, int th);
     Cached* text(const DrawItem& it);
     SDL_FRect textRect(const DrawItem& it, const Cached& c) const;
@@ -94,7 +83,6 @@ private:
     /// list when the background colour must go first.
     size_t firstSeen(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex, const SDL_Rect& region) const;
     void drawSprite(const DrawItem& it, Cached* c);
-    void drawEnlarged(const DrawItem& it, const Cached& c);
     void drawFill(const DrawItem& it);
     void drawText(const DrawItem& it, Cached* c);
     void paint(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex, const std::vector<Shown>& shown,
