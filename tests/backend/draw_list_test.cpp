@@ -204,6 +204,26 @@ TEST_F(DrawListTest, ScrollViewContentIsClippedToTheView) {
     EXPECT_FALSE(items[1].clipped);
 }
 
+// What a scroll view clips is known only once the view is found: a row made before its list (moved into it
+// later) is clipped all the same, and so are the copies a button draws of itself (its face and its icon).
+TEST_F(DrawListTest, ContentMadeBeforeItsScrollViewIsClippedToo) {
+    auto& row = widget<engine::Button>("Row", 1);
+    row.sprite = "icon.play";
+    row.size = {1, 1};
+    auto& view = widget<engine::ScrollView>("List", 0);
+    view.size = {4, 2};
+    row.gameObject().setParent(&view.gameObject());
+    const auto items = sdlwin::buildDrawList(world);
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& it : items) {
+        EXPECT_TRUE(it.clipped) << it.sprite;
+        EXPECT_NEAR(it.clip.x, 270 - 192, 0.01f) << it.sprite;
+        EXPECT_NEAR(it.clip.w, 384, 0.01f) << it.sprite;
+    }
+    view.setEnabled(false);
+    for (const auto& it : sdlwin::buildDrawList(world)) EXPECT_FALSE(it.clipped) << it.sprite;
+}
+
 TEST_F(DrawListTest, ParticlesAreDrawnWhereTheyAreWithTheirFadingColour) {
     // Settings go in before the effect wakes, as a template sets them.
     Object& o = world.instantiate([](engine::World& w) -> Object& {

@@ -17,6 +17,7 @@ struct Entry {
     int band;   // 0 background widgets, 1 sprites and particles, 2 interface widgets
     int order;  // sorting order or layer
     DrawItem item;
+    const Object* object;  // whose item it is: what clips it is known once every scroll view is found
 };
 
 struct ScrollClip {
@@ -30,16 +31,26 @@ public:
     explicit Builder(engine::World& w) : w_(w), ppu_(pixelsPerUnit(w)) {}
 
     std::vector<DrawItem> build() {
-        collectScrollViews();
+        // One walk over the objects finds the items and the scroll views; clips are applied after it, as a
+        // scroll view may come after what it clips. (A walk of its own for the scroll views was half of the
+        // list's time: every component of every object, for a class the board has none of.)
         for (Object* o : w_.objects()) {
             if (o->destroying() || !o->activeInHierarchy()) continue;
+            bool scrollSeen = false;  // an object's first scroll view alone counts, as getComponent finds it
             for (auto& c : o->components()) {
-                if (c->destroying() || !c->enabled()) continue;
+                if (c->destroying()) continue;
+                if (auto* sv = c->as<engine::ScrollView>(); sv && !scrollSeen) {
+                    scrollSeen = true;
+                    if (sv->enabled()) scrollView(*o, *sv);
+                }
+                if (!c->enabled()) continue;
                 if (auto* s = c->as<engine::SpriteRenderer>()) sprite(*o, *s);
                 else if (auto* p = c->as<engine::ParticleEffect>()) particles(*o, *p);
                 else if (auto* wd = c->as<engine::Widget>()) widget(*o, *wd);
             }
         }
+        if (!clips_.empty())
+            for (Entry& e : entries_) applyClip(*e.object, e.item);
         // Sorted by key and position, then moved out once: an item is two strings and a dozen numbers, and
         // a stable sort of the entries themselves would move each several times through a buffer of its own.
         struct Key {
@@ -68,14 +79,13 @@ private:
         it.w = std::fabs(w), it.h = std::fabs(h);
         it.flipX = w < 0, it.flipY = h < 0;
         it.angle = -o.euler().z;  // the world turns anticlockwise, the screen's y points down
-        applyClip(o, it);
         return it;
     }
 
-    void add(int band, int order, DrawItem it) {
+    void add(const Object& o, int band, int order, DrawItem it) {
         if (it.w < 0.01f || it.h < 0.01f) return;
         if (it.color.a <= 0.002f && it.kind != DrawItem::Kind::Text) return;
-        entries_.push_back({band, order, std::move(it)});
+        entries_.push_back({band, order, std::move(it), &o});
     }
 
     void sprite(const Object& o, const engine::SpriteRenderer& s) {
@@ -83,7 +93,7 @@ private:
         DrawItem it = placed(o, s.size);
         it.sprite = s.sprite;
         it.color = s.color;
-        add(1, s.sortingOrder, std::move(it));
+        add(o, 1, s.sortingOrder, std::move(it));
     }
 
     void particles(const Object& o, const engine::ParticleEffect& p) {
@@ -100,8 +110,7 @@ private:
             it.sprite = p.sprite;
             it.color = engine::lerp(p.color, p.endColor, q.life > 0 ? q.age / q.life : 1);
             if (confetti) it.angle = std::fmod(float(i * 47) + q.age * 420.0f, 360.0f);
-            applyClip(o, it);
-            add(1, p.sortingOrder, std::move(it));
+            add(o, 1, p.sortingOrder, std::move(it));
             i++;
         }
     }
@@ -118,13 +127,13 @@ private:
             it.fitWidth = t->fitWidth;
             it.fontPx = t->fontSize * ppu_ * std::fabs(o.lossyScale().y);
             if (it.fontPx < 1 || it.color.a <= 0.002f) return;
-            entries_.push_back({band, wd.layer, std::move(it)});
+            entries_.push_back({band, wd.layer, std::move(it), &o});
         } else if (auto* im = wd.as<engine::Image>()) {
             DrawItem it = placed(o, wd.size);
             it.kind = im->sprite.empty() ? DrawItem::Kind::Fill : DrawItem::Kind::Sprite;
             it.sprite = im->sprite;
             it.color = im->color;
-            add(band, wd.layer, std::move(it));
+            add(o, band, wd.layer, std::move(it));
         } else if (auto* b = wd.as<engine::Button>()) {
             button(o, *b, band);
         } else if (auto* sl = wd.as<engine::Slider>()) {
@@ -146,13 +155,13 @@ private:
             // An icon button: the glyph sits on a round button face.
             DrawItem face = it;
             face.sprite = "button.round";
-            add(band, b.layer, std::move(face));
+            add(o, band, b.layer, std::move(face));
             it.w *= 0.7f, it.h *= 0.7f;
             it.cy -= it.h * 0.05f;
             it.color = {k, k, k, b.color.a};
         }
         it.sprite = sprite;
-        add(band, b.layer, std::move(it));
+        add(o, band, b.layer, std::move(it));
     }
 
     void slider(const Object& o, const engine::Slider& s, int band) {
@@ -167,9 +176,9 @@ private:
         knob.sprite = "slider.knob";
         knob.w = knob.h = track.h * 1.2f;
         knob.cx = track.cx - track.w * 0.5f + track.w * v;
-        add(band, s.layer, std::move(track));
-        add(band, s.layer, std::move(fill));
-        add(band, s.layer, std::move(knob));
+        add(o, band, s.layer, std::move(track));
+        add(o, band, s.layer, std::move(fill));
+        add(o, band, s.layer, std::move(knob));
     }
 
     void scrollbar(const Object& o, const engine::Scrollbar& s, int band) {
@@ -186,20 +195,15 @@ private:
             thumb.w = track.w * 0.25f;
             thumb.cx = track.cx - track.w * 0.5f + thumb.w * 0.5f + v * (track.w - thumb.w);
         }
-        add(band, s.layer, std::move(track));
-        add(band, s.layer, std::move(thumb));
+        add(o, band, s.layer, std::move(track));
+        add(o, band, s.layer, std::move(thumb));
     }
 
-    void collectScrollViews() {
-        for (Object* o : w_.objects()) {
-            if (o->destroying() || !o->activeInHierarchy()) continue;
-            auto* sv = o->getComponent<engine::ScrollView>();
-            if (!sv || !sv->enabled()) continue;
-            const engine::Vec2 c = w_.camera().worldToScreen(w_.screen(), o->position());
-            const engine::Vec3 s = o->lossyScale();
-            const float w = std::fabs(sv->size.x * s.x) * ppu_, h = std::fabs(sv->size.y * s.y) * ppu_;
-            clips_.push_back({o, sv->content.get(), {c.x - w * 0.5f, c.y - h * 0.5f, w, h}});
-        }
+    void scrollView(const Object& o, const engine::ScrollView& sv) {
+        const engine::Vec2 c = w_.camera().worldToScreen(w_.screen(), o.position());
+        const engine::Vec3 s = o.lossyScale();
+        const float w = std::fabs(sv.size.x * s.x) * ppu_, h = std::fabs(sv.size.y * s.y) * ppu_;
+        clips_.push_back({&o, sv.content.get(), {c.x - w * 0.5f, c.y - h * 0.5f, w, h}});
     }
 
     void applyClip(const Object& o, DrawItem& it) const {

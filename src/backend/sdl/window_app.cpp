@@ -17,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "backend/sdl/draw_list.h"
@@ -40,6 +41,23 @@ constexpr int kStillStepsBeforeRest = 30;
 constexpr int kRestWaitMs = 83;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+/// Sleeps until the next step is due. Not SDL_Delay: it counts whole milliseconds, so a wait cut down to
+/// them woke the loop up to a millisecond early, and the loop then spun (reading the display's socket at
+/// every turn) until the step was due.
+void sleepFor(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+/// Hands every waiting event to `take`, asking the window system once. SDL_PollEvent asks it at every
+/// call, and on X11 each time is a read on the display's socket: two reads for one mouse move, where one
+/// does.
+template <class Take>
+void takeEvents(Take&& take) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) take(e);
+}
 
 bool timingsWanted() {
     const char* v = std::getenv("DF_TIMINGS");
@@ -342,7 +360,7 @@ private:
             }
             // Every event gathered here waits in the world's queues and is handed over in the input phase of
             // the first step below, the same step the game's record gives it.
-            while (SDL_PollEvent(&e)) take(e);
+            takeEvents(take);
             if (in.quitAsked()) break;
             updateScreen();
             const Clock::time_point now = Clock::now();
@@ -376,8 +394,7 @@ private:
             }
             // Wait for the next step, less the time this loop took since the clock was read: with vsync the
             // present above has already waited for the display.
-            const double wait = clock.untilNext() - secondsSince(last);
-            if (wait >= 0.001) SDL_Delay(Uint32(wait * 1000));
+            sleepFor(clock.untilNext() - secondsSince(last));
         }
         w.notifyQuit();  // the game saves; a second call after the game's own quit does nothing
         return 0;
@@ -405,10 +422,10 @@ private:
                 clock.reset();
                 continue;
             }
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_WINDOWEVENT) partial = false;
-                in.handle(e);
-            }
+            takeEvents([&](const SDL_Event& ev) {
+                if (ev.type == SDL_WINDOWEVENT) partial = false;
+                in.handle(ev);
+            });
             if (in.quitAsked()) return false;
             fitScreen(watch.input(), &in);
             const Clock::time_point now = Clock::now();
@@ -418,8 +435,7 @@ private:
             audio_->poll();
             if (frames > 0 && drawWatch(watch, partial, &print)) present();
             if (frames > 0) partial = true;
-            const double wait = clock.untilNext() - secondsSince(last);
-            if (wait >= 0.001) SDL_Delay(Uint32(wait * 1000));
+            sleepFor(clock.untilNext() - secondsSince(last));
         }
         return true;
     }
@@ -445,13 +461,13 @@ private:
 
     /// One fixed frame for scripts. Input from the desktop is dropped: the script is the only player.
     void fixedStep(bool show) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
+        takeEvents([this](const SDL_Event& e) {
             if (e.type == SDL_QUIT) {
                 // Closing the window ends the script too: the game saves and the driver stops.
                 input_->handle(e);
                 world_->notifyQuit();
             }
+        });
         updateScreen();
         world_->step(engine::kFixedStep);
         audio_->poll();
