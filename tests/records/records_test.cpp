@@ -1,7 +1,6 @@
 // Game records: games the bot plays are written down and replay to the same score and board; a record that
 // was changed fails the check, and a file that is not a record is refused with the reason.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,19 +18,15 @@
 #include "game/game_record.h"
 #include "game/store_codec.h"
 #include "scenes/scenes.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    fs::path dir;
-    explicit Folder(const std::string& name)
-        : dir(fs::temp_directory_path() / ("dicefuse-records-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Folder() { fs::remove_all(dir); }
+/// The records folder of one test.
+struct Folder : TempFolder {
+    explicit Folder(const std::string& name) : TempFolder("records-" + name) {}
 };
 
 std::string readFile(const fs::path& p) {

@@ -2,7 +2,6 @@
 // the counts outlive the records the folder lets go, and a damaged summary is moved aside and counted again
 // from the records there. And how the screen writes the numbers for players.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -22,19 +21,15 @@
 #include "game/game_statistics.h"
 #include "scenes/scenes.h"
 #include "screens/statistics_screen.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    fs::path dir;
-    explicit Folder(const std::string& name)
-        : dir(fs::temp_directory_path() / ("dicefuse-statistics-" + name + "-" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Folder() { fs::remove_all(dir); }
+/// The records folder of one test, with the statistics summary in it.
+struct Folder : TempFolder {
+    explicit Folder(const std::string& name) : TempFolder("statistics-" + name) {}
     fs::path summary() const { return dir / kStatisticsFile; }
 };
 

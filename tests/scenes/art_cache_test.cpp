@@ -3,13 +3,13 @@
 #include "scenes/art_cache.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "scenes/art.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -23,24 +23,12 @@ public:
     mutable int draws = 0;
 };
 
-struct CacheDir {
-    std::filesystem::path path;
-    CacheDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dicefuse-art-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~CacheDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 }  // namespace
 
 TEST(KeptArt, ALargePictureIsDrawnOnceAndReadBackTheSame) {
-    CacheDir dir;
+    TempFolder cache("art");
     CountingArt art;
-    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const scenes::KeptArt kept(art, cache.dir.string(), "build1");
     const engine::Pixmap drawn = scenes::art::draw("theme.circle.0", 300, 300);
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
@@ -51,7 +39,7 @@ TEST(KeptArt, ALargePictureIsDrawnOnceAndReadBackTheSame) {
     }
     EXPECT_EQ(art.draws, 1);
     // A second start of the same build (a new KeptArt on the same folder) draws nothing.
-    const scenes::KeptArt again(art, dir.path.string(), "build1");
+    const scenes::KeptArt again(art, cache.dir.string(), "build1");
     EXPECT_EQ(again.draw("theme.circle.0", 300, 300).rgba, drawn.rgba);
     EXPECT_EQ(art.draws, 1);
     // Another size is another picture.
@@ -60,21 +48,21 @@ TEST(KeptArt, ALargePictureIsDrawnOnceAndReadBackTheSame) {
 }
 
 TEST(KeptArt, SmallPicturesAndAMissingFolderOrBuildKeepNothing) {
-    CacheDir dir;
+    TempFolder cache("art");
     CountingArt art;
-    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const scenes::KeptArt kept(art, cache.dir.string(), "build1");
     EXPECT_EQ(kept.keptPath("spark", 40, 40), "");
     (void)kept.draw("spark", 40, 40);
     (void)kept.draw("spark", 40, 40);
     EXPECT_EQ(art.draws, 2);
-    for (const scenes::KeptArt& none : {scenes::KeptArt(art, "", "build1"), scenes::KeptArt(art, dir.path.string(), "")})
+    for (const scenes::KeptArt& none : {scenes::KeptArt(art, "", "build1"), scenes::KeptArt(art, cache.dir.string(), "")})
         EXPECT_EQ(none.keptPath("theme.bg.0", 576, 1027), "");
 }
 
 TEST(KeptArt, ADamagedFileIsDrawnAgainAndReplaced) {
-    CacheDir dir;
+    TempFolder cache("art");
     CountingArt art;
-    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const scenes::KeptArt kept(art, cache.dir.string(), "build1");
     const std::string path = kept.keptPath("panel", 442, 538);
     const engine::Pixmap drawn = kept.draw("panel", 442, 538);
     const auto size = std::filesystem::file_size(path);
@@ -87,13 +75,13 @@ TEST(KeptArt, ADamagedFileIsDrawnAgainAndReplaced) {
 }
 
 TEST(KeptArt, ANewBuildDrawsAfreshAndRemovesTheOldBuildsPictures) {
-    CacheDir dir;
+    TempFolder cache("art");
     CountingArt art;
-    const scenes::KeptArt old(art, dir.path.string(), "build1");
+    const scenes::KeptArt old(art, cache.dir.string(), "build1");
     const std::string oldPath = old.keptPath("theme.bg.1", 400, 700);
     (void)old.draw("theme.bg.1", 400, 700);
     ASSERT_TRUE(std::filesystem::exists(oldPath));
-    const scenes::KeptArt now(art, dir.path.string(), "build2");
+    const scenes::KeptArt now(art, cache.dir.string(), "build2");
     EXPECT_NE(now.keptPath("theme.bg.1", 400, 700), oldPath);
     (void)now.draw("theme.bg.1", 400, 700);
     EXPECT_EQ(art.draws, 2);
@@ -102,9 +90,9 @@ TEST(KeptArt, ANewBuildDrawsAfreshAndRemovesTheOldBuildsPictures) {
 }
 
 TEST(KeptArt, AFullFolderLetsThePictureKeptLongestAgoGo) {
-    CacheDir dir;
+    TempFolder cache("art");
     CountingArt art;
-    const scenes::KeptArt kept(art, dir.path.string(), "build1");
+    const scenes::KeptArt kept(art, cache.dir.string(), "build1");
     const auto folder = std::filesystem::path(kept.keptPath("die.1", 60, 60)).parent_path();
     for (int i = 0; i < scenes::KeptArt::kMaxKept; ++i) {
         (void)kept.draw("die.1", 60, 60 + i);

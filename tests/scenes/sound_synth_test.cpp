@@ -9,6 +9,8 @@
 #include <functional>
 #include <iterator>
 
+#include "temp_folder.h"
+
 namespace {
 
 using scenes::sound::Clip;
@@ -119,19 +121,6 @@ TEST(SoundSynth, UnknownIdGivesAnEmptyClip) {
 
 namespace {
 
-/// A fresh folder for one test's cache files, removed afterwards.
-struct CacheDir {
-    std::filesystem::path path;
-    CacheDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dicefuse-clips-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~CacheDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 std::vector<char> bytesOf(const std::string& file) {
     std::ifstream f(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -145,8 +134,8 @@ void writeBytes(const std::string& file, const std::vector<char>& bytes) {
 }  // namespace
 
 TEST(SoundCache, TheMusicIsKeptPerRateAndVersionAndReadsBackAsMade) {
-    CacheDir dir;
-    const scenes::sound::SynthesizedClips clips((dir.path / "dicefuse").string());
+    TempFolder cache("clips");
+    const scenes::sound::SynthesizedClips clips((cache.dir / "dicefuse").string());
     const std::string path = clips.cachePath("music", 44100);
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find("-v" + std::to_string(scenes::sound::kSynthesisVersion) + "-"), std::string::npos);
@@ -175,8 +164,8 @@ TEST(SoundCache, TheMusicIsKeptPerRateAndVersionAndReadsBackAsMade) {
 }
 
 TEST(SoundCache, ADamagedFileIsIgnoredAndMadeAgain) {
-    CacheDir dir;
-    const scenes::sound::SynthesizedClips clips(dir.path.string());
+    TempFolder cache("clips");
+    const scenes::sound::SynthesizedClips clips(cache.dir.string());
     const Clip made = scenes::sound::synthesize("music");
     const std::string path = clips.cachePath("music", 44100);
     (void)clips.clip("music", 44100);
@@ -204,8 +193,8 @@ TEST(SoundCache, ADamagedFileIsIgnoredAndMadeAgain) {
 }
 
 TEST(SoundCache, AFolderThatCannotBeWrittenOnlyCostsTheSynthesis) {
-    CacheDir dir;
-    const std::string blocked = (dir.path / "file").string();
+    TempFolder cache("clips");
+    const std::string blocked = (cache.dir / "file").string();
     writeBytes(blocked, {'x'});  // a file where the cache folder would have to be
     const scenes::sound::SynthesizedClips clips(blocked + "/dicefuse");
     EXPECT_EQ(clips.clip("music", 22050).samples, scenes::sound::synthesize("music", 22050).samples);
