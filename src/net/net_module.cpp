@@ -85,7 +85,7 @@ std::string Module::gamePath() {
     return (bin / DF_NET_MODULE_FROM_BIN / kFileName).lexically_normal().string();
 }
 
-const Module& Module::game() { return at(gamePath()); }
+const Module& Module::game(const std::string& instead) { return at(instead.empty() ? gamePath() : instead); }
 
 std::unique_ptr<Client> Module::client(const std::string& url, int connectTimeout, int ioTimeout) const {
     if (!api_) return nullptr;

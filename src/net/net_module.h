@@ -56,8 +56,8 @@ public:
     /// an installed game whose executable is in `<prefix>/bin/`. Never the working directory or an environment
     /// variable: nobody but the game's own installation decides which code it loads.
     static std::string gamePath();
-    /// `at(gamePath())`.
-    static const Module& game();
+    /// `at(gamePath())`, or `at(instead)` when `instead` is set (a test's own module).
+    static const Module& game(const std::string& instead = "");
 
     bool ok() const { return api_ != nullptr; }
     const std::string& path() const { return path_; }

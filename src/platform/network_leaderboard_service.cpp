@@ -71,7 +71,7 @@ void NetworkLeaderboardService::work() {
         lock.unlock();
         if (!opened) {
             opened = true;
-            const net::Module& module = modulePath_.empty() ? net::Module::game() : net::Module::at(modulePath_);
+            const net::Module& module = net::Module::game(modulePath_);
             client = module.client(url_, 2, 5);
             if (!module.ok()) {
                 unusable = "the network module cannot be loaded";

@@ -296,8 +296,7 @@ void LocalSocialNetwork::logInWithReadPermissions(const std::vector<std::string>
             if (settings_.tokenKey.empty()) {
                 token = newToken();
             } else {
-                const net::Module& module = settings_.networkModule.empty() ? net::Module::game()
-                                                                             : net::Module::at(settings_.networkModule);
+                const net::Module& module = net::Module::game(settings_.networkModule);
                 if (!module.ok()) log_.error("network: " + module.error());
                 const auto signedOne = signedToken(module, settings_.tokenKey, id);
                 if (!signedOne) return deliver({"the access token cannot be signed", false, ""});
