@@ -8,7 +8,7 @@
 #include "engine/store.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
-#include "screens/ad_seam.h"
+#include "seams/ad_seam.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 void MainMenuChartBoost::start() {
     bool& mark = AppController::of(world()).chartBoostMainMenu;

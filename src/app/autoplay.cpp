@@ -28,9 +28,9 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
-#include "screens/app_controller.h"
 #include "screens/ui_controller.h"
 #include "scenes/settings.h"
+#include "seams/app_controller.h"
 
 namespace app {
 

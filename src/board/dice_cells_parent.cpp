@@ -12,7 +12,7 @@
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 using engine::Object;
 using engine::Vec3;

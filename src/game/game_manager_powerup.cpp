@@ -10,8 +10,8 @@
 #include "game/game_manager.h"
 #include "game/game_record.h"
 #include "game/store_codec.h"
-#include "screens/app_controller.h"
-#include "screens/ad_seam.h"
+#include "seams/ad_seam.h"
+#include "seams/app_controller.h"
 
 using engine::Object;
 

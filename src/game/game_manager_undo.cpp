@@ -17,8 +17,8 @@
 #include "game/game_manager.h"
 #include "game/game_record.h"
 #include "game/store_codec.h"
-#include "screens/app_controller.h"
-#include "screens/toast.h"
+#include "seams/app_controller.h"
+#include "seams/toast_seam.h"
 
 using engine::Object;
 
@@ -103,7 +103,7 @@ void GameManager::ReSpawnUndoDicesAndResetGridTile_IFHaveSameDice(const std::vec
         }
     }
     // The rules drop such a record without a word; the player is told why the press did nothing.
-    if (!tookBack) Toast::show(world(), kUndoMergedMessage);
+    if (!tookBack) ToastSeam::show(world(), kUndoMergedMessage);
     if (UndoCounter < 1) {
         UndoCounter = 0;
         world().store().setInt(kUndoChargesKey, 0);

@@ -5,12 +5,12 @@
 #include "scenes/settings.h"
 #include "engine/audio.h"
 #include "engine/object.h"
-#include "screens/app_controller.h"
 #include "screens/is_dialogue.h"
 #include "screens/rest_pose.h"
 #include "screens/sound_player.h"
 #include "screens/sound_volume.h"
 #include "screens/toast.h"
+#include "seams/app_controller.h"
 
 namespace scenes::ui {
 

@@ -6,8 +6,8 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
-#include "screens/app_controller.h"
 #include "screens/toast.h"
+#include "seams/app_controller.h"
 
 const char* HowToPlay::stepName(Step s) {
     switch (s) {

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "engine/object.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
-#include "screens/app_controller.h"
 #include "screens/is_dialogue.h"
 #include "screens/sound_volume.h"
+#include "seams/app_controller.h"
 
 namespace {
 

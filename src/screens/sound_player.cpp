@@ -3,7 +3,7 @@
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/world.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 void SoundPlayer::awake() {
     engine::AudioSource* source = getComponent<engine::AudioSource>();

@@ -4,7 +4,7 @@
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 void SoundVolume::bindMethods(engine::MethodTable& t) { t.add("MusicOff", &SoundVolume::MusicOff); }
 

@@ -2,17 +2,6 @@
 
 #include "engine/object.h"
 
-void Toast::show(engine::World& w, const std::string& words) {
-    auto& run = w.run().get<PerRun>();
-    run.message = words;
-    run.until = w.time().time + kSeconds;
-}
-
-std::string Toast::current(engine::World& w) {
-    const auto& run = w.run().get<PerRun>();
-    return w.time().time < run.until ? run.message : std::string();
-}
-
 std::string Toast::wordsFor(const engine::Notice& n) {
     switch (n.kind) {
         case engine::NoticeKind::StoreMemoryOnly: return "Progress will not be kept this session";
@@ -28,19 +17,19 @@ void Toast::awake() { engine::keepFirst(world().run().get<PerRun>().live, *this)
 
 void Toast::update() {
     // Only the kept toast puts notices into words: a copy on its way out must not take them.
-    auto& run = world().run().get<PerRun>();
-    if (run.live.get() != this) return;
+    if (world().run().get<PerRun>().live.get() != this) return;
     if (!world().notices().empty())
         for (const engine::Notice& n : world().notices().take()) show(world(), wordsFor(n));
     // Painting again what is on screen already changes nothing: most frames have no message and no new camera.
+    const ToastSeam& message = ToastSeam::of(world());
     const engine::Camera& cam = world().camera();
-    const bool on = world().time().time < run.until;
-    if (painted_.valid && painted_.on == on && (!on || painted_.words == run.message) &&
+    const bool on = message.on(world());
+    if (painted_.valid && painted_.on == on && (!on || painted_.words == message.message) &&
         painted_.camPosition == cam.position && painted_.camSize == cam.size && painted_.strip == strip.id() &&
         painted_.label == label.id())
         return;
     paint();
-    painted_ = {true, on, on ? run.message : std::string(), cam.position, cam.size, strip.id(), label.id()};
+    painted_ = {true, on, on ? message.message : std::string(), cam.position, cam.size, strip.id(), label.id()};
 }
 
 void Toast::paint() {

@@ -4,17 +4,18 @@
 // it). It tells the player what would otherwise reach only the log: a link that could not be opened,
 // progress that is not being kept, a damaged store moved aside, an undo that had nothing to take back.
 //
-// Anyone shows a message with Toast::show(world, words); the latest message replaces the one on screen. The
-// message belongs to the run, not to a widget: shown while no toast exists yet (before the first scene, say),
-// it appears once one does, for what is left of its time. The widget itself is kept across scene loads (the
-// first one made in a run; a later scene's copy removes itself), and each frame it takes the engine's
-// notices and puts them into words.
+// The message itself is run state in the seams (seams/toast_seam.h), so the folders below the screens show
+// one with ToastSeam::show(world, words); the screens and what is above them may go on writing Toast::show,
+// which forwards there. The widget only paints what the seam holds. It is kept across scene loads (the first
+// one made in a run; a later scene's copy removes itself), and each frame it takes the engine's notices and
+// puts them into words.
 #include <string>
 
 #include "engine/component.h"
 #include "engine/notices.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "seams/toast_seam.h"
 
 class Toast : public engine::Component {
     ENGINE_COMPONENT(Toast)
@@ -22,7 +23,7 @@ public:
     static void bindMethods(engine::MethodTable&) {}
 
     /// Seconds of game time a message stays.
-    static constexpr double kSeconds = 3.5;
+    static constexpr double kSeconds = ToastSeam::kSeconds;
     /// Interface layer: above every dialog (their shades are on 10, their controls a few above).
     static constexpr int kLayer = 40;
 
@@ -32,14 +33,12 @@ public:
 
     struct PerRun {
         engine::Handle<Toast> live;
-        std::string message;
-        double until = -1;  ///< game time the message goes at
     };
 
-    /// Shows the words for kSeconds from now.
-    static void show(engine::World& w, const std::string& words);
-    /// The message on screen now, or "" when none.
-    static std::string current(engine::World& w);
+    /// Shows the words for kSeconds from now (ToastSeam::show).
+    static void show(engine::World& w, const std::string& words) { ToastSeam::show(w, words); }
+    /// The message on screen now, or "" when none (ToastSeam::current).
+    static std::string current(engine::World& w) { return ToastSeam::current(w); }
     /// The player's words for a notice from below the game.
     static std::string wordsFor(const engine::Notice& n);
 

@@ -4,7 +4,7 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 namespace {
 constexpr const char* kMainMenuScene = "MainMenue";

@@ -14,7 +14,7 @@
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/world.h"
-#include "screens/ad_seam.h"
+#include "seams/ad_seam.h"
 
 class GameManager;
 
@@ -42,7 +42,7 @@ public:
     /// The difficulty dialog's animator (main menu only).
     engine::Handle<engine::Animator> difficultyDbAnimator;
 
-    /// Where interstitial requests go: the run's registered ad facade (see screens/ad_seam.h), which gets
+    /// Where interstitial requests go: the run's registered ad facade (see seams/ad_seam.h), which gets
     /// "ShowGenericVideoAd" called by name.
     static engine::Handle<engine::Component>& adFacade(engine::World& w) { return AdSeam::facadeOf(w); }
 

@@ -4,7 +4,7 @@
 
 #include "ads/ads_fixture.h"
 #include "engine/store.h"
-#include "screens/ad_seam.h"
+#include "seams/ad_seam.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ads/main_menu_chart_boost.h"
 #include "ads/new_banner_handler.h"
 #include "ads/show_the_ad.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "game/game_manager.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/scenes.h"
-#include "screens/app_controller.h"
+#include "seams/app_controller.h"
 
 namespace boardtest {
 

@@ -15,8 +15,8 @@
 #include "platform/services.h"
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
-#include "screens/app_controller.h"
 #include "screens/ui_controller.h"
+#include "seams/app_controller.h"
 
 namespace screenstest {
 

@@ -11,6 +11,7 @@
 #include "screens/privacy_script.h"
 #include "screens/rate_us.h"
 #include "screens/toast.h"
+#include "seams/toast_seam.h"
 #include "screens_fixture.h"
 
 namespace screenstest {
@@ -90,6 +91,16 @@ TEST_F(ToastTest, AMessageLastsItsGameSecondsAndOutlivesASceneLoad) {
     rt->advance(2.0 / 60);
     EXPECT_EQ(toast(), "");
     EXPECT_EQ(drawnWords(), "");
+}
+
+// The folders below the screens show their messages through the seam, not the widget: the widget paints
+// them all the same, and Toast::current reads the same words.
+TEST_F(ToastTest, TheWidgetPaintsAMessageShownThroughTheSeam) {
+    open("MainMenue");
+    ToastSeam::show(world(), "shown from below");
+    rt->step();
+    EXPECT_EQ(drawnWords(), "shown from below");
+    EXPECT_EQ(toast(), "shown from below");
 }
 
 TEST_F(ToastTest, LinkButtonsSayWhenNothingOpened) {

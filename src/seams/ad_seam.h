@@ -4,8 +4,9 @@
 // name: "ShowRewardedVideAdGeneric" from undo and the power-up, "ShowGenericVideoAd" from the screens. While
 // nothing is registered a request is one log line and nothing else.
 //
-// A leaf: the board controller asks for rewarded videos through it without depending on the screen controller,
-// which sits above the controller (it saves the game and clears saved boards).
+// In the seams, the leaf below the board: the board controller asks for rewarded videos through it without
+// depending on the ads folder, which sits above the controller and the screens (the facade saves the game and
+// reads the screens' flags).
 #include "engine/component.h"
 #include "engine/world.h"
 
