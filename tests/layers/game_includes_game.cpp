@@ -1,5 +1,7 @@
-// Control for game_includes_backend.cpp: the same set-up compiles what the game may include.
+// Control for game_includes_backend.cpp and game_includes_screens.cpp: the same set-up compiles what the
+// game may include.
+#include "board/board_model.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "platform/services.h"
-#include "screens/ui_controller.h"
+#include "seams/app_controller.h"

@@ -1,0 +1,2 @@
+// Must not compile: the social screens and the ads stand side by side and never know each other.
+#include "ads/admanager.h"
