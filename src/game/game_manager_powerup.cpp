@@ -2,9 +2,10 @@
 // button opens a dialog with one button per value; a choice closes the dialog (0 s), replaces the piece
 // (0.7 s) and hides the dialog (1.2 s); the die shows its value 0.1 s after it is made.
 //
-// Charges live under "PowerUpCounter". With none left the button asks for a rewarded video instead. A video
-// gives one charge in memory only: the store is written again when that charge is used, so a charge won and
-// not used is gone when the board scene is created again.
+// Charges live under "PowerUpCounter", written at every change: a charge taken is stored when the die is
+// chosen (and given back, stored again, when the game ends before the swap). With none left the button asks
+// for a rewarded video instead. A watched video gives one charge, stored at once (CompleteReward), so a charge
+// won and not used is still there when the board scene is created again.
 #include "engine/animator.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
