@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/store_keys.h"
+
 /// Highest value a saved or undone die can have (the final die is never saved).
 inline constexpr int kHighestDieValue = 7;
 
@@ -51,8 +53,9 @@ inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
 /// The player has been through the first board's hints (1); absent until then, and again once the main menu
 /// is asked to show them once more.
 inline constexpr const char* kHowToPlayDoneKey = "HowToPlayDone";
-/// Whether the player was logged in through the social network.
-inline constexpr const char* kLoggedInKey = "IsLoggedIn";
+/// Whether the player was logged in through the social network. The leaderboard client below the game
+/// writes it, so the key is defined there (platform/store_keys.h) and only named here.
+using platform::kLoggedInKey;
 
 /// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
 /// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room
