@@ -415,7 +415,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     engine::HeadlessRuntime rt(store, seed);
     engine::World& w = rt.world();
     if (registerScenes) registerScenes(w);
-    scenes::loadSettingsFile(scenes::defaultSettingsPath(), w.log());
+    scenes::loadSettingsFile(scenes::settings(w), scenes::defaultSettingsPath(), w.log());
     scenes::installOnlineScores(w);
     const int board = w.sceneIndex("GamePlay");
     if (board < 0) {

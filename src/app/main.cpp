@@ -218,11 +218,13 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        // Publisher settings, and the desktop's own URL opener for play; a screenshot run keeps the
-        // recording one, so no browser opens on a build machine.
+        // Publisher settings, read once before the window opens and handed to the window's world for its run;
+        // and the desktop's own URL opener for play: a screenshot run keeps the recording one, so no browser
+        // opens on a build machine.
         engine::Log settingsLog;
         settingsLog.setEcho(true);
-        scenes::loadSettingsFile(scenes::defaultSettingsPath(), settingsLog);
+        scenes::Settings publisherSettings;
+        scenes::loadSettingsFile(publisherSettings, scenes::defaultSettingsPath(), settingsLog);
         // Every game on the board is recorded beside the store it is saved in; a screenshot run on a temporary
         // store records nothing.
         const std::string records = !options.replay.empty()     ? std::string()
@@ -237,9 +239,10 @@ int main(int argc, char** argv) {
         const scenes::sound::SynthesizedClips sounds(scenes::cache::defaultDir());
         return sdlwin::runWindow(
             options, art, sounds,
-            [services, records, replay = options.replay](engine::World& world) {
+            [services, records, replay = options.replay, publisherSettings](engine::World& world) {
                 if (!records.empty()) app::recordGamesInto(world, records);
                 world.run().get<WatchRequest>().record = replay;
+                scenes::settings(world) = publisherSettings;
                 scenes::installPlatformServices(world, services);
                 replay::verifyPostedScores(world);
                 scenes::installTestAdOverlay(world);

@@ -60,7 +60,7 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     engine::HeadlessRuntime rt(storePath, seed);
     if (registerScenes) registerScenes(rt.world());
     // The settings file, as the window reads it: a scenario can play against a score server.
-    scenes::loadSettingsFile(scenes::defaultSettingsPath(), rt.world().log());
+    scenes::loadSettingsFile(scenes::settings(rt.world()), scenes::defaultSettingsPath(), rt.world().log());
     scenes::installOnlineScores(rt.world());
     replay::verifyPostedScores(rt.world());
     // As in the window: the games of a named store are recorded beside it, and its best games' records go

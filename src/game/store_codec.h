@@ -13,7 +13,9 @@
 //  - "UndoCounter", "PowerUpCounter" -> the charges left;
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
 //  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny);
-//  - "HowToPlayDone" -> the first board's hints are done with (1).
+//  - "HowToPlayDone" -> the first board's hints are done with (1);
+//  - "Rated" -> 0 once the menu's rate button has been shown, 1 after the player pressed rate-now;
+//  - "IsFirstTimePlayed" -> 1 once the difficulty dialog found the player signed in to the game service;
 //  - "IsLoggedIn" -> 1 after a social-network login, 0 after logout or playing as guest (written by the
 //    leaderboard client and the login screen, read by the login screens).
 // The mode is always one digit, so the composed keys cannot collide.
@@ -25,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/store_keys.h"
 
 /// Highest value a saved or undone die can have (the final die is never saved).
 inline constexpr int kHighestDieValue = 7;
@@ -51,8 +55,13 @@ inline constexpr const char* kCcpaConsentKey = "CcpaConsent";
 /// The player has been through the first board's hints (1); absent until then, and again once the main menu
 /// is asked to show them once more.
 inline constexpr const char* kHowToPlayDoneKey = "HowToPlayDone";
-/// Whether the player was logged in through the social network.
-inline constexpr const char* kLoggedInKey = "IsLoggedIn";
+/// Whether the player was logged in through the social network. The leaderboard client below the game
+/// writes it, so the key is defined there (platform/store_keys.h) and only named here.
+using platform::kLoggedInKey;
+/// The player rated the game (1), or has been offered to (0).
+inline constexpr const char* kRatedKey = "Rated";
+/// The game service's sign-in check of the difficulty dialog is done with (1).
+inline constexpr const char* kFirstTimePlayedKey = "IsFirstTimePlayed";
 
 /// Highest score a saved game or a best score may hold. A game scores hundreds of points, a long one a few
 /// thousand; a stored number above this is damage, and staying this far below the integer limit leaves room

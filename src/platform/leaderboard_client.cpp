@@ -2,12 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "platform/store_keys.h"
 
 namespace platform {
-
-namespace {
-constexpr const char* kLoggedInKey = "IsLoggedIn";
-}
 
 LeaderboardClient::LeaderboardClient(engine::World& world, SocialNetwork& social, LeaderboardService& service)
     : world_(world), social_(social), service_(service) {}

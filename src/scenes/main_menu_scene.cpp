@@ -115,7 +115,7 @@ void buildMainMenu(engine::World& w) {
     auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.65f, 0});
     ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);
     auto& privacy = privacyButton.gameObject().addComponent<privacyScript>();
-    privacy.privacyPolicyUrl = settings().privacyPolicyUrl;
+    privacy.privacyPolicyUrl = settings(w).privacyPolicyUrl;
     privacyButton.bind(privacy, "OpenPrivacyPilcyLink");
     ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -3.32f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
     // The menu's banner sits in the bottom-left corner, below every control of the menu and of the
@@ -160,7 +160,7 @@ void buildMainMenu(engine::World& w) {
     later.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(rate));
     rate.setActive(false);
     // RateUs lives on the always-shown canvas, so "Rated" is set up when the menu opens, not when the dialog does.
-    auto& rateUs = canvas.addComponent<RateUs>(settings().storeIdentifier);
+    auto& rateUs = canvas.addComponent<RateUs>(settings(w).storeIdentifier);
     rateUs.dialog = &rate;
     rateNow.bind(rateUs, "Clicked");
     rateButton.bind(ui, "ActiveDB", engine::Handle<engine::Object>(rate));

@@ -92,14 +92,9 @@ const std::map<std::string, Setter>& setters() {
 
 }  // namespace
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
+Settings& settings(engine::World& world) { return world.run().get<Settings>(); }
 
-void resetSettings() { settings() = Settings{}; }
-
-bool loadSettingsFile(const std::string& path, engine::Log& log) {
+bool loadSettingsFile(Settings& into, const std::string& path, engine::Log& log) {
     if (const std::string why = engine::notARegularFile(path); !why.empty()) {
         log.warning("settings " + path + ": " + why + ", not read");
         return false;
@@ -129,7 +124,7 @@ bool loadSettingsFile(const std::string& path, engine::Log& log) {
             log.warning("settings " + where + ": unknown key " + engine::quoted(key) + ", skipped");
             continue;
         }
-        if (!it->second(settings(), value)) log.warning("settings " + where + ": bad value for \"" + key + "\", skipped");
+        if (!it->second(into, value)) log.warning("settings " + where + ": bad value for \"" + key + "\", skipped");
     }
     log.info("settings read from " + path);
     return true;
@@ -143,38 +138,39 @@ std::string defaultSettingsPath() {
 }
 
 void installOnlineScores(engine::World& world) {
+    const Settings& from = settings(world);
     platform::OnlineScoresSettings& online = platform::onlineScoresSettings(world);
-    online.leaderboardUrl = settings().leaderboardUrl;
-    online.socialTokenKey = settings().socialTokenKey;
-    online.requireVerified = settings().leaderboardRequireVerified;
+    online.leaderboardUrl = from.leaderboardUrl;
+    online.socialTokenKey = from.socialTokenKey;
+    online.requireVerified = from.leaderboardRequireVerified;
 }
 
 void installPlatformServices(engine::World& world, Services which) {
     installOnlineScores(world);
-    const platform::LocalGameService::Answers answers{settings().gameServiceSignedIn,
-                                                      settings().gameServiceSignInSucceeds};
+    const Settings& from = settings(world);
+    const platform::LocalGameService::Answers answers{from.gameServiceSignedIn, from.gameServiceSignInSucceeds};
     if (which == Services::Desktop)
         platform::useDesktopServices(world, answers);
     else
         platform::useHeadlessServices(world, answers);
     const bool desktop = which == Services::Desktop;
-    auto configure = [desktop](const Settings::AdNetwork& from, platform::AdNetworkSettings& to) {
-        to.fill = from.fill.value_or(desktop);
-        to.loadDelay = from.delay;
-        to.failureMessage = from.error;
+    auto configure = [desktop](const Settings::AdNetwork& network, platform::AdNetworkSettings& to) {
+        to.fill = network.fill.value_or(desktop);
+        to.loadDelay = network.delay;
+        to.failureMessage = network.error;
         // A shown ad stays on screen until someone ends it: the window's test-ad overlay (the player), or a
         // script's ad-end.
         to.ending = std::nullopt;
     };
-    configure(settings().firstAds, platform::firstAdNetwork(world).settings());
+    configure(from.firstAds, platform::firstAdNetwork(world).settings());
     platform::AdNetworkSettings second = platform::secondAdNetwork(world).settings();
-    configure(settings().secondAds, second);
+    configure(from.secondAds, second);
     platform::secondAdNetwork(world).setLoadDelay(second.loadDelay);
     platform::secondAdNetwork(world).setFailureMessage(second.failureMessage);
     platform::secondAdNetwork(world).setEnding(second.ending);
     platform::secondAdNetwork(world).setFill(second.fill);
 }
 
-void installTestAdOverlay(engine::World& world) { platform::addTestAdOverlay(world, settings().adsVideoSeconds); }
+void installTestAdOverlay(engine::World& world) { platform::addTestAdOverlay(world, settings(world).adsVideoSeconds); }
 
 }  // namespace scenes

@@ -1,7 +1,9 @@
 #pragma once
 // Build and scene settings in one place: the defaults below, overridable by a settings file of
-// "key = value" lines ('#' starts a comment line). Scenes read them when they are built, so a changed value
-// takes effect with the next scene load.
+// "key = value" lines ('#' starts a comment line). They belong to one run: the world's run state holds them
+// (settings(world)), the start of a run reads the file into them once, and scenes read them from their
+// world when they are built, so a changed value takes effect with the next scene load and two worlds never
+// see each other's.
 //
 // Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds,
 // ads.admob_priority_inter, ads.second_priority_inter, ads.admob_priority_rewarded,
@@ -57,25 +59,23 @@ struct Settings {
     bool leaderboardRequireVerified = false;
 };
 
-/// The settings of this run (defaults until a file is loaded).
-Settings& settings();
-/// Puts every setting back to its default.
-void resetSettings();
+/// The settings of the world's run (defaults until a file is read into them).
+Settings& settings(engine::World& world);
 
-/// Reads a settings file over the current values. A missing file is not an error (false, nothing logged);
+/// Reads a settings file over the values in `into`. A missing file is not an error (false, nothing logged);
 /// unknown keys and malformed lines are logged and skipped, the rest still applies.
-bool loadSettingsFile(const std::string& path, engine::Log& log);
+bool loadSettingsFile(Settings& into, const std::string& path, engine::Log& log);
 /// $DICEFUSE_SETTINGS when set, else "$XDG_CONFIG_HOME/dicefuse/settings.ini" (or ~/.config/...).
 std::string defaultSettingsPath();
 
 enum class Services { Headless, Desktop };
-/// Installs in the world's run the platform stand-ins configured by the current settings: the game
+/// Installs in the world's run the platform stand-ins configured by the world's settings: the game
 /// service's answers, the recording (headless) or the system (desktop) URL opener, and the two ad networks.
 void installPlatformServices(engine::World& world, Services which);
-/// Hands the online-scores settings (leaderboard.url, social.token_key) to the world's run. Part of
-/// installPlatformServices; the headless commands call it alone.
+/// Hands the world's online-scores settings (leaderboard.url, social.token_key, leaderboard.require_verified)
+/// to the platform's part of its run. Part of installPlatformServices; the headless commands call it alone.
 void installOnlineScores(engine::World& world);
-/// Puts the window's test-ad overlay (platform/test_ad_overlay.h) into the world, with the settings' video
+/// Puts the window's test-ad overlay (platform/test_ad_overlay.h) into the world, with its settings' video
 /// length: the player sees the stand-in networks' ads and ends the full-screen ones. Only the window build
 /// calls it; headless runs end their ads by script.
 void installTestAdOverlay(engine::World& world);

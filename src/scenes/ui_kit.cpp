@@ -83,10 +83,11 @@ engine::Object& adServices(engine::World& w) {
     // The adapter first: it registers itself at creation, and the facade asks it for loads when it starts.
     o.addComponent<AdmobAds>();
     auto& facade = o.addComponent<admanager>();
-    facade.AdmobPriorityInter = settings().adsAdmobPriorityInter;
-    facade.SecondPriorityInter = settings().adsSecondPriorityInter;
-    facade.AdmobPriorityRewarded = settings().adsAdmobPriorityRewarded;
-    facade.SecondPriorityRewarded = settings().adsSecondPriorityRewarded;
+    const Settings& from = settings(w);
+    facade.AdmobPriorityInter = from.adsAdmobPriorityInter;
+    facade.SecondPriorityInter = from.adsSecondPriorityInter;
+    facade.AdmobPriorityRewarded = from.adsAdmobPriorityRewarded;
+    facade.SecondPriorityRewarded = from.adsSecondPriorityRewarded;
     return o;
 }
 

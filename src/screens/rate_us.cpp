@@ -2,6 +2,7 @@
 
 #include "engine/object.h"
 #include "engine/world.h"
+#include "game/store_codec.h"
 #include "platform/services.h"
 #include "screens/toast.h"
 
@@ -10,15 +11,15 @@ void RateUs::bindMethods(engine::MethodTable& t) { t.add("Clicked", &RateUs::Cli
 void RateUs::start() {
     auto& store = world().store();
     // Written once: a second showing must not forget that the player already rated.
-    if (!store.hasKey("Rated")) {
-        store.setInt("Rated", 0);
+    if (!store.hasKey(kRatedKey)) {
+        store.setInt(kRatedKey, 0);
         store.flush();
     }
 }
 
 void RateUs::Clicked() {
     auto& store = world().store();
-    store.setInt("Rated", 1);
+    store.setInt(kRatedKey, 1);
     store.flush();
     // Whether any app store handles the address is the platform's business; the key and the dialog change
     // all the same. One that cannot even be handed over is the player's to know.

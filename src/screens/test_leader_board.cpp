@@ -2,6 +2,7 @@
 
 #include "engine/object.h"
 #include "engine/world.h"
+#include "game/store_codec.h"
 #include "platform/services.h"
 
 void TestLeaderBoard::bindMethods(engine::MethodTable& t) {
@@ -18,10 +19,10 @@ void TestLeaderBoard::CompareAndUpdateLeaderBoardScore() { invoke("OpenDifficult
 
 void TestLeaderBoard::OpenDifficultiLevel_Db() {
     auto& store = world().store();
-    if (store.getInt("IsFirstTimePlayed") != 0) return;
+    if (store.getInt(kFirstTimePlayedKey) != 0) return;
     auto& service = platform::gameService(world());
     if (service.isLocalUserSignedIn(world().log())) {
-        store.setInt("IsFirstTimePlayed", 1);
+        store.setInt(kFirstTimePlayedKey, 1);
         return;
     }
     // The answer only goes to the log; "IsFirstTimePlayed" stays 0, so the next creation checks again.

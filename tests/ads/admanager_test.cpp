@@ -4,6 +4,7 @@
 
 #include "ads/ads_fixture.h"
 #include "engine/store.h"
+#include "game/store_codec.h"
 #include "seams/ad_seam.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_P(NetworkChoice, FollowsTheFlagsAndWhatIsReady) {
     EXPECT_EQ(f.showing(), c.shown);
     EXPECT_EQ(f.first().rewardedLoadsStarted() - loadsBefore, c.newFirstLoad ? 1 : 0);
     if (c.rewarded) {
-        EXPECT_EQ(f.world().store().getInt("RewardKey", -1), 1);
+        EXPECT_EQ(f.world().store().getInt(kRewardPurposeKey, -1), 1);
     }
 }
 
@@ -60,7 +61,7 @@ TEST(AdFacade, ARewardedRequestWritesTheKeyWithoutFlushingTheStore) {
     AdsFixture f;
     f.world().store().flush();
     f.facade().ShowRewardedVideAdGeneric(0);
-    EXPECT_EQ(f.world().store().getInt("RewardKey", -1), 0);
+    EXPECT_EQ(f.world().store().getInt(kRewardPurposeKey, -1), 0);
     EXPECT_TRUE(f.world().store().dirty());  // written to disk with the frame, not by the request
 }
 
@@ -73,7 +74,7 @@ TEST(AdFacade, ARewardFollowsTheLatestRequest) {
     f.facade().ShowRewardedVideAdGeneric(1);  // undo: nothing more can show while one is on screen
     f.end(AdEnding::Finish);
     EXPECT_EQ(gm.UndoCounter, 1);
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 1);
     EXPECT_EQ(gm.powerUpCounter, 0);
     EXPECT_TRUE(gm.watchAd_powerUp);
 }
@@ -83,7 +84,7 @@ TEST(AdFacade, ARewardDeliveredTwiceEqualsOne) {
     GameManager& gm = f.openBoardWithoutCharges();
     for (int purpose : {0, 1}) {
         SCOPED_TRACE(purpose);
-        f.world().store().setInt("RewardKey", purpose);
+        f.world().store().setInt(kRewardPurposeKey, purpose);
         f.facade().rewardOfRewardedVideo();
         const int undo = gm.UndoCounter, power = gm.powerUpCounter;
         const auto stored = f.world().store().entries();
@@ -99,11 +100,11 @@ TEST(AdFacade, ARewardDeliveredTwiceEqualsOne) {
 TEST(AdFacade, ARewardWithoutAStoredKeyRefillsThePowerUpAndAnUnknownOneNothing) {
     AdsFixture f;
     GameManager& gm = f.openBoardWithoutCharges();
-    f.world().store().setInt("RewardKey", 7);
+    f.world().store().setInt(kRewardPurposeKey, 7);
     f.facade().rewardOfRewardedVideo();
     EXPECT_EQ(gm.UndoCounter, 0);
     EXPECT_EQ(gm.powerUpCounter, 0);
-    f.world().store().deleteKey("RewardKey");
+    f.world().store().deleteKey(kRewardPurposeKey);
     f.facade().rewardOfRewardedVideo();
     EXPECT_EQ(gm.powerUpCounter, 1);
     EXPECT_EQ(gm.UndoCounter, 0);
@@ -128,8 +129,8 @@ TEST_P(RewardedEndedEarly, GrantsNothingAndKeepsTheKey) {
     EXPECT_EQ(f.showing(), "");
     EXPECT_EQ(gm.UndoCounter, 0);
     EXPECT_TRUE(gm.watchAd_undo);
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 0);
-    EXPECT_EQ(f.world().store().getInt("RewardKey", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 0);
+    EXPECT_EQ(f.world().store().getInt(kRewardPurposeKey, -1), 1);
 }
 
 const EarlyEnd kEarlyEnds[] = {
@@ -159,7 +160,7 @@ TEST(AdFacade, AFinishedSecondNetworkInterstitialEarnsNothing) {
     AdsFixture f({false, true, false, false}, {false, true});
     GameManager& gm = f.openBoardWithoutCharges();
     f.settle();
-    f.world().store().setInt("RewardKey", 1);
+    f.world().store().setInt(kRewardPurposeKey, 1);
     f.facade().ShowGenericVideoAd();
     ASSERT_EQ(f.showing(), "second.video");
     f.end(AdEnding::Finish);

@@ -4,6 +4,7 @@
 
 #include "ads/ads_fixture.h"
 #include "engine/store.h"
+#include "game/store_codec.h"
 
 namespace {
 
@@ -145,15 +146,15 @@ TEST(AdmobAdsConsent, StoredAndReadBack) {
     EXPECT_FALSE(a.UserConsentWasSet());
     EXPECT_FALSE(a.CCPAConsentWasSet());
     a.SetUserConsent(false);
-    EXPECT_EQ(f.world().store().getInt("UserConsent", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kUserConsentKey, -1), 2);
     EXPECT_EQ(a.GetUserConsent(), UserConsent::Deny);
     EXPECT_TRUE(a.UserConsentWasSet());
     EXPECT_FALSE(a.CCPAConsentWasSet());
     a.SetUserConsent(true);
-    EXPECT_EQ(f.world().store().getInt("UserConsent", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kUserConsentKey, -1), 1);
     EXPECT_EQ(a.GetUserConsent(), UserConsent::Accept);
     a.SetCCPAConsent(true);
-    EXPECT_EQ(f.world().store().getInt("CcpaConsent", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kCcpaConsentKey, -1), 1);
     EXPECT_TRUE(a.CCPAConsentWasSet());
 }
 

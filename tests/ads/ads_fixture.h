@@ -11,6 +11,7 @@
 #include "backend/headless/headless_runtime.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
+#include "game/store_codec.h"
 #include "platform/services.h"
 #include "scenes/scenes.h"
 
@@ -53,8 +54,8 @@ public:
 
     /// The board scene in mode 1 with no charges left, so a reward shows as a charge coming back.
     GameManager& openBoardWithoutCharges() {
-        world().store().setInt("UndoCounter", 0);
-        world().store().setInt("PowerUpCounter", 0);
+        world().store().setInt(kUndoChargesKey, 0);
+        world().store().setInt(kPowerUpChargesKey, 0);
         registerScenes(world());
         world().loadSceneNow(world().sceneIndex("GamePlay"));
         rt_.step();

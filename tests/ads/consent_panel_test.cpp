@@ -7,6 +7,7 @@
 #include "backend/headless/headless_runtime.h"
 #include "engine/object.h"
 #include "engine/store.h"
+#include "game/store_codec.h"
 #include "platform/services.h"
 #include "scenes/scenes.h"
 
@@ -50,22 +51,22 @@ TEST_F(ConsentPanel, AskedUntilAnsweredAndTheAnswerReachesTheStoreAndTheNetworks
         ASSERT_TRUE(shown());
         tap(c.button);
         EXPECT_FALSE(shown());
-        EXPECT_EQ(world().store().getInt("UserConsent", -1), c.stored);
-        EXPECT_EQ(world().store().getInt("CcpaConsent", -1), c.stored);
+        EXPECT_EQ(world().store().getInt(kUserConsentKey, -1), c.stored);
+        EXPECT_EQ(world().store().getInt(kCcpaConsentKey, -1), c.stored);
         EXPECT_EQ(platform::firstAdNetwork(world()).personalisedAds(), c.personalised);
         EXPECT_EQ(platform::secondAdNetwork(world()).personalisedAds(), c.personalised);
     }
 }
 
 TEST_F(ConsentPanel, OnceEitherKeyIsStoredItWaitsForTheAdChoicesButton) {
-    for (const char* key : {"UserConsent", "CcpaConsent"}) {
+    for (const char* key : {kUserConsentKey, kCcpaConsentKey}) {
         SCOPED_TRACE(key);
         run([key](engine::KeyValueStore& s) { s.setInt(key, 1); });
         EXPECT_FALSE(shown());
         tap("AdChoicesButton");
         EXPECT_TRUE(shown());
         tap("ConsentNoButton");
-        EXPECT_EQ(world().store().getInt("UserConsent", -1), 2);
+        EXPECT_EQ(world().store().getInt(kUserConsentKey, -1), 2);
     }
 }
 
@@ -75,8 +76,8 @@ TEST_F(ConsentPanel, TheBackKeyStillQuitsAndLeavesTheQuestionUnanswered) {
     rt->back();
     rt->step();
     EXPECT_TRUE(world().quitRequested());
-    EXPECT_FALSE(world().store().hasKey("UserConsent"));
-    EXPECT_FALSE(world().store().hasKey("CcpaConsent"));
+    EXPECT_FALSE(world().store().hasKey(kUserConsentKey));
+    EXPECT_FALSE(world().store().hasKey(kCcpaConsentKey));
 }
 
 TEST_F(ConsentPanel, NotBuiltWithoutTheAds) {

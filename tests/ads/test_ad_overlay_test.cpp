@@ -198,12 +198,10 @@ TEST(TestAdOverlay, TheWindowsOverlayIsKeptOncePerRunWithTheSettingsVideoLength)
     const std::string dir = mkdtemp(tmpl.data());
     std::ofstream(dir + "/settings.ini") << "ads.video_seconds = 2.5\n";
     engine::Log log;
-    scenes::resetSettings();
-    ASSERT_TRUE(scenes::loadSettingsFile(dir + "/settings.ini", log));
     engine::World w;
+    ASSERT_TRUE(scenes::loadSettingsFile(scenes::settings(w), dir + "/settings.ini", log));
     scenes::installTestAdOverlay(w);
     scenes::installTestAdOverlay(w);
-    scenes::resetSettings();
     std::error_code ec;
     fs::remove_all(dir, ec);
     int overlays = 0;

@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = fuzz::freshScratch() / "settings.ini";
     fuzz::writeFile(file, data, size);
     engine::Log log;
-    scenes::resetSettings();
-    scenes::loadSettingsFile(file.string(), log);
+    scenes::Settings settings;
+    scenes::loadSettingsFile(settings, file.string(), log);
     for (const std::string& line : log.lines()) {
         if (line.size() > file.string().size() + 1000) fuzz::fail("a log line of " + std::to_string(line.size()) + " bytes");
         for (const char c : line)

@@ -5,6 +5,7 @@
 
 #include "engine/collider.h"
 #include "board/board_fixture.h"
+#include "game/store_codec.h"
 #include "scenes/templates.h"
 
 using boardtest::BoardFixture;
@@ -15,8 +16,8 @@ TEST(StartUp, FirstStartOfTheProgram) {
     BoardFixture f(1);
     auto& gm = f.gm();
     auto& store = f.world().store();
-    EXPECT_EQ(store.getInt("UndoCounter", -1), 2);
-    EXPECT_EQ(store.getInt("PowerUpCounter", -1), 2);
+    EXPECT_EQ(store.getInt(kUndoChargesKey, -1), 2);
+    EXPECT_EQ(store.getInt(kPowerUpChargesKey, -1), 2);
     EXPECT_EQ(gm.UndoCounter, 2);
     EXPECT_EQ(gm.powerUpCounter, 2);
     EXPECT_EQ(gm.UndoUseCounterText->text, "2");
@@ -33,14 +34,14 @@ TEST(StartUp, FirstStartOfTheProgram) {
 
 TEST(StartUp, UsedUpAndNegativeChargesShowTheVideoBadge) {
     BoardFixture f(1, 1, [](engine::KeyValueStore& s) {
-        s.setInt("UndoCounter", 0);
-        s.setInt("PowerUpCounter", -3);
+        s.setInt(kUndoChargesKey, 0);
+        s.setInt(kPowerUpChargesKey, -3);
     });
     auto& gm = f.gm();
     EXPECT_EQ(gm.UndoUseCounterText->text, "0");
     EXPECT_TRUE(gm.watchAd_undo);
     EXPECT_TRUE(gm.UndoBtn->child(1)->activeSelf());
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", 9), 0) << "a negative count is rewritten as 0";
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, 9), 0) << "a negative count is rewritten as 0";
     EXPECT_EQ(gm.powerUpCounterText->text, "0");
     EXPECT_TRUE(gm.watchAd_powerUp);
     EXPECT_TRUE(gm.powerUpBtn->child(1)->activeSelf());
@@ -76,9 +77,9 @@ TEST(StartUp, ModeChoosesTheBoardWhoseFieldNamesRunAgainstTheWords) {
 
 TEST(StartUp, StoredScoreAboveTheStoredBestBecomesTheCandidateButNotTheText) {
     BoardFixture f(2, 1, [](engine::KeyValueStore& s) {
-        s.setInt("2NewScore", 140);
-        s.setInt("BestScore_medium", 90);
-        s.setInt("BestScore_easy", 500);
+        s.setInt(savedScoreKey(2), 140);
+        s.setInt(bestScoreKey(2), 90);
+        s.setInt(bestScoreKey(1), 500);
     });
     EXPECT_EQ(f.gm().NewSCore, 140);
     EXPECT_EQ(f.gm().BestScore, 140);

@@ -3,6 +3,7 @@
 
 #include "engine/animator.h"
 #include "board/board_fixture.h"
+#include "game/store_codec.h"
 #include "scenes/powerup_dialog.h"
 
 using boardtest::BoardFixture;
@@ -79,8 +80,8 @@ TEST(GameOver, TheBoardClearsOneDiePerFiftyMillisecondsThenTheDialogOpens) {
     BoardFixture f(3);
     // Saved-board entries written after the scene loaded (as a save on pause would).
     auto& store = f.world().store();
-    for (int i = 0; i < 25; ++i) store.setString("GridTile3" + std::to_string(i), "Cell,1");
-    store.setString("GridTile112", "Cell_1_5,3");  // another mode's saved board stays
+    for (int i = 0; i < 25; ++i) store.setString(savedCellKey(3, i), "Cell,1");
+    store.setString(savedCellKey(1, 12), "Cell_1_5,3");  // another mode's saved board stays
     f.placeBoard({"12121", "21212", "12.21", "21212", "12121"});
     f.frames(1);
     f.replacePiece({1, 2});
@@ -112,8 +113,8 @@ TEST(GameOver, TheBoardClearsOneDiePerFiftyMillisecondsThenTheDialogOpens) {
     EXPECT_TRUE(f.gm().GameOverDB->activeSelf()) << "the dialog opens 1 s after the last die";
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 5; ++c) EXPECT_EQ(f.cellObject(r, c).childCount(), 0u);
-    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey("GridTile3" + std::to_string(i)));
-    EXPECT_TRUE(store.hasKey("GridTile112"));
+    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey(savedCellKey(3, i)));
+    EXPECT_TRUE(store.hasKey(savedCellKey(1, 12)));
     EXPECT_TRUE(pair) << "the piece stays in the holder";
 }
 
@@ -163,10 +164,10 @@ TEST_P(PressWhileTheGameEnds, UndoAndThePowerUpDoNothing) {
         for (int c = 0; c < 5; ++c) EXPECT_EQ(f.cellObject(r, c).childCount(), 0u) << r << "," << c;
     EXPECT_EQ(f.plays("destroy"), 25) << "every die flew off once";
     EXPECT_EQ(f.gm().UndoCounter, 2);
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 2);
     EXPECT_EQ(f.gm().DiceNoLenght.size(), 1u) << "the record is not used up either";
     EXPECT_EQ(f.gm().powerUpCounter, 2);
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 2);
 }
 
 const EndingPress kEndingPresses[] = {
@@ -198,7 +199,7 @@ TEST(GameOver, APowerUpChosenJustBeforeTheFailedTestSwapsNothingAndGivesItsCharg
     EXPECT_TRUE(offered == f.piece()) << "no swap while the game ends";
     EXPECT_EQ(f.gm().TilePlaceHolder->childCount(), 1u);
     EXPECT_EQ(f.gm().powerUpCounter, 2);
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 2);
     EXPECT_EQ(f.gm().powerUpCounterText->text, "2");
     EXPECT_FALSE(f.gm().powerUpDialogue->activeSelf()) << "the dialog is hidden as after a swap";
     EXPECT_EQ(f.plays("destroy"), 25) << "one clearing: the board was sent off once";
@@ -226,7 +227,7 @@ TEST(GameOver, AValueChosenInADialogOpenedBeforeTheFailedTestOnlyClosesTheDialog
     EXPECT_FALSE(f.gm().powerUpDialogue->activeSelf()) << "the choice closed the dialog";
     ASSERT_GT(f.framesUntil([&] { return f.gm().GameOverDB->activeSelf(); }, 600), 0);
     EXPECT_TRUE(offered == f.piece());
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 2);
 }
 
 }  // namespace
@@ -246,7 +247,7 @@ TEST(GameOver, ASaveWhileTheBoardClearsSavesTheGameAsEnded) {
     ASSERT_FALSE(f.gm().GameOverDB->activeSelf());
     f.rt().pause();
     auto& store = f.world().store();
-    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey("GridTile3" + std::to_string(i))) << i;
-    EXPECT_EQ(store.getInt("3NewScore", -1), 0);
-    EXPECT_EQ(store.getInt("BestScore_hard", -1), 40);
+    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey(savedCellKey(3, i))) << i;
+    EXPECT_EQ(store.getInt(savedScoreKey(3), -1), 0);
+    EXPECT_EQ(store.getInt(bestScoreKey(3), -1), 40);
 }

@@ -8,6 +8,7 @@
 #include "engine/widgets.h"
 #include "board/board_fixture.h"
 #include "game/fake_ad_facade.h"
+#include "game/store_codec.h"
 #include "scenes/powerup_dialog.h"
 #include "screens/ui_controller.h"
 
@@ -48,7 +49,7 @@ TEST_P(PowerUpChoice, ReplacesTheOfferedPieceBySingleDieOnTheTimeline) {
     tapValue(f, 5);  // 0 s: the dialog starts closing, the charge is taken and stored
     EXPECT_EQ(closeTriggers(f), 1);
     EXPECT_EQ(f.gm().powerUpCounter, 1);
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 1);
     EXPECT_EQ(f.gm().powerUpCounterText->text, "1");
     EXPECT_FALSE(powerBadge(f));
 
@@ -74,12 +75,12 @@ INSTANTIATE_TEST_SUITE_P(Pieces, PowerUpChoice,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(PowerUp, TheLastChargeShowsTheBadgeAtOnceAndTheNextPressAsksForAVideo) {
-    BoardFixture f(2, 1, [](engine::KeyValueStore& s) { s.setInt("PowerUpCounter", 1); });
+    BoardFixture f(2, 1, [](engine::KeyValueStore& s) { s.setInt(kPowerUpChargesKey, 1); });
     f.settle();
     tapPowerButton(f);
     tapValue(f, 3);
     EXPECT_EQ(f.gm().powerUpCounterText->text, "0");
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 0);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 0);
     EXPECT_TRUE(f.gm().watchAd_powerUp);
     EXPECT_TRUE(powerBadge(f));
     f.advance(1.3);
@@ -119,7 +120,7 @@ TEST(PowerUp, TheCloseButtonTakesNoChargeAndLeavesThePiece) {
     EXPECT_EQ(f.piece(), offered);
     EXPECT_EQ(f.pieceValues(), (std::vector<int>{4, 4}));
     EXPECT_EQ(f.gm().powerUpCounter, 2);
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 2);
     // It opens again, at full size.
     tapPowerButton(f);
     EXPECT_TRUE(dialog(f).activeSelf());
@@ -127,13 +128,13 @@ TEST(PowerUp, TheCloseButtonTakesNoChargeAndLeavesThePiece) {
 }
 
 TEST(PowerUp, AVideoRewardGivesAStoredCharge) {
-    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("PowerUpCounter", 0); });
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt(kPowerUpChargesKey, 0); });
     f.settle();
     EXPECT_TRUE(powerBadge(f));
     f.gm().CompleteReward();
     EXPECT_EQ(f.gm().powerUpCounterText->text, "1");
     EXPECT_FALSE(powerBadge(f));
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 1) << "the player watched a video for it";
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 1) << "the player watched a video for it";
     tapPowerButton(f);
     EXPECT_TRUE(dialog(f).activeSelf());
     f.advance(0.5);
@@ -155,7 +156,7 @@ TEST(PowerUp, ASecondTapWhileTheDialogClosesTakesNothing) {
     f.advance(1.0);
     EXPECT_EQ(f.pieceValues(), (std::vector<int>{5}));
     EXPECT_EQ(f.gm().powerUpCounter, 1);
-    EXPECT_EQ(f.world().store().getInt("PowerUpCounter", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 1);
 }
 
 TEST(PowerUp, TheBoardControlsWaitWhileTheDialogIsClosing) {

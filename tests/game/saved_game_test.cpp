@@ -11,6 +11,7 @@
 #include "engine/store.h"
 #include "engine/widgets.h"
 #include "board/board_fixture.h"
+#include "game/store_codec.h"
 
 using boardtest::BoardFixture;
 
@@ -62,7 +63,7 @@ int countObjectsNamed(engine::World& w, const std::string& name) {
 
 TEST(SavedGame, PauseWritesExactlyTheEntriesOfTheWorkedExample) {
     // Cells 0, 5 and 17 of the 7 x 7 board: row 0 columns 0 and 5, row 2 column 3.
-    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("1NewScore", 26); });
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt(savedScoreKey(1), 26); });
     f.settle();
     const struct {
         int row, col, value;
@@ -80,7 +81,7 @@ TEST(SavedGame, PauseWritesExactlyTheEntriesOfTheWorkedExample) {
                            {"GridTile15", cellName(0, 5) + ",5"},
                            {"GridTile117", cellName(2, 3) + ",2"}};
     EXPECT_EQ(boardEntries(f.world().store(), 1), expected);
-    EXPECT_EQ(f.world().store().getInt("1NewScore", -1), 26);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(1), -1), 26);
     // Flushed as part of the save: on disk before anything else can happen to the process.
     EXPECT_FALSE(f.world().store().dirty());
     EXPECT_EQ(boardEntriesOnDisk(f.rt().storePath(), 1), expected);
@@ -104,12 +105,12 @@ TEST(SavedGame, PauseThenResumeWritesTheSameStoreTwice) {
 
 TEST(SavedGame, AnEmptyBoardSavesNoEntriesAndScoreZero) {
     // A stale saved board of this mode and a score carried from an earlier game.
-    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt("3NewScore", 40); });
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt(savedScoreKey(3), 40); });
     f.settle();
     ASSERT_EQ(f.gm().NewSCore, 40);
     f.rt().quit();
     EXPECT_TRUE(boardEntries(f.world().store(), 3).empty());
-    EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 0);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(3), -1), 0);
     EXPECT_FALSE(f.world().store().dirty());
 }
 
@@ -125,15 +126,15 @@ TEST(SavedGame, ASaveCalledByNameIsOnDiskAtOnce) {
 
 TEST(SavedGame, TheScoreIsSavedUnderTheBoardsOwnModeAfterTheNextModeWasChosen) {
     BoardFixture f(1, 1, [](engine::KeyValueStore& s) {
-        s.setInt("1NewScore", 14);
-        s.setInt("3NewScore", 77);
+        s.setInt(savedScoreKey(1), 14);
+        s.setInt(savedScoreKey(3), 77);
     });
     f.placeBoard({".......", ".......", ".......", ".......", ".......", ".......", "3......"});
     f.settle();
     GameManager::currentMode_ID(f.world()) = 3;  // a difficulty was chosen; the new board loads a moment later
     f.rt().pause();
-    EXPECT_EQ(f.world().store().getInt("1NewScore", -1), 14);
-    EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 77);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(1), -1), 14);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(3), -1), 77);
     EXPECT_EQ(boardEntries(f.world().store(), 1), (Entries{{"GridTile10", cellName(0, 0) + ",3"}}));
     EXPECT_TRUE(boardEntries(f.world().store(), 3).empty());
 }
@@ -161,7 +162,7 @@ TEST(SavedGame, APauseWhileTheScoreCountsUpSavesThePointsStillBeingCounted) {
         // The collapse of three 2s counts 6 points up, one per 0.03 s: pause with 2 of them shown.
         ASSERT_GT(f.framesUntil([&] { return f.gm().NewSCore == 2; }, 60), 0);
         f.rt().pause();
-        EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 6) << "the collapse's points are all saved";
+        EXPECT_EQ(f.world().store().getInt(savedScoreKey(3), -1), 6) << "the collapse's points are all saved";
         EXPECT_EQ(boardEntries(f.world().store(), 3), (Entries{{"GridTile32", cellName(0, 2) + ",3"}}));
         // The count-up goes on where the player sees it; a save after it writes the same score.
         EXPECT_EQ(f.gm().NewScoreText_TopField->text, "2");
@@ -171,7 +172,7 @@ TEST(SavedGame, APauseWhileTheScoreCountsUpSavesThePointsStillBeingCounted) {
         f.advance(0.5);
         EXPECT_EQ(f.gm().NewSCore, 6);
         f.rt().resume();
-        EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 6);
+        EXPECT_EQ(f.world().store().getInt(savedScoreKey(3), -1), 6);
         // Killed while counting: the last save is what a new process finds.
         f.replacePiece({2});
         f.dropAndWait(4, 4);
@@ -203,7 +204,7 @@ TEST(SavedGame, TheFinalDieAndDiceFlyingOffAreNotSaved) {
     ASSERT_GT(f.framesUntil([&] { return f.cellObject(0, 2).childCount() == 2; }), 0);
     f.rt().pause();
     EXPECT_TRUE(boardEntries(f.world().store(), 3).empty());
-    EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 0);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(3), -1), 0);
     ASSERT_GT(f.framesUntil([&] { return f.cellObject(0, 2).childCount() == 1 && f.value(0, 2) == 8; }), 0);
     f.rt().pause();
     EXPECT_TRUE(boardEntries(f.world().store(), 3).empty());
@@ -273,7 +274,7 @@ TEST(SavedGame, RoundTripThroughTheStoreFileIntoANewRuntime) {
     EXPECT_EQ(gm->NewScoreText_TopField->text, std::to_string(score));
     // Consumed: the entries are gone until the next save, the score key stays.
     EXPECT_TRUE(boardEntries(rt.world().store(), 1).empty());
-    EXPECT_EQ(rt.world().store().getInt("1NewScore", -1), score);
+    EXPECT_EQ(rt.world().store().getInt(savedScoreKey(1), -1), score);
     // A restore is silent, makes no new-die sparks, and the 7 has its glow.
     rt.frames(30);
     for (const auto& play : rt.sounds())
@@ -302,13 +303,13 @@ TEST_P(DamagedEntry, IsSkippedDeletedAndLoggedWhileTheRestComesBack) {
     const Damaged& c = GetParam();
     BoardFixture f(1, 1, [&](engine::KeyValueStore& s) {
         c.write(s);                                      // GridTile10: the damaged one
-        s.setString("GridTile11", cellName(0, 1) + ",4");  // a good one after it
+        s.setString(savedCellKey(1, 1), cellName(0, 1) + ",4");  // a good one after it
     });
     EXPECT_EQ(f.value(0, 0), 0) << c.what;
     EXPECT_FALSE(f.cell(0, 0).occupied());
     EXPECT_EQ(f.value(0, 1), 4);
-    EXPECT_FALSE(f.world().store().hasKey("GridTile10"));
-    EXPECT_FALSE(f.world().store().hasKey("GridTile11"));
+    EXPECT_FALSE(f.world().store().hasKey(savedCellKey(1, 0)));
+    EXPECT_FALSE(f.world().store().hasKey(savedCellKey(1, 1)));
     EXPECT_TRUE(f.world().log().contains("saved board: GridTile10")) << c.what;
     f.frames(2);  // and the board plays on
     EXPECT_NE(f.piece(), nullptr);
@@ -317,15 +318,15 @@ TEST_P(DamagedEntry, IsSkippedDeletedAndLoggedWhileTheRestComesBack) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, DamagedEntry,
     ::testing::Values(
-        Damaged{"no comma", [](auto& s) { s.setString("GridTile10", "Cell_0_0"); }},
-        Damaged{"not a number", [](auto& s) { s.setString("GridTile10", "Cell_0_0,three"); }},
-        Damaged{"value 0", [](auto& s) { s.setString("GridTile10", "Cell_0_0,0"); }},
-        Damaged{"value 8", [](auto& s) { s.setString("GridTile10", "Cell_0_0,8"); }},
-        Damaged{"negative value", [](auto& s) { s.setString("GridTile10", "Cell_0_0,-2"); }},
-        Damaged{"extra part", [](auto& s) { s.setString("GridTile10", "Cell_0_0,3,3"); }},
-        Damaged{"empty text", [](auto& s) { s.setString("GridTile10", ""); }},
-        Damaged{"stored as a number", [](auto& s) { s.setInt("GridTile10", 3); }},
-        Damaged{"names another cell", [](auto& s) { s.setString("GridTile10", "Cell_3_3,5"); }}),
+        Damaged{"no comma", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_0_0"); }},
+        Damaged{"not a number", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_0_0,three"); }},
+        Damaged{"value 0", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_0_0,0"); }},
+        Damaged{"value 8", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_0_0,8"); }},
+        Damaged{"negative value", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_0_0,-2"); }},
+        Damaged{"extra part", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_0_0,3,3"); }},
+        Damaged{"empty text", [](auto& s) { s.setString(savedCellKey(1, 0), ""); }},
+        Damaged{"stored as a number", [](auto& s) { s.setInt(savedCellKey(1, 0), 3); }},
+        Damaged{"names another cell", [](auto& s) { s.setString(savedCellKey(1, 0), "Cell_3_3,5"); }}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& ch : n)
@@ -334,18 +335,18 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SavedGame, ANameFromAnotherCellRestoresNothingAnywhere) {
-    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setString("GridTile10", "Cell_3_3,5"); });
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setString(savedCellKey(1, 0), "Cell_3_3,5"); });
     for (int r = 0; r < f.size(); ++r)
         for (int c = 0; c < f.size(); ++c) EXPECT_EQ(f.value(r, c), 0);
 }
 
 TEST(SavedGame, TheSavedBoardsOfModesOneAndThreeAreIndependent) {
     auto prepare = [](engine::KeyValueStore& s) {
-        s.setString("GridTile10", cellName(0, 0) + ",2");
-        s.setInt("1NewScore", 12);
-        s.setString("GridTile30", cellName(0, 0) + ",6");
-        s.setString("GridTile324", cellName(4, 4) + ",1");
-        s.setInt("3NewScore", 30);
+        s.setString(savedCellKey(1, 0), cellName(0, 0) + ",2");
+        s.setInt(savedScoreKey(1), 12);
+        s.setString(savedCellKey(3, 0), cellName(0, 0) + ",6");
+        s.setString(savedCellKey(3, 24), cellName(4, 4) + ",1");
+        s.setInt(savedScoreKey(3), 30);
     };
     BoardFixture f(3, 1, prepare);
     EXPECT_EQ(f.picture(), (std::vector<std::string>{"....1", ".....", ".....", ".....", "6...."}));
@@ -354,7 +355,7 @@ TEST(SavedGame, TheSavedBoardsOfModesOneAndThreeAreIndependent) {
     f.settle();
     f.rt().pause();
     EXPECT_EQ(boardEntries(f.world().store(), 1), (Entries{{"GridTile10", cellName(0, 0) + ",2"}}));
-    EXPECT_EQ(f.world().store().getInt("1NewScore", -1), 12);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(1), -1), 12);
 }
 
 TEST(SavedGame, GameOverDeletesTheSavedBoardAndALaterPauseSavesScoreZero) {
@@ -370,7 +371,7 @@ TEST(SavedGame, GameOverDeletesTheSavedBoardAndALaterPauseSavesScoreZero) {
     f.gm().NewSCore = 50;
     f.rt().pause();
     EXPECT_TRUE(boardEntries(f.world().store(), 3).empty());
-    EXPECT_EQ(f.world().store().getInt("3NewScore", -1), 0);
+    EXPECT_EQ(f.world().store().getInt(savedScoreKey(3), -1), 0);
 }
 
 // ---------------------------------------------------------------- a kill after a restore
@@ -434,7 +435,7 @@ TEST(SavedGame, ThePieceOnOfferIsSavedWithTheBoardAndOfferedAgainOnRestore) {
         f.settle();
         f.replacePiece({2, 5});
         f.rt().pause();
-        EXPECT_EQ(f.world().store().getString("2NextPiece"), "2,5,");
+        EXPECT_EQ(f.world().store().getString(savedPieceKey(2)), "2,5,");
     }
     const std::string killed = (tmp.dir / "killed" / "store.sqlite").string();
     {
@@ -442,7 +443,7 @@ TEST(SavedGame, ThePieceOnOfferIsSavedWithTheBoardAndOfferedAgainOnRestore) {
         next.settle();
         EXPECT_EQ(next.pieceValues(), (std::vector<int>{2, 5})) << "the same pair, not a new draw";
         EXPECT_EQ(next.value(3, 2), 4);
-        EXPECT_FALSE(next.world().store().hasKey("2NextPiece")) << "consumed by the restore, like the board";
+        EXPECT_FALSE(next.world().store().hasKey(savedPieceKey(2))) << "consumed by the restore, like the board";
         copyAsKilled(tmp.path(), killed);
     }
     // Killed after the restore, before any save: the file still holds the board with its piece.
@@ -498,20 +499,20 @@ TEST(SavedGame, WhatEndsTheSavedGameDropsItsPieceToo) {
         f.settle();
         f.replacePiece({4});
         f.rt().pause();
-        ASSERT_EQ(f.world().store().getString("1NextPiece"), "4,");
+        ASSERT_EQ(f.world().store().getString(savedPieceKey(1)), "4,");
         c.act(f);
-        EXPECT_FALSE(f.world().store().hasKey("1NextPiece"));
+        EXPECT_FALSE(f.world().store().hasKey(savedPieceKey(1)));
     }
 }
 
 TEST(SavedGame, ADamagedSavedPieceIsLoggedDeletedAndANewPieceDrawn) {
     BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
-        s.setString("GridTile312", "Cell_2_2,6");
-        s.setString("3NextPiece", "9,");
+        s.setString(savedCellKey(3, 12), "Cell_2_2,6");
+        s.setString(savedPieceKey(3), "9,");
     });
     f.settle();
     EXPECT_EQ(f.value(2, 2), 6) << "the board is restored all the same";
-    EXPECT_FALSE(f.world().store().hasKey("3NextPiece"));
+    EXPECT_FALSE(f.world().store().hasKey(savedPieceKey(3)));
     EXPECT_TRUE(f.world().log().contains("saved board: 3NextPiece holds \"9,\""));
     EXPECT_FALSE(f.pieceValues().empty()) << "a piece is offered all the same";
 }
@@ -520,23 +521,23 @@ TEST(SavedGame, ADamagedSavedPieceIsLoggedDeletedAndANewPieceDrawn) {
 // so nothing would ever delete them: the restore deletes them, one log line each.
 TEST(SavedGame, StrayEntriesOfAnotherBoardSizeAreLoggedAndDeleted) {
     BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
-        s.setString("GridTile324", "Cell_4_4,2");
-        s.setString("GridTile325", "Cell_5_0,3");
-        s.setString("GridTile348", "Cell_6_6,1");
-        s.setString("GridTile148", "Cell_6_6,1");  // mode 1's own last cell
+        s.setString(savedCellKey(3, 24), "Cell_4_4,2");
+        s.setString(savedCellKey(3, 25), "Cell_5_0,3");
+        s.setString(savedCellKey(3, 48), "Cell_6_6,1");
+        s.setString(savedCellKey(1, 48), "Cell_6_6,1");  // mode 1's own last cell
         s.setString("GridTile3x", "not ours");
     });
     EXPECT_EQ(f.value(4, 4), 2);
     const auto& store = f.world().store();
-    EXPECT_FALSE(store.hasKey("GridTile325"));
-    EXPECT_FALSE(store.hasKey("GridTile348"));
-    EXPECT_EQ(store.getString("GridTile148"), "Cell_6_6,1");
+    EXPECT_FALSE(store.hasKey(savedCellKey(3, 25)));
+    EXPECT_FALSE(store.hasKey(savedCellKey(3, 48)));
+    EXPECT_EQ(store.getString(savedCellKey(1, 48)), "Cell_6_6,1");
     EXPECT_EQ(store.getString("GridTile3x"), "not ours") << "not a saved-board key";
-    for (const char* key : {"GridTile325", "GridTile348"})
-        EXPECT_TRUE(f.world().log().contains("saved board: " + std::string(key))) << key;
+    for (const std::string& key : {savedCellKey(3, 25), savedCellKey(3, 48)})
+        EXPECT_TRUE(f.world().log().contains("saved board: " + key)) << key;
     EXPECT_EQ(f.world().log().lines().size(), 2u);
     f.frames(1);
-    EXPECT_FALSE(boardEntriesOnDisk(f.rt().storePath(), 3).count("GridTile348")) << "deleted on disk too";
+    EXPECT_FALSE(boardEntriesOnDisk(f.rt().storePath(), 3).count(savedCellKey(3, 48))) << "deleted on disk too";
 }
 
 }  // namespace

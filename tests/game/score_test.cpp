@@ -66,12 +66,12 @@ void runToGameOver(BoardFixture& f) {
 
 TEST(BestScore, GameOverAboveTheStoredBestStoresItAndShowsNoConfetti) {
     BoardFixture f(3, 1, [](engine::KeyValueStore& s) {
-        s.setInt("3NewScore", 75);
-        s.setInt("BestScore_hard", 40);
+        s.setInt(savedScoreKey(3), 75);
+        s.setInt(bestScoreKey(3), 40);
     });
     runToGameOver(f);
     auto& gm = f.gm();
-    EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 75);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(3), 0), 75);
     EXPECT_EQ(gm.BestScoreTex_TopField->text, "75");
     EXPECT_EQ(gm.BestScoreText_goverDb->text, "75");
     EXPECT_EQ(gm.NewScoreText_goverDb->text, "75");
@@ -81,10 +81,10 @@ TEST(BestScore, GameOverAboveTheStoredBestStoresItAndShowsNoConfetti) {
 }
 
 TEST(BestScore, GameOverWithoutANewBestShowsTheSecondConfettiOneSecondLater) {
-    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt("BestScore_hard", 40); });
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt(bestScoreKey(3), 40); });
     runToGameOver(f);
     auto& gm = f.gm();
-    EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 40);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(3), 0), 40);
     EXPECT_EQ(gm.BestScoreText_goverDb->text, "40");
     EXPECT_EQ(gm.NewScoreText_goverDb->text, "0");
     EXPECT_FALSE(gm.conffeties_GameOver->activeSelf());
@@ -111,8 +111,8 @@ TEST(BestScore, TheGameOverDialogCelebratesANewBestAndOnlyANewBest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BoardFixture f(3, 1, [&](engine::KeyValueStore& s) {
-            s.setInt("3NewScore", c.saved);
-            if (c.best >= 0) s.setInt("BestScore_hard", c.best);
+            s.setInt(savedScoreKey(3), c.saved);
+            if (c.best >= 0) s.setInt(bestScoreKey(3), c.best);
         });
         auto& gm = f.gm();
         ASSERT_TRUE(gm.newBestCelebration);
@@ -139,8 +139,8 @@ TEST(BestScore, TheCelebrationLeavesTheRunsRandomSourceAlone) {
     // run's random source draws next agrees, so no later piece depends on it.
     auto nextDraw = [](bool celebrate) {
         BoardFixture f(3, 1, [&](engine::KeyValueStore& s) {
-            s.setInt("3NewScore", 30);
-            s.setInt("BestScore_hard", 10);
+            s.setInt(savedScoreKey(3), 30);
+            s.setInt(bestScoreKey(3), 10);
         });
         if (!celebrate) f.gm().newBestCelebration = {};
         runToGameOver(f);
@@ -153,17 +153,17 @@ TEST(BestScore, TheCelebrationLeavesTheRunsRandomSourceAlone) {
 TEST(BestScore, TheLeaderboardFlavourOfTheCheck) {
     // With the flag set: a new best hides the second confetti and shows the first a second later; no new
     // best does nothing.
-    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("BestScore_easy", 10); });
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt(bestScoreKey(1), 10); });
     f.frames(1);
     auto& gm = f.gm();
     gm.conffeties_GameOver_Common->setActive(true);
     gm.BestScore = 5;
     gm.CheckBestScore(1, true);
     EXPECT_TRUE(gm.conffeties_GameOver_Common->activeSelf());
-    EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 10);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(1), 0), 10);
     gm.BestScore = 12;
     gm.CheckBestScore(1, true);
-    EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 12);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(1), 0), 12);
     EXPECT_FALSE(gm.conffeties_GameOver_Common->activeSelf());
     EXPECT_FALSE(gm.conffeties_GameOver->activeSelf());
     f.advance(1.0);
@@ -174,14 +174,14 @@ TEST(BestScore, TheLeaderboardFlavourOfTheCheck) {
 
 TEST(BestScore, EachModeKeepsItsOwnKey) {
     BoardFixture f(2, 1, [](engine::KeyValueStore& s) {
-        s.setInt("2NewScore", 33);
-        s.setInt("BestScore_easy", 5);
-        s.setInt("BestScore_hard", 7);
+        s.setInt(savedScoreKey(2), 33);
+        s.setInt(bestScoreKey(1), 5);
+        s.setInt(bestScoreKey(3), 7);
     });
     f.gm().CheckBestScore(2, false);
-    EXPECT_EQ(f.world().store().getInt("BestScore_medium", 0), 33);
-    EXPECT_EQ(f.world().store().getInt("BestScore_easy", 0), 5);
-    EXPECT_EQ(f.world().store().getInt("BestScore_hard", 0), 7);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(2), 0), 33);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(1), 0), 5);
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(3), 0), 7);
 }
 
 // ---------------------------------------------------------------- stored numbers that cannot be trusted
@@ -190,7 +190,7 @@ TEST(BestScore, EachModeKeepsItsOwnKey) {
 // No game comes near the highest score, so a number above it is damage: refused with a log line, replaced by
 // its default in the store (so it is refused once, not every session). Negative scores are kept as they are.
 struct StoredNumber {
-    const char* key;
+    std::string key;
     int stored;
     int loaded;  // what the board takes
     bool refused;
@@ -203,8 +203,8 @@ TEST_P(StoredNumbers, AreTakenWhenSaneAndRefusedWithALogLineWhenNot) {
     BoardFixture f(1, 1, [&](engine::KeyValueStore& s) { s.setInt(c.key, c.stored); });
     auto& gm = f.gm();
     const std::string key = c.key;
-    const int loaded = key == "1NewScore" ? gm.NewSCore
-                     : key == "BestScore_easy" ? gm.BestScore
+    const int loaded = key == savedScoreKey(1) ? gm.NewSCore
+                     : key == bestScoreKey(1)  ? gm.BestScore
                      : key == kUndoChargesKey ? gm.UndoCounter
                                               : gm.powerUpCounter;
     EXPECT_EQ(loaded, c.loaded);
@@ -218,14 +218,16 @@ TEST_P(StoredNumbers, AreTakenWhenSaneAndRefusedWithALogLineWhenNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Score, StoredNumbers,
-    ::testing::Values(StoredNumber{"1NewScore", INT_MAX, 0, true}, StoredNumber{"1NewScore", kHighestScore + 1, 0, true},
-                      StoredNumber{"1NewScore", kHighestScore, kHighestScore, false},
-                      StoredNumber{"1NewScore", -40, -40, false}, StoredNumber{"1NewScore", INT_MIN, INT_MIN, false},
-                      StoredNumber{"BestScore_easy", INT_MAX, 0, true},
-                      StoredNumber{"BestScore_easy", 1234, 1234, false},
-                      StoredNumber{"UndoCounter", INT_MAX, 2, true}, StoredNumber{"UndoCounter", 3, 2, true},
-                      StoredNumber{"UndoCounter", 1, 1, false}, StoredNumber{"PowerUpCounter", INT_MAX, 2, true},
-                      StoredNumber{"PowerUpCounter", 2, 2, false}));
+    ::testing::Values(StoredNumber{savedScoreKey(1), INT_MAX, 0, true},
+                      StoredNumber{savedScoreKey(1), kHighestScore + 1, 0, true},
+                      StoredNumber{savedScoreKey(1), kHighestScore, kHighestScore, false},
+                      StoredNumber{savedScoreKey(1), -40, -40, false},
+                      StoredNumber{savedScoreKey(1), INT_MIN, INT_MIN, false},
+                      StoredNumber{bestScoreKey(1), INT_MAX, 0, true},
+                      StoredNumber{bestScoreKey(1), 1234, 1234, false},
+                      StoredNumber{kUndoChargesKey, INT_MAX, 2, true}, StoredNumber{kUndoChargesKey, 3, 2, true},
+                      StoredNumber{kUndoChargesKey, 1, 1, false}, StoredNumber{kPowerUpChargesKey, INT_MAX, 2, true},
+                      StoredNumber{kPowerUpChargesKey, 2, 2, false}));
 
 TEST(Score, CountingUpAtTheIntegerLimitStopsThereInsteadOfWrappingAround) {
     BoardFixture f(3);
@@ -245,7 +247,7 @@ TEST(Score, CountingUpAtTheIntegerLimitStopsThereInsteadOfWrappingAround) {
 // Text where a number belongs reads as the default; it used to do so without a word, and stayed in the store.
 TEST(Score, TextUnderANumberKeyIsLoggedOnceAndReplacedByTheDefault) {
     const std::vector<std::pair<std::string, int>> keys = {
-        {"1NewScore", 0}, {"BestScore_easy", 0}, {kUndoChargesKey, 2}, {kPowerUpChargesKey, 2}};
+        {savedScoreKey(1), 0}, {bestScoreKey(1), 0}, {kUndoChargesKey, 2}, {kPowerUpChargesKey, 2}};
     for (const auto& [key, fallback] : keys) {
         SCOPED_TRACE(key);
         BoardFixture f(1, 1, [&](engine::KeyValueStore& s) { s.setString(key, "0"); });

@@ -105,8 +105,16 @@ TEST(StoreKeys, AreTheNamesTheStoreHasAlwaysHeld) {
     EXPECT_EQ(bestScoreKey(3), "BestScore_hard");
     EXPECT_EQ(bestScoreKey(0), "") << "a mode without a board has no best score";
     EXPECT_EQ(bestScoreKey(4), "");
-    EXPECT_STREQ(kUndoChargesKey, "UndoCounter");
-    EXPECT_STREQ(kPowerUpChargesKey, "PowerUpCounter");
+    // The code and the tests name these keys only through the constants: this is where their text is held.
+    const struct {
+        const char* key;
+        const char* stored;
+    } fixed[] = {{kUndoChargesKey, "UndoCounter"},   {kPowerUpChargesKey, "PowerUpCounter"},
+                 {kRewardPurposeKey, "RewardKey"},   {kUserConsentKey, "UserConsent"},
+                 {kCcpaConsentKey, "CcpaConsent"},   {kHowToPlayDoneKey, "HowToPlayDone"},
+                 {kLoggedInKey, "IsLoggedIn"},       {kRatedKey, "Rated"},
+                 {kFirstTimePlayedKey, "IsFirstTimePlayed"}};
+    for (const auto& f : fixed) EXPECT_STREQ(f.key, f.stored);
 }
 
 }  // namespace

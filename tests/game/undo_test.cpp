@@ -8,6 +8,7 @@
 #include "engine/widgets.h"
 #include "board/board_fixture.h"
 #include "game/fake_ad_facade.h"
+#include "game/store_codec.h"
 #include "screens/ui_controller.h"
 
 using boardtest::BoardFixture;
@@ -42,7 +43,7 @@ TEST(Undo, TakesBackASingleDieAndOffersItAgain) {
     EXPECT_NE(f.piece(), offered);
     EXPECT_EQ(f.pieceValues(), (std::vector<int>{3}));
     EXPECT_EQ(f.gm().UndoCounter, 1);
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 1);
     EXPECT_EQ(f.gm().UndoUseCounterText->text, "1");
     EXPECT_TRUE(f.gm().DiceNoLenght.empty());
     // The die taken back can be dropped again like any piece.
@@ -70,7 +71,7 @@ TEST(Undo, APairComesBackWithTheSameValuesOnTheSameChildrenUnturned) {
     EXPECT_FALSE(f.cell(2, 1).occupied());
     EXPECT_EQ(f.pieceValues(), (std::vector<int>{2, 5}));
     EXPECT_EQ(f.piece()->euler().z, 0.0f);  // the template's starting orientation
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 1);
 }
 
 TEST(Undo, ARecordWhoseDieCollapsedIsDroppedWithoutTakingACharge) {
@@ -89,7 +90,7 @@ TEST(Undo, ARecordWhoseDieCollapsedIsDroppedWithoutTakingACharge) {
     f.advance(0.3);
     EXPECT_EQ(f.picture(), (std::vector<std::string>{".....", "...4.", ".....", ".....", "..3.."}));
     EXPECT_EQ(f.gm().UndoCounter, 2);
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 2);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 2);
     EXPECT_EQ(f.piece(), offered);
     EXPECT_EQ(f.gm().DiceNoLenght.size(), 1u);
 
@@ -169,7 +170,7 @@ TEST(Undo, TwoPressesTakeBackTwoDropsInReverseOrder) {
 }
 
 TEST(Undo, TheLastChargeShowsTheBadgeAndTheNextPressAsksForAVideo) {
-    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("UndoCounter", 1); });
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt(kUndoChargesKey, 1); });
     f.settle();
     EXPECT_FALSE(undoBadge(f));
     f.replacePiece({2});
@@ -180,7 +181,7 @@ TEST(Undo, TheLastChargeShowsTheBadgeAndTheNextPressAsksForAVideo) {
     tapUndo(f);
     EXPECT_EQ(f.value(5, 5), 0);
     EXPECT_EQ(f.gm().UndoCounter, 0);
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 0);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 0);
     EXPECT_TRUE(f.gm().watchAd_undo);
     EXPECT_TRUE(undoBadge(f));
 
@@ -205,7 +206,7 @@ TEST(Undo, TheLastChargeShowsTheBadgeAndTheNextPressAsksForAVideo) {
     // The video was watched: one charge, stored, badge gone; the next press undoes again.
     f.gm().CompleteUnod();
     EXPECT_EQ(f.gm().UndoUseCounterText->text, "1");
-    EXPECT_EQ(f.world().store().getInt("UndoCounter", -1), 1);
+    EXPECT_EQ(f.world().store().getInt(kUndoChargesKey, -1), 1);
     EXPECT_FALSE(undoBadge(f));
     tapUndo(f);
     EXPECT_EQ(f.value(1, 1), 0);
@@ -230,7 +231,7 @@ TEST(Undo, TheButtonIsEnabledExactlyWhileThereIsARecord) {
 }
 
 TEST(Undo, ARestoredGameStartsWithTheButtonDisabled) {
-    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setString("GridTile36", "Cell_1_1,4"); });
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setString(savedCellKey(3, 6), "Cell_1_1,4"); });
     EXPECT_EQ(f.value(1, 1), 4);
     f.frames(2);
     EXPECT_TRUE(f.gm().DiceNoLenght.empty());
@@ -241,7 +242,7 @@ TEST(Undo, ARestoredGameStartsWithTheButtonDisabled) {
 }
 
 TEST(Undo, ChargesUsedUpInAnEarlierGameShowTheBadgeAndAskForAVideo) {
-    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt("UndoCounter", 0); });
+    BoardFixture f(1, 1, [](engine::KeyValueStore& s) { s.setInt(kUndoChargesKey, 0); });
     f.settle();
     EXPECT_TRUE(undoBadge(f));
     f.replacePiece({4});

@@ -19,6 +19,7 @@
 #include "engine/object.h"
 #include "engine/widgets.h"
 #include "game/game_record.h"
+#include "game/store_codec.h"
 #include "scenes/scenes.h"
 #include "screens/replay_controls.h"
 #include "screens/toast.h"
@@ -255,7 +256,7 @@ TEST_F(ReplayViewerTest, WatchingFromTheMenuLeavesThePlayersStoreAndWorldAsTheyW
     engine::World& w = player.world();
     app::recordGamesInto(w, (home / "records").string());
     registerScenes(w);
-    w.store().setInt("BestScore_hard", 1);
+    w.store().setInt(bestScoreKey(3), 1);
     w.loadSceneNow(w.sceneIndex("MainMenue"));
     player.frames(2);
     auto* chooser = w.findComponent<WatchBestGame>();

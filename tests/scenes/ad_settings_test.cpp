@@ -18,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct AdSettings : ::testing::Test {
-    void SetUp() override { scenes::resetSettings(); }
-    void TearDown() override { scenes::resetSettings(); }
-};
-
-TEST_F(AdSettings, TheBuildSetsOneFlagOfEachPairOnTheFirstScenesFacade) {
+TEST(AdSettings, TheBuildSetsOneFlagOfEachPairOnTheFirstScenesFacade) {
     engine::HeadlessRuntime rt;
     registerScenes(rt.world());
     rt.world().loadSceneNow(0);
@@ -35,7 +30,7 @@ TEST_F(AdSettings, TheBuildSetsOneFlagOfEachPairOnTheFirstScenesFacade) {
     EXPECT_TRUE(facade->gameObject().kept());
 }
 
-TEST_F(AdSettings, TheWindowsNetworksFillAndHeadlessOnesDoNot) {
+TEST(AdSettings, TheWindowsNetworksFillAndHeadlessOnesDoNot) {
     for (auto which : {scenes::Services::Desktop, scenes::Services::Headless}) {
         engine::World w;
         scenes::installPlatformServices(w, which);
@@ -46,25 +41,34 @@ TEST_F(AdSettings, TheWindowsNetworksFillAndHeadlessOnesDoNot) {
     }
 }
 
-TEST_F(AdSettings, TheFileChangesTheNetworksAndTheFlags) {
+TEST(AdSettings, TheFileChangesTheNetworksAndTheFlags) {
     std::string tmpl = (fs::temp_directory_path() / "dicefuse-ad-settings-XXXXXX").string();
     const std::string dir = mkdtemp(tmpl.data());
     const std::string path = dir + "/settings.ini";
     std::ofstream(path) << "ads.first.fill = false\nads.first.delay = 1.5\nads.first.error = sold out\n"
                            "ads.second.fill = yes\nads.second.delay = -1\nads.admob_priority_inter = false\n"
                            "ads.second_priority_inter = true\n";
+    engine::HeadlessRuntime rt;
+    engine::World& w = rt.world();
     engine::Log log;
-    EXPECT_TRUE(scenes::loadSettingsFile(path, log));
+    EXPECT_TRUE(scenes::loadSettingsFile(scenes::settings(w), path, log));
     EXPECT_TRUE(log.contains("bad value for \"ads.second.delay\""));
-    engine::World w;
     scenes::installPlatformServices(w, scenes::Services::Headless);
     EXPECT_FALSE(platform::firstAdNetwork(w).settings().fill);
     EXPECT_DOUBLE_EQ(platform::firstAdNetwork(w).settings().loadDelay, 1.5);
     EXPECT_EQ(platform::firstAdNetwork(w).settings().failureMessage, "sold out");
     EXPECT_TRUE(platform::secondAdNetwork(w).settings().fill);
     EXPECT_DOUBLE_EQ(platform::secondAdNetwork(w).settings().loadDelay, 0.5);
-    EXPECT_FALSE(scenes::settings().adsAdmobPriorityInter);
-    EXPECT_TRUE(scenes::settings().adsSecondPriorityInter);
+    // The flags reach the facade the first scene builds.
+    registerScenes(w);
+    w.loadSceneNow(0);
+    rt.step();
+    admanager* facade = admanager::instance(w).get();
+    ASSERT_NE(facade, nullptr);
+    EXPECT_FALSE(facade->AdmobPriorityInter);
+    EXPECT_TRUE(facade->SecondPriorityInter);
+    EXPECT_FALSE(facade->AdmobPriorityRewarded) << "not named in the file: the default";
+    EXPECT_TRUE(facade->SecondPriorityRewarded);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

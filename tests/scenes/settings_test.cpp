@@ -7,10 +7,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
+#include "ads/admanager.h"
+#include "backend/headless/headless_runtime.h"
 #include "engine/log.h"
 #include "platform/services.h"
 #include "platform/social_services.h"
+#include "platform/url_opener.h"
+#include "scenes/scenes.h"
+#include "screens/privacy_script.h"
+#include "screens/rate_us.h"
 
 namespace {
 
@@ -19,12 +27,10 @@ namespace fs = std::filesystem;
 class SettingsFile : public ::testing::Test {
 public:
     void SetUp() override {
-        scenes::resetSettings();
         std::string tmpl = (fs::temp_directory_path() / "dicefuse-settings-XXXXXX").string();
         dir = mkdtemp(tmpl.data());
     }
     void TearDown() override {
-        scenes::resetSettings();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -35,15 +41,17 @@ public:
     }
     std::string dir;
     engine::Log log;
+    /// What a run would start with before the file is read over it.
+    scenes::Settings read;
 };
 
 TEST_F(SettingsFile, DefaultsHoldWithoutAFile) {
-    EXPECT_FALSE(scenes::loadSettingsFile(dir + "/absent.ini", log));
+    EXPECT_FALSE(scenes::loadSettingsFile(read, dir + "/absent.ini", log));
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(scenes::settings().storeIdentifier, "com.dicefuse.game");
-    EXPECT_EQ(scenes::settings().privacyPolicyUrl, "");
-    EXPECT_FALSE(scenes::settings().gameServiceSignedIn);
-    EXPECT_TRUE(scenes::settings().gameServiceSignInSucceeds);
+    EXPECT_EQ(read.storeIdentifier, "com.dicefuse.game");
+    EXPECT_EQ(read.privacyPolicyUrl, "");
+    EXPECT_FALSE(read.gameServiceSignedIn);
+    EXPECT_TRUE(read.gameServiceSignInSucceeds);
 }
 
 TEST_F(SettingsFile, AFileOverridesWhatItNamesAndSkipsWhatItCannotRead) {
@@ -56,11 +64,11 @@ TEST_F(SettingsFile, AFileOverridesWhatItNamesAndSkipsWhatItCannotRead) {
         "game_service.sign_in_succeeds = maybe\n"
         "colour = blue\n"
         "just words\n");
-    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
-    EXPECT_EQ(scenes::settings().storeIdentifier, "org.example.dice");
-    EXPECT_EQ(scenes::settings().privacyPolicyUrl, "https://example.org/privacy?a=1=2");
-    EXPECT_TRUE(scenes::settings().gameServiceSignedIn);
-    EXPECT_TRUE(scenes::settings().gameServiceSignInSucceeds) << "a bad value leaves the default";
+    ASSERT_TRUE(scenes::loadSettingsFile(read, p, log));
+    EXPECT_EQ(read.storeIdentifier, "org.example.dice");
+    EXPECT_EQ(read.privacyPolicyUrl, "https://example.org/privacy?a=1=2");
+    EXPECT_TRUE(read.gameServiceSignedIn);
+    EXPECT_TRUE(read.gameServiceSignInSucceeds) << "a bad value leaves the default";
     EXPECT_TRUE(log.contains(p + ":6: bad value for \"game_service.sign_in_succeeds\""));
     EXPECT_TRUE(log.contains(p + ":7: unknown key \"colour\""));
     EXPECT_TRUE(log.contains(p + ":8: not a \"key = value\" line"));
@@ -73,7 +81,7 @@ TEST_F(SettingsFile, APathThatIsNotARegularFileIsNotRead) {
         SCOPED_TRACE(path);
         engine::Log l;
         // A FIFO with no writer would block start-up for ever; it is refused before it is opened.
-        EXPECT_FALSE(scenes::loadSettingsFile(path, l));
+        EXPECT_FALSE(scenes::loadSettingsFile(read, path, l));
         EXPECT_TRUE(l.contains("warning: settings " + path + ": not a regular file, not read"));
         EXPECT_FALSE(l.contains("settings read from"));
     }
@@ -81,7 +89,7 @@ TEST_F(SettingsFile, APathThatIsNotARegularFileIsNotRead) {
 
 TEST_F(SettingsFile, WhatTheFileSaysIsQuotedAndCutInTheLog) {
     const std::string p = write("colour\x1b]0;owned\x07 = blue\n" + std::string(300, 'k') + " = 1\n");
-    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
+    ASSERT_TRUE(scenes::loadSettingsFile(read, p, log));
     EXPECT_TRUE(log.contains(p + ":1: unknown key \"colour\\x1b]0;owned\\x07\", skipped"));
     EXPECT_TRUE(log.contains(p + ":2: unknown key \"" + std::string(200, 'k') + "...\" (300 bytes), skipped"));
     for (const std::string& l : log.lines()) EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
@@ -90,10 +98,10 @@ TEST_F(SettingsFile, WhatTheFileSaysIsQuotedAndCutInTheLog) {
 TEST_F(SettingsFile, ALineBeyondTheLengthLimitEndsTheReading) {
     const std::string p = write("store_identifier = org.example.dice\nprivacy_policy_url = " + std::string(5000, 'z') +
                                 "\ngame_service.signed_in = yes\n");
-    EXPECT_TRUE(scenes::loadSettingsFile(p, log));
-    EXPECT_EQ(scenes::settings().storeIdentifier, "org.example.dice");
-    EXPECT_EQ(scenes::settings().privacyPolicyUrl, "");
-    EXPECT_FALSE(scenes::settings().gameServiceSignedIn) << "nothing after the long line is read";
+    EXPECT_TRUE(scenes::loadSettingsFile(read, p, log));
+    EXPECT_EQ(read.storeIdentifier, "org.example.dice");
+    EXPECT_EQ(read.privacyPolicyUrl, "");
+    EXPECT_FALSE(read.gameServiceSignedIn) << "nothing after the long line is read";
     EXPECT_TRUE(log.contains(p + ":2: the line is longer than 4096 bytes; the rest of the file is not read"));
 }
 
@@ -115,9 +123,9 @@ TEST_F(SettingsFile, TheDefaultPathFollowsTheEnvironment) {
 }
 
 TEST_F(SettingsFile, ThePlatformStandInsAreInstalledFromTheSettings) {
-    scenes::settings().gameServiceSignedIn = true;
-    scenes::settings().gameServiceSignInSucceeds = false;
     engine::World w;
+    scenes::settings(w).gameServiceSignedIn = true;
+    scenes::settings(w).gameServiceSignInSucceeds = false;
     scenes::installPlatformServices(w, scenes::Services::Desktop);
     EXPECT_NE(dynamic_cast<platform::SystemUrlOpener*>(&platform::urlOpener(w)), nullptr);
     EXPECT_TRUE(platform::gameService(w).isLocalUserSignedIn(log));
@@ -129,21 +137,79 @@ TEST_F(SettingsFile, ALeaderboardAddressSelectsTheScoreServerClient) {
     const std::string p = write(
         "leaderboard.url = ftp://scores.example.org\n"
         "social.token_key = s3cret\n");
-    ASSERT_TRUE(scenes::loadSettingsFile(p, log));
-    EXPECT_EQ(scenes::settings().leaderboardUrl, "");  // not http(s): skipped with a warning
-    EXPECT_EQ(scenes::settings().socialTokenKey, "s3cret");
+    ASSERT_TRUE(scenes::loadSettingsFile(read, p, log));
+    EXPECT_EQ(read.leaderboardUrl, "");  // not http(s): skipped with a warning
+    EXPECT_EQ(read.socialTokenKey, "s3cret");
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
     {
         engine::World w;
+        scenes::settings(w) = read;
         scenes::installPlatformServices(w, scenes::Services::Headless);
         EXPECT_EQ(platform::networkLeaderboardService(w), nullptr);
         EXPECT_EQ(platform::socialNetwork(w).settings().tokenKey, "s3cret");
     }
-    ASSERT_TRUE(scenes::loadSettingsFile(write("leaderboard.url = http://127.0.0.1:1\n"), log));
+    // A second file read over the same values keeps what it does not name.
     engine::World w;
+    scenes::settings(w) = read;
+    ASSERT_TRUE(scenes::loadSettingsFile(scenes::settings(w), write("leaderboard.url = http://127.0.0.1:1\n"), log));
+    EXPECT_EQ(scenes::settings(w).socialTokenKey, "s3cret");
     scenes::installPlatformServices(w, scenes::Services::Headless);
     EXPECT_NE(platform::networkLeaderboardService(w), nullptr);
     EXPECT_THROW(platform::leaderboardService(w), std::logic_error);
+}
+
+// Two runs side by side in one process, each started from a settings file of its own: the menu's rate and
+// privacy buttons, the ad facade and the game service of each answer from that run's settings alone, and a
+// world made after them starts from the defaults.
+TEST_F(SettingsFile, TwoWorldsInOneProcessNeverSeeEachOthersSettings) {
+    struct Run {
+        std::string file;
+        std::vector<std::string> opened;  // after a press on rate-now, then on the privacy button
+        bool admobFirst;
+        bool signedIn;
+    };
+    const std::vector<Run> runs = {
+        {"store_identifier = org.example.one\nprivacy_policy_url = https://one.example/privacy\n"
+         "game_service.signed_in = yes\n",
+         {"market://details?id=org.example.one", "https://one.example/privacy"}, true, true},
+        {"store_identifier = org.example.two\nads.admob_priority_inter = no\nads.second_priority_inter = yes\n",
+         {"market://details?id=org.example.two", ""}, false, false},
+    };
+    std::vector<std::unique_ptr<engine::HeadlessRuntime>> rts;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        engine::World& w = rts.emplace_back(std::make_unique<engine::HeadlessRuntime>())->world();
+        const std::string path = dir + "/run" + std::to_string(i) + ".ini";
+        std::ofstream(path) << runs[i].file;
+        ASSERT_TRUE(scenes::loadSettingsFile(scenes::settings(w), path, w.log()));
+        scenes::installPlatformServices(w, scenes::Services::Headless);
+        registerScenes(w);
+    }
+    // Both runs start (the splash builds the kept ad facade) and open their menus only after both files are read.
+    for (auto& rt : rts) {
+        rt->world().loadSceneNow(0);
+        rt->step();
+        rt->world().loadSceneNow(rt->world().sceneIndex("MainMenue"));
+        rt->step();
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        engine::World& w = rts[i]->world();
+        RateUs* rate = w.findComponent<RateUs>();
+        privacyScript* privacy = w.findComponent<privacyScript>();
+        admanager* facade = admanager::instance(w).get();
+        ASSERT_TRUE(rate && privacy && facade);
+        rate->Clicked();
+        ASSERT_TRUE(privacy->callMethod("OpenPrivacyPilcyLink"));
+        EXPECT_EQ(dynamic_cast<platform::RecordingUrlOpener&>(platform::urlOpener(w)).opened, runs[i].opened);
+        EXPECT_EQ(facade->AdmobPriorityInter, runs[i].admobFirst);
+        EXPECT_EQ(facade->SecondPriorityInter, !runs[i].admobFirst);
+        EXPECT_EQ(platform::gameService(w).isLocalUserSignedIn(log), runs[i].signedIn);
+    }
+    engine::World fresh;
+    EXPECT_EQ(scenes::settings(fresh).storeIdentifier, "com.dicefuse.game");
+    EXPECT_EQ(scenes::settings(fresh).privacyPolicyUrl, "");
+    EXPECT_TRUE(scenes::settings(fresh).adsAdmobPriorityInter);
+    EXPECT_FALSE(scenes::settings(fresh).gameServiceSignedIn);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "engine/animator.h"
+#include "game/store_codec.h"
 #include "screens/is_dialogue.h"
 #include "screens_fixture.h"
 
@@ -24,7 +25,7 @@ public:
 TEST_F(BackKeyAndDialogs, BackInTheMainMenuQuitsAtOnceAndTheStoreIsOnDisk) {
     open("MainMenue");
     tap("PlayButton");  // even with the difficulty dialog open: no confirmation
-    store().setInt("BestScore_easy", 77);
+    store().setInt(bestScoreKey(1), 77);
     pressBack();
     EXPECT_TRUE(world().quitRequested());
     EXPECT_TRUE(logHas("application quit requested"));
@@ -33,7 +34,7 @@ TEST_F(BackKeyAndDialogs, BackInTheMainMenuQuitsAtOnceAndTheStoreIsOnDisk) {
     engine::Log log;
     engine::KeyValueStore reread(log);
     ASSERT_TRUE(reread.open(rt->storePath()));
-    EXPECT_EQ(reread.getInt("BestScore_easy"), 77);
+    EXPECT_EQ(reread.getInt(bestScoreKey(1)), 77);
     // The run has ended: the runtime runs no more frames.
     const uint64_t frame = world().time().frame;
     rt->frames(5);

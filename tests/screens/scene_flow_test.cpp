@@ -3,6 +3,7 @@
 #include <map>
 
 #include "board/grid_cells.h"
+#include "game/store_codec.h"
 #include "screens_fixture.h"
 
 namespace screenstest {
@@ -67,15 +68,15 @@ TEST_F(SceneFlow, TransitionTable) {
          [](SceneFlow&) {}, false, false, 0, "01_MainMenu"},
         {"2 login, play as guest",
          [](SceneFlow& t) {
-             t.store().setInt("IsLoggedIn", 1);
+             t.store().setInt(kLoggedInKey, 1);
              t.open("01_MainMenu");
          },
          [](SceneFlow& t) { t.tap("GuestButton"); },
-         [](SceneFlow& t) { EXPECT_EQ(t.store().getInt("IsLoggedIn", -1), 0); }, false, false, 0, "MainMenue"},
+         [](SceneFlow& t) { EXPECT_EQ(t.store().getInt(kLoggedInKey, -1), 0); }, false, false, 0, "MainMenue"},
         {"4 login, see leaderboard",
          [](SceneFlow& t) { t.open("01_MainMenu"); },
          [](SceneFlow& t) { t.tap("LeaderboardButton"); },
-         [](SceneFlow& t) { EXPECT_FALSE(t.store().hasKey("IsLoggedIn")); }, false, false, 0, "02_LeaderboardMenu"},
+         [](SceneFlow& t) { EXPECT_FALSE(t.store().hasKey(kLoggedInKey)); }, false, false, 0, "02_LeaderboardMenu"},
         {"5 leaderboard, back to build position 2",
          [](SceneFlow& t) { t.open("02_LeaderboardMenu"); },
          [](SceneFlow& t) { t.tap("BackButton"); },
@@ -99,7 +100,7 @@ TEST_F(SceneFlow, TransitionTable) {
          [](SceneFlow& t) {
              t.openBoard(1);
              t.putDice();
-             t.store().setInt("1NewScore", 0);
+             t.store().setInt(savedScoreKey(1), 0);
              t.gm()->NewSCore = 24;
              t.tap("PauseBtn");
              t.takeSounds();
@@ -110,26 +111,26 @@ TEST_F(SceneFlow, TransitionTable) {
              EXPECT_TRUE(t.closeFiredOn("PauseDB"));
              // Saved: the two dice and the score.
              EXPECT_EQ(t.savedCells(1), 2);
-             EXPECT_EQ(t.store().getString("GridTile10"), "Cell_0_0,3");
-             EXPECT_EQ(t.store().getString("GridTile15"), "Cell_0_5,5");
-             EXPECT_EQ(t.store().getInt("1NewScore"), 24);
+             EXPECT_EQ(t.store().getString(savedCellKey(1, 0)), "Cell_0_0,3");
+             EXPECT_EQ(t.store().getString(savedCellKey(1, 5)), "Cell_0_5,5");
+             EXPECT_EQ(t.store().getInt(savedScoreKey(1)), 24);
          },
          true, true, 0.5, "MainMenue"},
         {"9 board, pause dialog restart",
          [](SceneFlow& t) {
              t.openBoard(2);
-             t.store().setInt("2NewScore", 40);
-             t.store().setString("GridTile25", "Cell_0_5,3");
-             t.store().setInt("1NewScore", 11);  // another mode's game is not touched
-             t.store().setString("GridTile13", "Cell_0_3,2");
+             t.store().setInt(savedScoreKey(2), 40);
+             t.store().setString(savedCellKey(2, 5), "Cell_0_5,3");
+             t.store().setInt(savedScoreKey(1), 11);  // another mode's game is not touched
+             t.store().setString(savedCellKey(1, 3), "Cell_0_3,2");
              t.tap("PauseBtn");
              t.takeSounds();
          },
          [](SceneFlow& t) { t.tapIn("PauseDB", "RestartButton"); },
          [](SceneFlow& t) {
-             EXPECT_EQ(t.store().getInt("2NewScore", -1), 0);
+             EXPECT_EQ(t.store().getInt(savedScoreKey(2), -1), 0);
              EXPECT_EQ(t.savedCells(2), 0);
-             EXPECT_EQ(t.store().getInt("1NewScore"), 11);
+             EXPECT_EQ(t.store().getInt(savedScoreKey(1)), 11);
              EXPECT_EQ(t.savedCells(1), 1);
              EXPECT_FALSE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("PauseDB"));
@@ -139,13 +140,13 @@ TEST_F(SceneFlow, TransitionTable) {
          [](SceneFlow& t) {
              t.openBoard(3);
              t.showGameOver();
-             t.store().setInt("3NewScore", 18);
-             t.store().setString("GridTile30", "Cell_0_0,4");  // not this button's business
+             t.store().setInt(savedScoreKey(3), 18);
+             t.store().setString(savedCellKey(3, 0), "Cell_0_0,4");  // not this button's business
              t.takeSounds();
          },
          [](SceneFlow& t) { t.tapIn("GameOverDB", "HomeBtn"); },
          [](SceneFlow& t) {
-             EXPECT_EQ(t.store().getInt("3NewScore", -1), 0);
+             EXPECT_EQ(t.store().getInt(savedScoreKey(3), -1), 0);
              EXPECT_EQ(t.savedCells(3), 1);
              EXPECT_TRUE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("GameOverDB"));
@@ -155,13 +156,13 @@ TEST_F(SceneFlow, TransitionTable) {
          [](SceneFlow& t) {
              t.openBoard(1);
              t.showGameOver();
-             t.store().setInt("1NewScore", 18);
-             t.store().setString("GridTile10", "Cell_0_0,4");
+             t.store().setInt(savedScoreKey(1), 18);
+             t.store().setString(savedCellKey(1, 0), "Cell_0_0,4");
              t.takeSounds();
          },
          [](SceneFlow& t) { t.tapIn("GameOverDB", "ReplayBtn"); },
          [](SceneFlow& t) {
-             EXPECT_EQ(t.store().getInt("1NewScore", -1), 0);
+             EXPECT_EQ(t.store().getInt(savedScoreKey(1), -1), 0);
              EXPECT_EQ(t.savedCells(1), 0);
              EXPECT_FALSE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("GameOverDB"));
@@ -216,12 +217,12 @@ TEST_F(SceneFlow, GameOverHomeLeavesScoreZeroAndNoSavedBoard) {
     openBoard(1);
     putDice();
     gm()->NewSCore = 30;
-    store().setInt("1NewScore", 30);
+    store().setInt(savedScoreKey(1), 30);
     showGameOver();  // drops the saved board as the game does
     tapIn("GameOverDB", "HomeBtn");
     rt->advance(1.1);
     ASSERT_EQ(scene(), "MainMenue");
-    EXPECT_EQ(store().getInt("1NewScore", -1), 0);
+    EXPECT_EQ(store().getInt(savedScoreKey(1), -1), 0);
     EXPECT_EQ(savedCells(1), 0);
 }
 
@@ -262,11 +263,11 @@ TEST_F(SceneFlow, ModeIdsWithoutABoardAreRefusedAndTheCurrentModeKept) {
 
 TEST_F(SceneFlow, DifficultyChosenOnTheBoardDropsTheLeftBoardButNotItsScore) {
     openBoard(1);
-    store().setString("GridTile10", "Cell_0_0,2");
-    store().setInt("1NewScore", 9);
+    store().setString(savedCellKey(1, 0), "Cell_0_0,2");
+    store().setInt(savedScoreKey(1), 9);
     ui()->GamePlay(3);
-    EXPECT_FALSE(store().hasKey("GridTile10"));
-    EXPECT_EQ(store().getInt("1NewScore"), 9);
+    EXPECT_FALSE(store().hasKey(savedCellKey(1, 0)));
+    EXPECT_EQ(store().getInt(savedScoreKey(1)), 9);
     EXPECT_FALSE(AppController::of(world()).chartBoostMainMenu);  // only set when leaving a screen without a board
     EXPECT_NEAR(secondsToLoad([] {}), 0.3, kFrame / 2);
     EXPECT_EQ(GameManager::currentMode_ID(world()), 3);
@@ -274,7 +275,7 @@ TEST_F(SceneFlow, DifficultyChosenOnTheBoardDropsTheLeftBoardButNotItsScore) {
 
 TEST_F(SceneFlow, RestartFromAScreenWithoutABoardTouchesNoKeyAndMarksTheMainMenuAd) {
     open("MainMenue");
-    store().setInt("1NewScore", 5);
+    store().setInt(savedScoreKey(1), 5);
     const auto before = store().entries();
     ui()->PauseDB_Replay(engine::Handle<engine::Object>());
     EXPECT_EQ(store().entries(), before);
@@ -321,7 +322,7 @@ TEST_F(SceneFlow, OnceARestartIsChosenNothingSavesTheGameBeingLeft) {
             rt->step();
             m.act(*this);
             EXPECT_EQ(savedCells(1), 0);
-            EXPECT_NE(store().getInt("1NewScore", 0), 14);
+            EXPECT_NE(store().getInt(savedScoreKey(1), 0), 14);
             // On disk too: a process killed now comes back to no board.
             EXPECT_FALSE(store().dirty());
         }

@@ -1,7 +1,7 @@
 #pragma once
 // A headless run of the whole build (every scene, the real buttons) for the screens' tests. Each test is
-// one run of the application on a world of its own, so the run's flags and mode start fresh with it; the
-// process-wide settings and platform services are put back before and after each test.
+// one run of the application on a world of its own, so the run's flags, mode, settings and platform
+// services start fresh with it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,24 +20,17 @@
 
 namespace screenstest {
 
-/// The settings are the process's configuration, read once at start; tests that change them put them back.
-inline void resetProcessWide() { scenes::resetSettings(); }
-
 class ScreensTest : public ::testing::Test {
 public:
     void SetUp() override { restart(); }
     /// A fresh application run: new world (so new run state) and new store.
     void restart() {
         rt.reset();
-        resetProcessWide();
         rt.emplace();
         registerScenes(world());
         soundsSeen_ = 0;
     }
-    void TearDown() override {
-        rt.reset();
-        resetProcessWide();
-    }
+    void TearDown() override { rt.reset(); }
 
     engine::World& world() { return rt->world(); }
     engine::KeyValueStore& store() { return world().store(); }

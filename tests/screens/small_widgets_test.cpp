@@ -118,7 +118,7 @@ TEST_F(SmallWidgets, OurStandInGameServiceSignsTheUserInForTheRunAfterASuccessfu
 }
 
 TEST_F(SmallWidgets, RatedIsWrittenOnceAndThePressOpensTheStorePage) {
-    scenes::settings().storeIdentifier = "org.example.dice";
+    scenes::settings(world()).storeIdentifier = "org.example.dice";
     open("MainMenue");
     EXPECT_EQ(store().getInt("Rated", -1), 0);
     EXPECT_FALSE(store().dirty()) << "flushed at once";
@@ -147,7 +147,7 @@ TEST_F(SmallWidgets, PrivacyButtonHandsTheAddressToTheOpenerAsItStands) {
     for (const std::string address : {"", "https://dicefuse.example/privacy?lang=en&x=1"}) {
         SCOPED_TRACE(address);
         restart();
-        scenes::settings().privacyPolicyUrl = address;
+        scenes::settings(world()).privacyPolicyUrl = address;
         open("MainMenue");
         tap("PrivacyButton");
         EXPECT_EQ(opener().opened, std::vector<std::string>{address});

@@ -1,5 +1,6 @@
 // The login screen "01_MainMenu" (MainMenu) and its variant CheckFb, on the real scene and the real
 // social network and leaderboard service stand-ins.
+#include "game/store_codec.h"
 #include "social/check_fb.h"
 #include "social/main_menu.h"
 #include "social_fixture.h"
@@ -27,7 +28,7 @@ TEST_F(LoginScreenTest, FirstStartHidesTheLoadingLineAndDoesNotLogIn) {
 TEST_F(LoginScreenTest, StoredLoginLogsInAtCreationAndOpensTheMainMenuWhenTheServiceLoginCompletes) {
     network().putAccount("ann", "Ann Lee");
     network().setProfileAccount("ann");
-    world().store().setInt("IsLoggedIn", 1);
+    world().store().setInt(kLoggedInKey, 1);
     open("01_MainMenu");
     EXPECT_TRUE(shown("Loading"));
     answerWhenShown(Answer::Accept);
@@ -37,7 +38,7 @@ TEST_F(LoginScreenTest, StoredLoginLogsInAtCreationAndOpensTheMainMenuWhenTheSer
     EXPECT_EQ(world().activeScene(), "01_MainMenu");
     ASSERT_TRUE(until([&] { return world().activeScene() == "MainMenue"; }, 40));
     EXPECT_TRUE(client().isLoggedOnService());
-    EXPECT_EQ(world().store().getInt("IsLoggedIn"), 1);
+    EXPECT_EQ(world().store().getInt(kLoggedInKey), 1);
 }
 
 TEST_F(LoginScreenTest, AfterPlayingAsGuestARestartDoesNotLogInEvenWithTheSessionKept) {
@@ -45,7 +46,7 @@ TEST_F(LoginScreenTest, AfterPlayingAsGuestARestartDoesNotLogInEvenWithTheSessio
     open("01_MainMenu");
     world().findComponent("MainMenu")->callMethod("PlayAsGuest");
     frames(1);
-    EXPECT_EQ(world().store().getInt("IsLoggedIn"), 0);
+    EXPECT_EQ(world().store().getInt(kLoggedInKey), 0);
     restart();
     open("01_MainMenu");
     frames(40);
@@ -72,7 +73,7 @@ TEST_F(LoginScreenTest, LogoutShowsMyFacebookNameAndTheNoProfilePictureAndHidesT
     EXPECT_EQ(text("NameText")->text, "My Facebook Name");
     EXPECT_EQ(image("ProfileImage")->sprite, "avatar.none");
     EXPECT_FALSE(shown("PostLoginActions"));
-    EXPECT_EQ(world().store().getInt("IsLoggedIn"), 0);
+    EXPECT_EQ(world().store().getInt(kLoggedInKey), 0);
     EXPECT_FALSE(client().isLoggedOnSocial());
     EXPECT_FALSE(network().isLoggedIn());
     restart();
@@ -114,7 +115,7 @@ TEST_F(LoginScreenTest, PostsTheScoreTextOnlyWhenItIsADecimalNumber) {
 
 TEST_F(LoginScreenTest, AnEmptyTitleIdLogsAndChangesNothing) {
     client().titleId.clear();
-    world().store().setInt("IsLoggedIn", 1);
+    world().store().setInt(kLoggedInKey, 1);
     open("01_MainMenu");
     EXPECT_TRUE(logged("error: PlayFabTitleId is null."));
     frames(20);
@@ -123,14 +124,14 @@ TEST_F(LoginScreenTest, AnEmptyTitleIdLogsAndChangesNothing) {
 }
 
 TEST_F(LoginScreenTest, ACancelledLoginLeavesTheScreenAsItWas) {
-    world().store().setInt("IsLoggedIn", 1);
+    world().store().setInt(kLoggedInKey, 1);
     open("01_MainMenu");
     answerWhenShown(Answer::Cancel);
     frames(40);
     EXPECT_TRUE(shown("Loading"));
     EXPECT_FALSE(client().isLoggedOnSocial());
     EXPECT_EQ(text("NameText")->text, "My Facebook Name");
-    EXPECT_EQ(world().store().getInt("IsLoggedIn"), 1);
+    EXPECT_EQ(world().store().getInt(kLoggedInKey), 1);
     menu()->callMethod("PlayAsGuest");
     frames(1);
     EXPECT_EQ(world().activeScene(), "MainMenue") << "play as guest still works";
@@ -163,7 +164,7 @@ TEST_F(LoginScreenTest, NoTokenOrTicketEverReachesTheLog) {
 TEST_F(LoginScreenTest, CheckFbShowsTheNameAndPictureTwoSecondsAfterItStarts) {
     logInFromLoginScreen("ann", "Ann Lee");
     ASSERT_TRUE(until([&] { return client().playerPicture().has_value(); }, 30));
-    world().store().setInt("IsLoggedIn", 1);
+    world().store().setInt(kLoggedInKey, 1);
     engine::Object& o = world().createObject("Check");
     auto& name = world().createObject("Name", &o).addComponent<engine::Text>();
     auto& picture = world().createObject("Picture", &o).addComponent<engine::Image>();

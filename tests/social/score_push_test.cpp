@@ -1,4 +1,5 @@
 // PushScore, ShowScore and PSActivate, each on an object of its own in a world with the real stand-ins.
+#include "game/store_codec.h"
 #include "platform/services.h"
 #include "social/ps_activate.h"
 #include "social/push_score.h"
@@ -27,18 +28,18 @@ public:
 TEST_F(ScorePushTest, PostsTheGreatestBestOfTheThreeDifficulties) {
     logInFromLoginScreen("ann", "Ann Lee");
     struct Case {
-        std::vector<std::pair<const char*, int>> bests;
+        std::vector<std::pair<std::string, int>> bests;
         const char* posted;
     };
     const Case cases[] = {
         {{}, "info: leaderboard service: posted Default 0"},
-        {{{"BestScore_easy", 120}, {"BestScore_medium", 300}, {"BestScore_hard", 80}},
+        {{{bestScoreKey(1), 120}, {bestScoreKey(2), 300}, {bestScoreKey(3), 80}},
          "info: leaderboard service: posted Default 300"},
-        {{{"BestScore_easy", 90}, {"BestScore_medium", 90}, {"BestScore_hard", 90}},
+        {{{bestScoreKey(1), 90}, {bestScoreKey(2), 90}, {bestScoreKey(3), 90}},
          "info: leaderboard service: posted Default 90"},
     };
     for (const Case& c : cases) {
-        for (const char* k : {"BestScore_easy", "BestScore_medium", "BestScore_hard"}) world().store().deleteKey(k);
+        for (int mode = 1; mode <= 3; ++mode) world().store().deleteKey(bestScoreKey(mode));
         for (const auto& [k, v] : c.bests) world().store().setInt(k, v);
         frames(12);
         posts();
@@ -51,7 +52,7 @@ TEST_F(ScorePushTest, PostsTheGreatestBestOfTheThreeDifficulties) {
 
 TEST_F(ScorePushTest, PostsEachTimeItsObjectIsShownAlsoWithoutANewBest) {
     logInFromLoginScreen("ann", "Ann Lee");
-    world().store().setInt("BestScore_medium", 40);
+    world().store().setInt(bestScoreKey(2), 40);
     frames(12);
     posts();  // the main menu's own push
     engine::Object& o = pusher();
@@ -72,12 +73,12 @@ TEST_F(ScorePushTest, NotSignedInToTheServiceOnlyLogsAnError) {
 }
 
 TEST_F(ScorePushTest, ShowScoreShowsTheStoredIntegerAndZeroForAKeyNeverStored) {
-    world().store().setInt("BestScore_hard", 77);
+    world().store().setInt(bestScoreKey(3), 77);
     struct Case {
-        const char* key;
+        std::string key;
         const char* shown;
     };
-    for (const Case& c : {Case{"BestScore_hard", "77"}, Case{"NeverStored", "0"}}) {
+    for (const Case& c : {Case{bestScoreKey(3), "77"}, Case{"NeverStored", "0"}}) {
         engine::Object& o = world().createObject("Score");
         auto& t = o.addComponent<engine::Text>();
         o.setActive(false);
@@ -91,10 +92,10 @@ TEST_F(ScorePushTest, ShowScoreRefreshesEachTimeItIsShown) {
     engine::Object& o = world().createObject("Score");
     auto& t = o.addComponent<engine::Text>();
     o.setActive(false);
-    o.addComponent<ShowScore>().prefsID = "BestScore_easy";
+    o.addComponent<ShowScore>().prefsID = bestScoreKey(1);
     o.setActive(true);
     EXPECT_EQ(t.text, "0");
-    world().store().setInt("BestScore_easy", 12);
+    world().store().setInt(bestScoreKey(1), 12);
     o.setActive(false);
     o.setActive(true);
     EXPECT_EQ(t.text, "12");

@@ -37,14 +37,12 @@ public:
     }
     void TearDown() override {
         rt.reset();
-        scenes::resetSettings();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
     /// A new run of the application on the same store.
     void restart() {
         rt.reset();
-        scenes::resetSettings();
         rt.emplace(dir + "/store.sqlite");
         registerScenes(world());
     }

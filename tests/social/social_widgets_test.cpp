@@ -1,4 +1,5 @@
 // InitFb and FbLogin, the widgets that talk to the social network's SDK directly.
+#include "game/store_codec.h"
 #include "social/fb_login.h"
 #include "social/init_fb.h"
 #include "social_fixture.h"
@@ -53,7 +54,7 @@ TEST_F(SocialWidgetsTest, LoginShowsTheFirstNameAndThe128PixelPicture) {
     logIn(fb);
     EXPECT_EQ(fb.FB_userName->text, "Ann");
     EXPECT_EQ(fb.FB_useerDp->sprite, platform::LocalSocialNetwork::avatarSprite("ann", "Ann Lee"));
-    EXPECT_FALSE(world().store().hasKey("IsLoggedIn")) << "nothing kept in the store";
+    EXPECT_FALSE(world().store().hasKey(kLoggedInKey)) << "nothing kept in the store";
 }
 
 TEST_F(SocialWidgetsTest, CreationInitialisesTheSdkAndTheGameStandsStillUnderItsDialogs) {

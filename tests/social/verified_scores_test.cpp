@@ -47,7 +47,7 @@ public:
     /// A run as the window starts one: its games recorded beside the store, posted scores verified.
     void startRun(bool requireVerified) {
         restart();
-        scenes::settings().leaderboardRequireVerified = requireVerified;
+        scenes::settings(world()).leaderboardRequireVerified = requireVerified;
         scenes::installOnlineScores(world());
         replay::verifyPostedScores(world());
         app::recordGamesInto(world(), app::recordsBeside(store()));
