@@ -8,7 +8,7 @@
 #include "engine/animator.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 #include "game/store_codec.h"
 #include "screens/app_controller.h"
 #include "screens/ad_seam.h"

@@ -35,7 +35,7 @@ struct LeaderboardRow {
 };
 
 /// A service's answer on whether a posted value came from the game in `record` (a game record's text, see
-/// game/game_record.h). The check replays the game, which the game's code above this layer does: whoever
+/// records/record_format.h). The check replays the game, which the game's code above this layer does: whoever
 /// wires the services hands one in.
 struct RecordVerdict {
     bool verified = false;

@@ -17,7 +17,7 @@ Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScene
     }
     if (const auto& end = run.ended()) return {end->score, end->steps, true, end->boardHash, end->highestDie};
     GameManager* gm = GameManager::instance(run.world()).get();
-    return {run.score(), run.steps(), false, gm ? boardHash(*gm) : 0, std::nullopt};
+    return {run.score(), run.steps(), false, gm ? boardHash(gm->boardModel()) : 0, std::nullopt};
 }
 
 std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed) {

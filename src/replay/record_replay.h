@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
 
 namespace replay {
 
