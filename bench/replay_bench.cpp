@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "app/commands.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
+#include "records/records_folder.h"
 #include "replay/record_replay.h"
 #include "scenes/scenes.h"
 

@@ -79,9 +79,8 @@ int main(int argc, char** argv) {
     }
     // A record replays with the game's own headless core, linked in; the record's size and length are bounded.
     settings.verify = [limits = replay::Limits{settings.maxRecordBytes}](const std::string& record, int64_t value) {
-        if (value > INT32_MAX) return scores::Verdict{false, "no game scores " + std::to_string(value)};
-        const replay::Verdict v = replay::verifyRecord(record, int(value), limits);
-        return scores::Verdict{v.verified, v.why};
+        if (value > INT32_MAX) return platform::RecordVerdict{false, "no game scores " + std::to_string(value)};
+        return replay::verifyRecord(record, int(value), limits);
     };
     if (db.empty() || keyFile.empty()) {
         std::cerr << "dicefuse-scores: --db and --social-key-file are needed\n" << kUsage;

@@ -156,7 +156,7 @@ public:
             record = it->get<std::string>();
             if (record.size() > s_.maxRecordBytes) throw Refusal{413, "too_large", "the record is too large"};
         }
-        const Verdict v = verified(record, value);
+        const platform::RecordVerdict v = verified(record, value);
         if (!v.verified && s_.requireVerified) throw Refusal{403, "not_verified", "Score not verified: " + v.why};
         store_.setStatistic(user, req.matches[1], value, v.verified);
         answer(res, 200, json{{"verified", v.verified}});
@@ -166,7 +166,7 @@ public:
     /// and quotes take two bytes) on top of the usual limit.
     size_t postBodyBytes() const { return s_.maxBodyBytes + 2 * s_.maxRecordBytes; }
 
-    Verdict verified(const std::string& record, int64_t value) {
+    platform::RecordVerdict verified(const std::string& record, int64_t value) {
         if (record.empty()) return {false, "no record of the game came with it"};
         if (!s_.verify) return {false, "this service does not replay records"};
         {

@@ -20,6 +20,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/record_verdict.h"
+
 namespace httplib {
 class Server;
 }
@@ -29,11 +31,7 @@ namespace scores {
 class Store;
 
 /// Whether a game record reproduces a posted value, and why not.
-struct Verdict {
-    bool verified = false;
-    std::string why;
-};
-using Verifier = std::function<Verdict(const std::string& record, int64_t value)>;
+using Verifier = std::function<platform::RecordVerdict(const std::string& record, int64_t value)>;
 
 struct Settings {
     std::string socialKey;                 ///< the key the social network signs access tokens with

@@ -23,7 +23,7 @@
 #include "screens/toast.h"
 #include "screens/keyboard_play.h"
 #include "screens/ui_controller.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 #include "game/game_statistics.h"
 #include "screens/statistics_screen.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 #include "replay/record_replay.h"
 #include "replay/replay_run.h"
 

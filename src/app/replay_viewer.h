@@ -9,7 +9,7 @@
 #include "replay/replay_run.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/world.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
 
 namespace app {
 

@@ -1,5 +1,5 @@
 #include "game/game_manager.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 
 #include <algorithm>
 #include <utility>

@@ -104,7 +104,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    /// The board goes: its game record keeps what it has (game_record.h).
+    /// The board goes: its game record keeps what it has (game_recorder.h).
     void onDestroy() override;
 
     // --- start-up and board set-up ---

@@ -9,7 +9,7 @@
 #include "engine/animator.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 #include "game/store_codec.h"
 #include "seams/ad_seam.h"
 #include "seams/app_controller.h"

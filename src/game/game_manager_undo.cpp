@@ -15,7 +15,7 @@
 #include "board/sound_effects.h"
 #include "engine/object.h"
 #include "game/game_manager.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 #include "game/store_codec.h"
 #include "seams/app_controller.h"
 #include "seams/toast_seam.h"

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "records/records_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,10 +33,6 @@ std::optional<std::string> readFile(const fs::path& p) {
     return s.str();
 }
 
-bool isGameRecord(const fs::path& p) {
-    return p.extension() == ".rec" && p.filename().string().rfind("game-", 0) == 0;
-}
-
 /// Adds the finished records of the folder that come after the newest one counted. From nothing (a summary
 /// built again) the mode's best is added too where no kept record is the same game: its own record was let go.
 void countRecords(GameStatistics& s, const fs::path& folder, bool fromNothing) {
@@ -42,9 +40,9 @@ void countRecords(GameStatistics& s, const fs::path& folder, bool fromNothing) {
     std::vector<fs::path> games, bests;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         const fs::path& p = e.path();
-        if (isGameRecord(p) && p.filename().string() > s.countedThrough) games.push_back(p);
-        else if (fromNothing && p.extension() == ".rec" && p.filename().string().rfind("best-mode", 0) == 0)
-            bests.push_back(p);
+        const std::string name = p.filename().string();
+        if (isGameRecordName(name) && name > s.countedThrough) games.push_back(p);
+        else if (fromNothing && isBestRecordName(name)) bests.push_back(p);
     }
     std::sort(games.begin(), games.end());
     std::set<std::string> keptTexts;

@@ -1,8 +1,10 @@
 #pragma once
 // The player's statistics: per mode the games finished, the best and the total of their scores and the
 // highest die any of them reached, and the time played in every mode. The records folder keeps only the last
-// kRecordsKept games and the best of each mode, so the counts live in a small summary of their own beside the
-// records (kStatisticsFile), to which every finished game's record is added.
+// kRecordsKept games and the best of each mode (records/records_folder.h), so the counts live in a small
+// summary of their own beside the records (kStatisticsFile), to which every finished game's record is added.
+// The statistics read records through their text format only; the recorder (game_recorder.h) counts each
+// game here when it ends.
 //
 // "Games played" are finished games (a record with its end line). A game left for the menu and continued
 // later is one game, counted when it ends, with the time and dice of its last sitting (the record the
@@ -20,7 +22,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
 
 inline constexpr const char* kStatisticsFile = "statistics.txt";
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/frame_queue.h"
+#include "platform/record_verdict.h"
 
 struct sqlite3;
 
@@ -34,13 +35,8 @@ struct LeaderboardRow {
     bool verified = false;
 };
 
-/// A service's answer on whether a posted value came from the game in `record` (a game record's text, see
-/// game/game_record.h). The check replays the game, which the game's code above this layer does: whoever
-/// wires the services hands one in.
-struct RecordVerdict {
-    bool verified = false;
-    std::string why;  ///< when not verified, the reason
-};
+/// Whether a posted value came from the game in `record` (record_verdict.h). The check replays the game,
+/// which the game's code above this layer does: whoever wires the services hands one in.
 using RecordVerifier = std::function<RecordVerdict(const std::string& record, int value)>;
 
 /// How a service that ranks only verified scores words its refusal: this, then the reason. The client shows

@@ -17,7 +17,7 @@ Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScene
     }
     if (const auto& end = run.ended()) return {end->score, end->steps, true, end->boardHash, end->highestDie};
     GameManager* gm = GameManager::instance(run.world()).get();
-    return {run.score(), run.steps(), false, gm ? boardHash(*gm) : 0, std::nullopt};
+    return {run.score(), run.steps(), false, gm ? boardHash(gm->boardModel()) : 0, std::nullopt};
 }
 
 std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed) {
@@ -43,7 +43,7 @@ std::vector<std::string> mismatches(const GameRecord& record, const Outcome& rep
     return wrong;
 }
 
-Verdict verifyRecord(const std::string& recordText, int score, const Limits& limits) {
+platform::RecordVerdict verifyRecord(const std::string& recordText, int score, const Limits& limits) {
     if (recordText.empty()) return {false, "no record of the game came with it"};
     if (recordText.size() > limits.maxBytes)
         return {false, "the record is larger than " + std::to_string(limits.maxBytes) + " bytes"};
@@ -66,8 +66,7 @@ Verdict verifyRecord(const std::string& recordText, int score, const Limits& lim
 
 void verifyPostedScores(engine::World& w) {
     platform::onlineScoresSettings(w).verifier = [](const std::string& record, int value) {
-        const Verdict v = verifyRecord(record, value);
-        return platform::RecordVerdict{v.verified, v.why};
+        return verifyRecord(record, value);
     };
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/game_record.h"
+#include "platform/record_verdict.h"
+#include "records/record_format.h"
 
 namespace replay {
 
@@ -41,14 +42,9 @@ struct Limits {
     uint64_t maxSteps = 216'000;    ///< an hour of play at 60 steps a second
 };
 
-struct Verdict {
-    bool verified = false;
-    std::string why;  ///< when not verified: the reason, for the player and the log
-};
-
 /// Whether `recordText` is the record of a game of this build that ended with `score`: read, bounded by
 /// `limits`, replayed with the game's scenes and matched against its end line.
-Verdict verifyRecord(const std::string& recordText, int score, const Limits& limits = {});
+platform::RecordVerdict verifyRecord(const std::string& recordText, int score, const Limits& limits = {});
 
 /// Gives the embedded leaderboard service of this world's run verifyRecord as its verifier; set before the
 /// online-scores services are made (at start).

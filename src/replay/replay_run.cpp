@@ -7,6 +7,7 @@
 
 #include "engine/object.h"
 #include "game/game_manager.h"
+#include "game/game_recorder.h"
 
 namespace replay {
 

@@ -3,9 +3,10 @@
 //
 // The world is a fresh headless one on a temporary store (removed with the run): the record's head gives the
 // board everything it reads, so a replay never reads or writes the player's store. The board's game starts
-// from the record (game_record.h: the starting entries and the random state are set when the controller is
-// made), and the inputs of step s are handed over after s frames of 1/60 s, exactly as the recorded game
-// received them. Nothing of the player reaches this world: it is stepped and fed only from the record.
+// from the record (game/game_recorder.h: the starting entries and the random state are set when the
+// controller is made), and the inputs of step s are handed over after s frames of 1/60 s, exactly as the
+// recorded game received them. Nothing of the player reaches this world: it is stepped and fed only from the
+// record.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@
 #include "backend/headless/headless_runtime.h"
 #include "engine/handle.h"
 #include "engine/world.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
 
 namespace replay {
 

@@ -4,6 +4,7 @@
 
 #include "engine/object.h"
 #include "engine/world.h"
+#include "game/game_recorder.h"
 
 void StatisticsScreen::bindMethods(engine::MethodTable& t) {
     t.add("Show", &StatisticsScreen::Show);

@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "engine/object.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
+#include "records/records_folder.h"
 
 namespace {
 const char* const kModeNames[] = {"Easy", "Medium", "Hard"};

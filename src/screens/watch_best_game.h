@@ -1,7 +1,7 @@
 #pragma once
 // "Watch your best game" on the main menu: a chooser of the three modes, each of which plays the record of
-// that mode's best finished game (game_record.h keeps it in the records folder). A mode without one says so
-// and cannot be chosen.
+// that mode's best finished game (the recorder keeps it in the records folder, records/records_folder.h). A
+// mode without one says so and cannot be chosen.
 //
 // The menu only asks: it leaves the record's path in the run's WatchRequest, and the window (which owns the
 // viewer) takes it before its next frame and shows the record in place of the game. The game's world and

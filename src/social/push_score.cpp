@@ -5,9 +5,11 @@
 #include <sstream>
 
 #include "engine/world.h"
-#include "game/game_record.h"
+#include "game/game_recorder.h"
 #include "game/store_codec.h"
 #include "platform/social_services.h"
+#include "records/record_format.h"
+#include "records/records_folder.h"
 #include "social/constants.h"
 
 namespace {

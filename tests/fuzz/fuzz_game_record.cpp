@@ -1,18 +1,7 @@
 // The game record reader: any bytes are read or refused with a reason, never a crash, and a record that is
 // read writes back to a text that reads as the same record.
 #include "fuzz.h"
-#include "game/game_record.h"
-
-namespace {
-
-std::string written(const GameRecord& r) {
-    std::string out = formatRecordHead(r);
-    for (const auto& in : r.inputs) out += formatRecordInput(in);
-    if (r.end) out += formatRecordEnd(*r.end);
-    return out;
-}
-
-}  // namespace
+#include "records/record_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
@@ -21,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (why.empty()) fuzz::fail("a refusal without a reason");
         return 0;
     }
-    const std::string once = written(*r);
+    const std::string once = formatRecord(*r);
     const auto again = parseRecord(once, why);
     if (!again) fuzz::fail("a record that does not read back");
-    if (written(*again) != once) fuzz::fail("a record that reads back as another");
+    if (formatRecord(*again) != once) fuzz::fail("a record that reads back as another");
     return 0;
 }

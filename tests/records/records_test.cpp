@@ -15,8 +15,9 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "game/game_record.h"
 #include "game/store_codec.h"
+#include "records/record_format.h"
+#include "records/records_folder.h"
 #include "scenes/scenes.h"
 #include "temp_folder.h"
 

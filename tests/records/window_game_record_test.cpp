@@ -16,7 +16,7 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "game/game_manager.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
 #include "platform/test_ad_overlay.h"
 #include "scenes/scenes.h"
 

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/commands.h"
-#include "game/game_record.h"
+#include "records/record_format.h"
+#include "records/records_folder.h"
 #include "scenes/scenes.h"
 
 namespace replaytest {
@@ -52,10 +53,7 @@ std::string edited(const std::string& text, F change, bool keepDigest = false) {
     GameRecord r = *parseRecord(text, why);
     change(r);
     if (r.end && !keepDigest) r.end->inputsDigest = inputsDigest(r.inputs);
-    std::string out = formatRecordHead(r);
-    for (const auto& in : r.inputs) out += formatRecordInput(in);
-    if (r.end) out += formatRecordEnd(*r.end);
-    return out;
+    return formatRecord(r);
 }
 
 }  // namespace replaytest

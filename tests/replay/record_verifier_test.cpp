@@ -76,7 +76,7 @@ TEST_F(RecordVerifier, ARecordVerifiesOnlyTheScoreItsGameReplaysTo) {
         {"a game over the step bound", good, score, {1 << 20, 10}, false, "longer than 10 steps"},
     };
     for (const auto& c : cases) {
-        const replay::Verdict v = replay::verifyRecord(c.record, c.posted, c.limits);
+        const platform::RecordVerdict v = replay::verifyRecord(c.record, c.posted, c.limits);
         EXPECT_EQ(v.verified, c.verified) << c.what << ": " << v.why;
         EXPECT_NE(v.why.find(c.why), std::string::npos) << c.what << ": " << v.why;
         if (c.verified) {

@@ -342,9 +342,8 @@ const replaytest::PlayedRecord& played() {
 }
 
 /// The verifier dicefuse-scores runs: the game's own replay.
-scores::Verdict replayed(const std::string& record, int64_t value) {
-    const replay::Verdict v = replay::verifyRecord(record, int(value));
-    return {v.verified, v.why};
+platform::RecordVerdict replayed(const std::string& record, int64_t value) {
+    return replay::verifyRecord(record, int(value));
 }
 
 /// "name:value", and " verified" after the value of a verified row, for each row in order.
@@ -431,7 +430,7 @@ TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) 
         replaying = true;
         changed.notify_all();
         changed.wait(lock, [&] { return letGo; });
-        return scores::Verdict{true, ""};
+        return platform::RecordVerdict{true, ""};
     };
     settings.verifySlots = 1;
     settings.maxRecordBytes = 1000;

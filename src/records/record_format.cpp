@@ -1,19 +1,12 @@
-#include "game/game_record.h"
+#include "records/record_format.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "game/game_manager.h"
-#include "game/game_statistics.h"
+#include "board/board_model.h"
+#include "engine/random.h"
 #include "engine/touch_router.h"
-#include "game/store_codec.h"
-#include "platform/test_ad_overlay.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -55,13 +48,6 @@ std::optional<std::string> unescapeText(const std::string& s) {
     return out;
 }
 
-/// The store entries the board reads when a game starts: what the record must give a replay.
-bool isStartingKey(const std::string& key, int mode) {
-    return savedCellIndex(mode, key) || key == savedScoreKey(mode) || key == savedPieceKey(mode) ||
-           key == bestScoreKey(mode) || key == bestScoreKey(3) || key == kUndoChargesKey ||
-           key == kPowerUpChargesKey || key == kRewardPurposeKey || key == kHowToPlayDoneKey;
-}
-
 uint64_t fnv(uint64_t h, uint64_t v) {
     for (int i = 0; i < 8; ++i) {
         h ^= (v >> (8 * i)) & 0xff;
@@ -80,35 +66,12 @@ bool readNumber(std::istringstream& in, T& out) {
 
 bool atLineEnd(std::istringstream& in) { return (in >> std::ws).eof(); }
 
-GameRecording& recording(engine::World& w) { return w.run().get<GameRecording>(); }
-
-void appendToFile(GameRecording& rec) {
-    if (!rec.open || rec.pending.empty()) return;
-    std::ofstream f(rec.path, std::ios::app | std::ios::binary);
-    f << rec.pending;
-    f.flush();
-    rec.pending.clear();
-}
-
-/// Keeps the newest kRecordsKept records (names sort by time) and replaces the mode's best by this game's
-/// record when it scored more.
-void keepRecords(const GameRecording& rec, int mode, int score) {
-    std::error_code ec;
-    const fs::path best = bestRecordPath(rec.folder, mode);
-    bool better = true;
-    if (std::ifstream in(best, std::ios::binary); in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why;
-        if (auto old = parseRecord(text.str(), why); old && old->end) better = score > old->end->score;
-    }
-    if (better) fs::copy_file(rec.path, best, fs::copy_options::overwrite_existing, ec);
-    std::vector<fs::path> games;
-    for (const auto& e : fs::directory_iterator(rec.folder, ec))
-        if (e.path().extension() == ".rec" && e.path().filename().string().rfind("game-", 0) == 0)
-            games.push_back(e.path());
-    std::sort(games.begin(), games.end());
-    for (size_t i = 0; i + kRecordsKept < games.size(); ++i) fs::remove(games[i], ec);
+/// A number as a field of its line: a space, then its digits. (Appended piece by piece: GCC 12 sees a
+/// false overlap in `" " + std::to_string(v)` once it inlines the format.)
+template <class T>
+void addField(std::string& out, T v) {
+    out += ' ';
+    out += std::to_string(v);
 }
 
 }  // namespace
@@ -117,10 +80,6 @@ std::string hexDigits(uint64_t v) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)v);
     return buf;
-}
-
-std::string bestRecordPath(const std::string& folder, int mode) {
-    return (fs::path(folder) / ("best-mode" + std::to_string(mode) + ".rec")).string();
 }
 
 std::string formatRecordHead(const GameRecord& r) {
@@ -136,25 +95,41 @@ std::string formatRecordHead(const GameRecord& r) {
 }
 
 std::string formatRecordInput(const GameRecord::Input& in) {
-    std::string out = std::string(kInputTags[int(in.kind)]) + " " + std::to_string(in.step);
-    if (isTouch(in.kind))
-        out += " " + std::to_string(in.x) + " " + std::to_string(in.y) + " " + std::to_string(in.z);
-    else if (in.kind == GameRecord::Input::Kind::Key)
-        out += " " + std::to_string(in.key) + " " + std::to_string(in.ch);
-    else if (in.kind == GameRecord::Input::Kind::Reward)
-        out += " " + std::to_string(in.purpose);
-    else if (in.kind == GameRecord::Input::Kind::AdOpened)
-        out += " " + std::to_string(in.network);
-    else if (in.kind == GameRecord::Input::Kind::AdClosed)
-        out += " " + std::to_string(in.network) + " " + std::to_string(in.ending);
+    std::string out = kInputTags[int(in.kind)];
+    addField(out, in.step);
+    if (isTouch(in.kind)) {
+        addField(out, in.x);
+        addField(out, in.y);
+        addField(out, in.z);
+    } else if (in.kind == GameRecord::Input::Kind::Key) {
+        addField(out, in.key);
+        addField(out, in.ch);
+    } else if (in.kind == GameRecord::Input::Kind::Reward) {
+        addField(out, in.purpose);
+    } else if (in.kind == GameRecord::Input::Kind::AdOpened) {
+        addField(out, in.network);
+    } else if (in.kind == GameRecord::Input::Kind::AdClosed) {
+        addField(out, in.network);
+        addField(out, in.ending);
+    }
     return out + "\n";
 }
 
 std::string formatRecordEnd(const GameRecord::End& e) {
-    std::string out = "end " + std::to_string(e.score) + " " + std::to_string(e.steps) + " " + hexDigits(e.boardHash) +
-                      " " + hexDigits(e.inputsDigest);
-    if (e.highestDie) out += " " + std::to_string(*e.highestDie);
+    std::string out = "end";
+    addField(out, e.score);
+    addField(out, e.steps);
+    out += ' ' + hexDigits(e.boardHash);
+    out += ' ' + hexDigits(e.inputsDigest);
+    if (e.highestDie) addField(out, *e.highestDie);
     return out + "\n";
+}
+
+std::string formatRecord(const GameRecord& r) {
+    std::string out = formatRecordHead(r);
+    for (const auto& in : r.inputs) out += formatRecordInput(in);
+    if (r.end) out += formatRecordEnd(*r.end);
+    return out;
 }
 
 uint64_t inputsDigest(const std::vector<GameRecord::Input>& inputs) {
@@ -303,123 +278,8 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
     return r;
 }
 
-uint64_t boardHash(const GameManager& gm) {
-    const BoardModel b = gm.boardModel();
+uint64_t boardHash(const BoardModel& b) {
     uint64_t h = fnv(fnv(kFnvBasis, uint64_t(b.rows)), uint64_t(b.columns));
     for (int v : b.die) h = fnv(h, uint64_t(uint32_t(v)));
     return h;
-}
-
-void recordGameStarted(GameManager& gm) {
-    engine::World& w = gm.world();
-    GameRecording& rec = recording(w);
-    const int mode = GameManager::currentMode_ID(w);
-    rec.highestDie = 0;
-    if (rec.replaying) {
-        // The game starts from the record's state: the store entries the board reads, and the random source.
-        for (const auto& [key, value] : rec.replaying->start) {
-            if (const int* v = std::get_if<int>(&value)) w.store().setInt(key, *v);
-            else w.store().setString(key, std::get<std::string>(value));
-        }
-        w.random().setState(rec.replaying->seed);
-        rec.replayStart = w.time().frame;
-        return;
-    }
-    if (rec.folder.empty()) return;
-    recordBoardLeft(w);  // a board still recording (a second controller) gives its record up
-    GameRecord head;
-    head.version = rec.version;
-    head.mode = mode;
-    head.seed = w.random().state();
-    for (auto& [key, value] : w.store().entries())
-        if (isStartingKey(key, mode)) head.start.emplace_back(key, value);
-    std::error_code ec;
-    fs::create_directories(rec.folder, ec);
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    char name[64];
-    std::snprintf(name, sizeof name, "game-%020lld.rec",
-                  (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-    rec.path = (fs::path(rec.folder) / name).string();
-    rec.pending = formatRecordHead(head);
-    rec.inputs.clear();
-    rec.startFrame = w.time().frame;
-    rec.open = true;
-    appendToFile(rec);
-    w.setInputListener([&w](const engine::InputRecord& r) {
-        GameRecording& rec = recording(w);
-        if (!rec.open) return;
-        GameRecord::Input in;
-        in.kind = GameRecord::Input::Kind(int(r.kind));  // the first seven kinds are the engine's, in its order
-        in.step = r.frame - rec.startFrame;
-        in.key = r.keyCode;
-        in.ch = (unsigned char)r.keyChar;
-        in.x = engine::toInputGrid(r.point.x);
-        in.y = engine::toInputGrid(r.point.y);
-        in.z = engine::toInputGrid(r.point.z);
-        rec.inputs.push_back(in);
-        rec.pending += formatRecordInput(in);
-    });
-    // The window's ad viewer holds the screen while a full-screen ad is up: the touches and the back key of
-    // that time are the viewer's, and a replay, which has no viewer, must keep them from the game as well.
-    platform::setAdAnswerListener(w, [&w](const platform::TestAdOverlay::Answer& a) {
-        GameRecording& rec = recording(w);
-        if (!rec.open) return;
-        GameRecord::Input in;
-        in.kind = a.covering ? GameRecord::Input::Kind::AdOpened : GameRecord::Input::Kind::AdClosed;
-        // The networks answer in the update of a frame: the viewer holds the screen from the next frame's
-        // input on, which is where a replay hands the line over (as the application pause that comes with it).
-        in.step = w.time().frame - rec.startFrame;
-        in.network = a.network == platform::AdNetworkId::First ? 0 : 1;
-        if (!a.covering) in.ending = a.ending ? int(*a.ending) : GameRecord::Input::kEndedByNetwork;
-        rec.inputs.push_back(in);
-        rec.pending += formatRecordInput(in);
-    });
-}
-
-void recordReward(GameManager& gm, int purpose) {
-    GameRecording& rec = recording(gm.world());
-    if (!rec.open) return;
-    GameRecord::Input in;
-    in.kind = GameRecord::Input::Kind::Reward;
-    // Rewards come from the networks' events, in the update of a frame, after that frame's input phase: a
-    // replay grants them once that frame is over, as it does the pause and the resume that come with the ad
-    // (stamped the same way by the world). The record's steps then never go back within a frame.
-    in.step = gm.world().time().frame - rec.startFrame;
-    in.purpose = purpose;
-    rec.inputs.push_back(in);
-    rec.pending += formatRecordInput(in);
-}
-
-void recordSaved(engine::World& w) { appendToFile(recording(w)); }
-
-void recordDieShown(GameManager& gm, int value) {
-    int& highest = recording(gm.world()).highestDie;
-    highest = std::max(highest, value);
-}
-
-void recordBoardLeft(engine::World& w) {
-    GameRecording& rec = recording(w);
-    if (!rec.open) return;
-    appendToFile(rec);
-    rec.open = false;
-    w.setInputListener(nullptr);
-    platform::setAdAnswerListener(w, nullptr);
-}
-
-void recordGameOver(GameManager& gm) {
-    engine::World& w = gm.world();
-    GameRecording& rec = recording(w);
-    if (rec.replaying) {
-        rec.replayEnd = GameRecord::End{gm.NewSCore, w.time().frame - rec.replayStart, boardHash(gm),
-                                        inputsDigest(rec.replaying->inputs), rec.highestDie};
-        return;
-    }
-    if (!rec.open) return;
-    const GameRecord::End end{gm.NewSCore, w.time().frame - rec.startFrame, boardHash(gm), inputsDigest(rec.inputs),
-                              rec.highestDie};
-    rec.pending += formatRecordEnd(end);
-    recordBoardLeft(w);
-    // Counted before the folder lets old records go; a kill in between is made up at the next count.
-    updateStatistics(rec.folder, w.log());
-    keepRecords(rec, gm.ModeId, end.score);
 }

@@ -1,0 +1,55 @@
+#pragma once
+// The recorder: every game on the board written down as it goes, so that it can be played again exactly
+// (`dicefuse replay`), in the text of records/record_format.h, into the records folder of
+// records/records_folder.h.
+//
+// The record is written in pieces: its head when the game starts, the inputs with every save of the game
+// (and when it ends), so a killed game leaves a record up to its last save. When a game ends its record is
+// counted in the statistics (game_statistics.h), the folder lets all but the newest kRecordsKept records go,
+// and the mode's best is replaced when the game scored more.
+//
+// A replay uses the same hooks the other way round: the board's game starts from the record being replayed,
+// and its end is kept for the replay to compare.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record_format.h"
+
+namespace engine {
+class World;
+}
+class GameManager;
+
+/// What records do in this run (the world's run state). With `folder` empty nothing is recorded.
+struct GameRecording {
+    std::string folder;
+    std::string version;
+    /// A replay: the board's game starts from this record instead of being recorded, and `replayEnd` gets
+    /// what the game ended with.
+    const GameRecord* replaying = nullptr;
+    std::optional<GameRecord::End> replayEnd;
+    uint64_t replayStart = 0;  ///< frames completed when the replayed game started
+
+    // The record being written.
+    std::string path;
+    std::string pending;  ///< lines not yet in the file
+    uint64_t startFrame = 0;
+    std::vector<GameRecord::Input> inputs;
+    bool open = false;
+    int highestDie = 0;  ///< of the game being recorded or replayed
+};
+
+/// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
+/// reads the store or draws a random number.
+void recordGameStarted(GameManager& gm);
+void recordReward(GameManager& gm, int purpose);
+/// The pending inputs go to the file, flushed (the game has just been saved).
+void recordSaved(engine::World& w);
+void recordGameOver(GameManager& gm);
+/// A die of this value now stands on the board (dropped, made by a merge, restored from a save).
+void recordDieShown(GameManager& gm, int value);
+/// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it
+/// has and stays unfinished; a later visit starts a record of its own from the saved game.
+void recordBoardLeft(engine::World& w);
