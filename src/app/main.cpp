@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
                 world.run().get<WatchRequest>().record = replay;
                 scenes::installPlatformServices(world, services);
                 replay::verifyPostedScores(world);
-                scenes::installTestAdOverlay(world);
+                scenes::installStandInAdOverlay(world);
                 registerScenes(world);
             },
             runScriptInWindow);

@@ -25,7 +25,7 @@
 #include "smoke_pixels.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
-#include "platform/test_ad_overlay.h"
+#include "platform/stand_in_ad_overlay.h"
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
 
@@ -53,7 +53,7 @@ public:
     explicit Expected(const std::string& scriptPath) : rt_("", 1) {
         engine::World& w = rt_.world();
         scenes::installPlatformServices(w, scenes::Services::Headless);
-        scenes::installTestAdOverlay(w);
+        scenes::installStandInAdOverlay(w);
         registerScenes(w);
         std::ostringstream out, err;
         app::ScriptDriver driver(w, [this] { rt_.step(); }, out);
@@ -65,14 +65,14 @@ public:
         rt_.advance(0.5);  // the window run goes as much further (--after)
         window_ = w.screen();
         window_.width = kWidth, window_.height = kHeight;
-        overlay_ = w.run().get<platform::TestAdOverlay::PerRun>().live.get();
+        overlay_ = w.run().get<platform::StandInAdOverlay::PerRun>().live.get();
         if (!overlay_) {
             std::cout << "FAIL  the headless run has no test-ad overlay\n";
             std::exit(1);
         }
     }
 
-    platform::TestAdOverlay& overlay() { return *overlay_; }
+    platform::StandInAdOverlay& overlay() { return *overlay_; }
 
     Rect rect(const engine::Object& o, engine::Vec2 size) {
         engine::World& w = rt_.world();
@@ -95,7 +95,7 @@ public:
 private:
     engine::HeadlessRuntime rt_;
     engine::Screen window_;
-    platform::TestAdOverlay* overlay_ = nullptr;
+    platform::StandInAdOverlay* overlay_ = nullptr;
 };
 
 void checkRewarded(const sdlwin::Image& img, Expected& e) {
