@@ -21,7 +21,7 @@ namespace engine {
 class World;
 }
 
-namespace sdlwin {
+namespace backend {
 
 struct ClipRect {
     float x = 0, y = 0, w = 0, h = 0;  ///< pixels, top left origin
@@ -58,4 +58,4 @@ std::vector<DrawItem> buildDrawList(engine::World& world);
 /// mean nothing on screen moved, so the window may skip drawing and rest.
 uint64_t fingerprint(const std::vector<DrawItem>& items);
 
-}  // namespace sdlwin
+}  // namespace backend

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-namespace sdlwin {
+namespace backend {
 
 class VoiceMixer {
 public:
@@ -58,4 +58,4 @@ private:
     bool paused_ = false;
 };
 
-}  // namespace sdlwin
+}  // namespace backend

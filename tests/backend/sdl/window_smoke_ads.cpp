@@ -21,7 +21,7 @@
 
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "smoke_pixels.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
@@ -98,7 +98,7 @@ private:
     platform::StandInAdOverlay* overlay_ = nullptr;
 };
 
-void checkRewarded(const sdlwin::Image& img, Expected& e) {
+void checkRewarded(const backend::Image& img, Expected& e) {
     const auto& shown = e.overlay().fullScreen();
     check(shown.size() == 1 && shown.back().rewarded, "the headless run shows one rewarded video");
     if (shown.size() != 1) return;
@@ -140,7 +140,7 @@ void checkRewarded(const sdlwin::Image& img, Expected& e) {
     }
 }
 
-void checkBanner(const sdlwin::Image& img, Expected& e) {
+void checkBanner(const backend::Image& img, Expected& e) {
     const auto& banners = e.overlay().banners();
     check(banners.size() == 1, "the headless run shows one banner (" + std::to_string(banners.size()) + ")");
     if (banners.empty()) return;
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         std::cerr << "window_smoke_ads_check: the mode is rewarded or banner\n";
         return 2;
     }
-    sdlwin::Image img;
+    backend::Image img;
     if (!smoke::takeScreenshot(bin, windowScript, png, img)) return 1;
     check(img.width == kWidth && img.height == kHeight,
           "the screenshot is 540 x 960 (" + std::to_string(img.width) + " x " + std::to_string(img.height) + ")");

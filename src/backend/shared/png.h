@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sdlwin {
+namespace backend {
 
 struct Image {
     int width = 0;
@@ -20,4 +20,4 @@ bool decodePng(const std::vector<uint8_t>& file, Image& out, std::string& why);
 bool writePng(const std::string& path, const Image& image, std::string& why);
 bool readPng(const std::string& path, Image& out, std::string& why);
 
-}  // namespace sdlwin
+}  // namespace backend

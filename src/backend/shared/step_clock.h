@@ -9,7 +9,7 @@
 
 #include "engine/frame_time.h"
 
-namespace sdlwin {
+namespace backend {
 
 class StepClock {
 public:
@@ -39,4 +39,4 @@ private:
     double owed_ = 0;
 };
 
-}  // namespace sdlwin
+}  // namespace backend
