@@ -12,9 +12,9 @@
 #include "engine/frame_time.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
+#include "engine/sound_clips.h"
 #include "engine/world.h"
 #include "scenes/art.h"
-#include "scenes/sound_synth.h"
 
 namespace {
 
@@ -42,6 +42,16 @@ void counterScenes(engine::World& w) {
         o.addComponent<Counter>();
     });
 }
+
+/// No sounds: the frames need none, and making the game's would only slow the test down.
+class NoClips : public engine::SoundClips {
+public:
+    const std::vector<std::string>& ids() const override { return ids_; }
+    engine::SoundClip clip(const std::string&, int) const override { return {}; }
+
+private:
+    std::vector<std::string> ids_;
+};
 
 /// A record being watched: three frames of its own, on a world of its own.
 class ThreeFrames : public backend::Watch {
@@ -94,7 +104,7 @@ protected:
     std::filesystem::path dir;
     sdlwin::WindowOptions options;
     const scenes::art::ProceduralArt art;
-    const scenes::sound::SynthesizedClips sounds;
+    const NoClips sounds;
     std::unique_ptr<sdlwin::WindowSession> session;
     Clock::time_point now = Clock::time_point() + std::chrono::hours(1);
 };
