@@ -1,6 +1,6 @@
 #pragma once
-// PNG files for screenshots: an encoder for what the window shows, and a small decoder so the smoke test
-// can check what was saved. 8-bit RGBA (and RGB on reading), no interlacing. Compression by zlib.
+// PNG files for screenshots and the application icon: an encoder for what a back end shows, and a small
+// decoder so the smoke tests can check what was saved. 8-bit RGBA (and RGB on reading), no interlacing. Compression by zlib.
 #include <cstdint>
 #include <string>
 #include <vector>
