@@ -24,7 +24,7 @@
 
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
-#include "backend/sdl/draw_list.h"
+#include "backend/shared/draw_list.h"
 #include "backend/sdl/fonts.h"
 #include "backend/sdl/renderer.h"
 #include "backend/sdl/window_app.h"
@@ -109,10 +109,10 @@ void BM_BoardFrame(benchmark::State& state) {
     {
         const scenes::art::ProceduralArt art;
         sdlwin::Renderer renderer(sdl, font, art);
-        renderer.draw(sdlwin::buildDrawList(rt.world()), rt.world().camera().background);
+        renderer.draw(backend::buildDrawList(rt.world()), rt.world().camera().background);
         for (auto _ : state) {
             rt.step();  // the sevens' glow moves on
-            const auto items = sdlwin::buildDrawList(rt.world());
+            const auto items = backend::buildDrawList(rt.world());
             renderer.draw(items, rt.world().camera().background, partial);
         }
     }
@@ -156,7 +156,7 @@ void BM_DragFrame(benchmark::State& state) {
         const engine::Vec3 from{0, -3.85f, 0};
         rt.world().touchDown(from);
         rt.step();
-        renderer.draw(sdlwin::buildDrawList(rt.world()), rt.world().camera().background);
+        renderer.draw(backend::buildDrawList(rt.world()), rt.world().camera().background);
         SDL_RenderFlush(sdl);
         int i = 0;
         double paint = 0;
@@ -164,7 +164,7 @@ void BM_DragFrame(benchmark::State& state) {
             const float t = float(i++ % 240) / 240.0f * 6.2831853f;
             rt.world().touchMove({from.x + 1.5f * std::sin(t), from.y + 1.2f * (1 - std::cos(t)), 0});
             rt.step();
-            const auto items = sdlwin::buildDrawList(rt.world());
+            const auto items = backend::buildDrawList(rt.world());
             renderer.draw(items, rt.world().camera().background, true);
             // SDL queues the drawing and carries it out at a flush: that part is SDL's own.
             const auto p0 = std::chrono::steady_clock::now();

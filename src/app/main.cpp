@@ -18,7 +18,7 @@
 #include "replay/replay_run.h"
 #include "app/replay_viewer.h"
 #include "app/script_driver.h"
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "backend/sdl/window_app.h"
 #include "scenes/art.h"
 #include "scenes/art_cache.h"
@@ -134,12 +134,12 @@ int writeIcon(const std::vector<std::string>& args) {
         side = int(v);
     }
     const engine::Pixmap p = scenes::art::ProceduralArt().draw(kIconSprite, side, side);
-    sdlwin::Image img;
+    backend::Image img;
     img.width = p.width;
     img.height = p.height;
     img.rgba = p.rgba;
     std::string why;
-    if (!sdlwin::writePng(args[1], img, why)) {
+    if (!backend::writePng(args[1], img, why)) {
         std::cerr << "dicefuse: " << why << "\n";
         return 1;
     }
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
                 scenes::settings(world) = publisherSettings;
                 scenes::installPlatformServices(world, services);
                 replay::verifyPostedScores(world);
-                scenes::installTestAdOverlay(world);
+                scenes::installStandInAdOverlay(world);
                 registerScenes(world);
             },
             runScriptInWindow);

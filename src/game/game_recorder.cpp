@@ -11,7 +11,7 @@
 #include "game/game_manager.h"
 #include "game/game_statistics.h"
 #include "game/store_codec.h"
-#include "platform/test_ad_overlay.h"
+#include "platform/stand_in_ad_overlay.h"
 #include "records/records_folder.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +107,7 @@ void recordGameStarted(GameManager& gm) {
     });
     // The window's ad viewer holds the screen while a full-screen ad is up: the touches and the back key of
     // that time are the viewer's, and a replay, which has no viewer, must keep them from the game as well.
-    platform::setAdAnswerListener(w, [&w](const platform::TestAdOverlay::Answer& a) {
+    platform::setAdAnswerListener(w, [&w](const platform::StandInAdOverlay::Answer& a) {
         GameRecording& rec = recording(w);
         if (!rec.open) return;
         GameRecord::Input in;

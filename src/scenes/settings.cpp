@@ -9,7 +9,7 @@
 #include "engine/log.h"
 #include "platform/services.h"
 #include "platform/social_services.h"
-#include "platform/test_ad_overlay.h"
+#include "platform/stand_in_ad_overlay.h"
 
 namespace scenes {
 
@@ -171,6 +171,8 @@ void installPlatformServices(engine::World& world, Services which) {
     platform::secondAdNetwork(world).setFill(second.fill);
 }
 
-void installTestAdOverlay(engine::World& world) { platform::addTestAdOverlay(world, settings(world).adsVideoSeconds); }
+void installStandInAdOverlay(engine::World& world) {
+    platform::addStandInAdOverlay(world, settings(world).adsVideoSeconds);
+}
 
 }  // namespace scenes

@@ -75,9 +75,9 @@ void installPlatformServices(engine::World& world, Services which);
 /// Hands the world's online-scores settings (leaderboard.url, social.token_key, leaderboard.require_verified)
 /// to the platform's part of its run. Part of installPlatformServices; the headless commands call it alone.
 void installOnlineScores(engine::World& world);
-/// Puts the window's test-ad overlay (platform/test_ad_overlay.h) into the world, with its settings' video
+/// Puts the window's stand-in ad overlay (platform/stand_in_ad_overlay.h) into the world, with its settings' video
 /// length: the player sees the stand-in networks' ads and ends the full-screen ones. Only the window build
 /// calls it; headless runs end their ads by script.
-void installTestAdOverlay(engine::World& world);
+void installStandInAdOverlay(engine::World& world);
 
 }  // namespace scenes

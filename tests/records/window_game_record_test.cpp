@@ -16,8 +16,8 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "game/game_manager.h"
+#include "platform/stand_in_ad_overlay.h"
 #include "records/record_format.h"
-#include "platform/test_ad_overlay.h"
 #include "scenes/scenes.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +59,7 @@ TEST(WindowGameRecord, TouchesTheAdViewerTookReachNothingInTheReplay) {
         engine::World& w = rt.world();
         registerScenes(w);
         app::recordGamesInto(w, dir.string());
-        platform::TestAdOverlay& viewer = platform::addTestAdOverlay(w, 0.5);
+        platform::StandInAdOverlay& viewer = platform::addStandInAdOverlay(w, 0.5);
         std::ostringstream out;
         app::ScriptDriver d(w, [&rt] { rt.step(); }, out);
         // Hard mode, one drop, then the undo button with no charge left asks for a rewarded video.

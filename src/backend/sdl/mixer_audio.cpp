@@ -21,7 +21,8 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::fill(void* mixer, Uint8* stream, int len) {
-    static_cast<VoiceMixer*>(mixer)->mix(std::span<int16_t>(reinterpret_cast<int16_t*>(stream), size_t(len) / 2));
+    static_cast<backend::VoiceMixer*>(mixer)->mix(
+        std::span<int16_t>(reinterpret_cast<int16_t*>(stream), size_t(len) / 2));
 }
 
 bool MixerAudio::open() {
@@ -89,7 +90,7 @@ void MixerAudio::pauseAll(bool paused) {
     mixer_.setPaused(paused);
 }
 
-VoiceMixer MixerAudio::voices() const {
+backend::VoiceMixer MixerAudio::voices() const {
     DeviceLock lock(dev_);
     return mixer_;
 }
@@ -110,7 +111,7 @@ void MixerAudio::playOneShot(const std::string& clip, float volume) {
 }
 
 int MixerAudio::freeLoopVoice() const {
-    for (int v = 0; v < VoiceMixer::kLoopVoices; v++) {
+    for (int v = 0; v < backend::VoiceMixer::kLoopVoices; v++) {
         const bool taken = std::any_of(loops_.begin(), loops_.end(), [v](auto& e) { return e.second.voice == v; });
         if (!taken) return v;
     }

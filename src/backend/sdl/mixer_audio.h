@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/sdl/voice_mixer.h"
+#include "backend/shared/voice_mixer.h"
 #include "engine/audio.h"
 #include "engine/sound_clips.h"
 
@@ -59,7 +59,7 @@ public:
     /// True once that clip is loaded (tests and the start-up measurement read it).
     bool loaded(const std::string& id) const { return samples_.count(id) > 0; }
     /// The mixer's voices as they are now, copied under the device's lock (tests read them).
-    VoiceMixer voices() const;
+    backend::VoiceMixer voices() const;
 
 private:
     struct Loop {
@@ -92,7 +92,7 @@ private:
     bool open_ = false;
     SDL_AudioDeviceID dev_ = 0;
     int rate_ = 44100;
-    VoiceMixer mixer_;  ///< touched by the audio thread: only under DeviceLock from here
+    backend::VoiceMixer mixer_;  ///< touched by the audio thread: only under DeviceLock from here
     /// The loaded clips. A node is never replaced or erased while the device is open: voices point into it.
     std::map<std::string, std::vector<int16_t>> samples_;
     std::map<uint64_t, Loop> loops_;

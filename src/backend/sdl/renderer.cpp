@@ -4,15 +4,17 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "backend/shared/text_layout.h"
+
 namespace sdlwin {
 namespace {
+
+using backend::DrawItem;
 
 // Past this many bytes of textures, the ones unused for a while go. Textures of the software renderer
 // live in our own memory, so this bounds the resident size too.
 constexpr size_t kBudget = 16u << 20;
 constexpr uint64_t kKeepFrames = 120;
-constexpr int kMaxTexture = 1024;
-constexpr double kMaxArea = 512.0 * 512.0;
 constexpr int kSettleFrames = 4;
 // Blue, green, red and an unused byte, in memory order.
 constexpr Uint32 kOpaqueBgrx = SDL_BYTEORDER == SDL_LIL_ENDIAN ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_BGRX8888;
@@ -37,16 +39,7 @@ Renderer::~Renderer() {
 }
 
 std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) const {
-    w = std::max(w, 1.0f), h = std::max(h, 1.0f);
-    // Exactly the size shown, so that a software renderer copies instead of stretching, within limits:
-    // a background fills the screen and is allowed more; anything else is capped in area and side, and
-    // big soft pictures (dialog shades, glows) are stretched up a little by the filtering.
-    const bool background = art_.fillsScreen(id);
-    const double maxSide = background ? 2.0 * kMaxTexture : kMaxTexture;
-    double k = 1.0;
-    if (!background && double(w) * double(h) > kMaxArea) k = std::sqrt(kMaxArea / (double(w) * double(h)));
-    if (double(std::max(w, h)) * k > maxSide) k = maxSide / double(std::max(w, h));
-    return {std::max(1, int(std::lround(w * k))), std::max(1, int(std::lround(h * k)))};
+    return backend::textureSize(art_.fillsScreen(id), w, h);
 }
 
 Renderer::Cached* Renderer::nearestSprite(const std::string& id, int tw, int th) {
@@ -127,28 +120,25 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
 
 Renderer::Cached* Renderer::text(const DrawItem& it) {
     if (!font_) return nullptr;
-    const int px = std::max(1, int(std::lround(it.fontPx)));
+    const int px = backend::textPixels(it);
     // Looked up before touching the font: changing its size drops FreeType's glyph cache, which would
     // make every frame lay out every text again.
-    auto key = TextKey{it.text, px, int(it.w), int(it.h), int(it.align) | int(it.fitWidth) << 4};
+    const TextKey key = backend::textKey(it);
     auto found = texts_.find(key);
     if (found == texts_.end()) {
         TTF_SetFontSize(font_, px);
         int natural = 0, lineH = 0;
         TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
         const bool multiline = it.text.find('\n') != std::string::npos;
-        if (it.fitWidth && !multiline && natural > int(it.w) && it.w >= 1) {
-            // Smaller until the line fits: the width of a line grows about as its size does.
-            for (int fitted = px * int(it.w) / natural; fitted >= 1; fitted--) {
+        if (backend::shrinksToWidth(it, multiline, natural)) {
+            // Smaller until the line fits.
+            for (int fitted = backend::firstShrunkPixels(it, px, natural); fitted >= 1; fitted--) {
                 TTF_SetFontSize(font_, fitted);
                 TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
                 if (natural <= int(it.w)) break;
             }
         }
-        // Wrap what does not fit on one line, when the widget has room for more lines; a label one line
-        // tall keeps its line and runs past its sides instead of spilling over what is above and below it.
-        const bool roomForLines = it.h >= 1.8f * float(TTF_FontLineSkip(font_));
-        const int wrap = (multiline || natural > int(it.w) + 1) && roomForLines && it.w >= px ? int(it.w) : 0;
+        const int wrap = backend::wrapWidth(it, multiline, natural, px, TTF_FontLineSkip(font_));
         const SDL_Color white{255, 255, 255, 255};
         SDL_Surface* s = nullptr;
         if (wrap > 0 || multiline) {
@@ -215,12 +205,8 @@ void Renderer::drawFill(const DrawItem& it) {
 }
 
 SDL_FRect Renderer::textRect(const DrawItem& it, const Cached& c) const {
-    // Horizontal alignment inside the widget's rectangle, always centred vertically.
-    const float left = it.cx - it.w * 0.5f;
-    float x = it.cx - float(c.w) * 0.5f;
-    if (it.align == engine::Text::Align::Left) x = left;
-    if (it.align == engine::Text::Align::Right) x = left + it.w - float(c.w);
-    return {std::round(x), std::round(it.cy - float(c.h) * 0.5f), float(c.w), float(c.h)};
+    const backend::Box b = backend::placeText(it, c.w, c.h);
+    return {b.x, b.y, b.w, b.h};
 }
 
 void Renderer::drawText(const DrawItem& it, Cached* c) {

@@ -1,8 +1,8 @@
 #pragma once
 // Paints a draw list with SDL_Renderer. Sprites are the build's art (an engine::SpriteArt that main hands
-// over), rasterised at the pixel size they are shown at, so they stay crisp at any window size and a
-// software renderer copies them without stretching; texts are rendered by SDL2_ttf. Both are cached and the
-// least recently used are dropped past a memory budget.
+// over), rasterised at the size backend/shared/texture_keys.h gives them, so they stay crisp at any window
+// size and a software renderer copies them without stretching; texts are rendered by SDL2_ttf, laid out by
+// backend/shared/text_layout.h. Both are cached and the least recently used are dropped past a memory budget.
 //
 // Rasterising costs milliseconds for a large sprite, so a sprite whose size keeps changing (a dialog
 // growing, a die bouncing) is drawn by stretching the nearest texture it already has, and gets its own
@@ -16,11 +16,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "backend/sdl/draw_list.h"
+#include "backend/shared/draw_list.h"
+#include "backend/shared/texture_keys.h"
 #include "engine/sprite_art.h"
 
 namespace sdlwin {
@@ -36,7 +36,7 @@ public:
     /// Paints the items in order over `background`. With `partial`, on a software renderer (whose picture
     /// stays in memory between frames), only the parts of the screen where something changed since the
     /// last call are painted again. Returns false when nothing needed painting.
-    bool draw(const std::vector<DrawItem>& items, const engine::Color& background, bool partial = false);
+    bool draw(const std::vector<backend::DrawItem>& items, const engine::Color& background, bool partial = false);
     /// Rectangles painted by the last draw (the whole screen after a full one).
     const std::vector<SDL_Rect>& lastDamage() const { return damage_; }
     /// SDL's software renderer: it paints straight into the window's surface.
@@ -59,10 +59,9 @@ private:
         bool opaque = false;  ///< every pixel fully opaque: drawn without blending when untinted
         SDL_Rect part{};      ///< the part of the w × h picture the texture holds (all of it but for a background)
     };
-    /// id, picture width and height, and the part of it kept (x, y, width, height)
-    using SpriteKey = std::tuple<std::string, int, int, int, int, int, int>;
-    // text, pixel size, box width and height, alignment and whether it is fitted to the width
-    using TextKey = std::tuple<std::string, int, int, int, int>;
+    using DrawItem = backend::DrawItem;
+    using SpriteKey = backend::SpriteKey;
+    using TextKey = backend::TextKey;
 
     /// What one item put on the screen: a fingerprint (with its texture, and with the item drawn before it
     /// where the two overlap, so a change of drawing order counts too) and the pixels it may cover.

@@ -1,10 +1,12 @@
 #pragma once
-// The window game: an SDL2 window, the renderer, input, sound and the main loop around one engine World.
+// The window game: an SDL2 window, the renderer, input, sound and the main loop around one engine World. Its
+// run modes, one file each, are in window_modes.h; what they share of SDL in window_session.h.
 //
-// The loop: events → one World step with the measured frame time (clamped to 0.1 s) → draw. Frames are
-// paced to 60 a second (vsync where the driver has it, a timed wait otherwise); when nothing on screen
-// has changed for half a second and no input came, the loop stops drawing and sleeps in the event queue,
-// still stepping the world ten times a second so delayed calls and routines keep their time.
+// The loop runs one frame at a time: events → the fixed 1/60 s steps that real time owes (at most a tenth of a
+// second of them) → a paint when what is shown changed (backend/shared/play_pacer.h). Between frames it waits
+// for the next step (vsync where the driver has it, a timed sleep otherwise); when nothing on screen has
+// changed for half a second and no input came, it stops drawing and rests in the event queue, still
+// stepping the world every few steps' time so delayed calls and routines keep their time.
 //
 // Input becomes the engine's: mouse and touch as touch down / move / up at world coordinates through the
 // camera; Escape and the phone's back key as the back key; minimising or losing focus pauses the
@@ -17,27 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "backend/shared/watch.h"
 #include "engine/sound_clips.h"
 #include "engine/sprite_art.h"
 #include "engine/world.h"
 
 namespace sdlwin {
 
-/// Something the window shows in place of the game for a while, on worlds of its own (a record being
-/// watched): meanwhile the game's world is neither stepped nor drawn and gets none of the player's input.
-class Watch {
-public:
-    virtual ~Watch() = default;
-    /// The world that takes the player's input.
-    virtual engine::World& input() = 0;
-    /// The worlds drawn, back to front; the first one's camera background fills the window. The window gives
-    /// each its own screen size before it draws them.
-    virtual std::vector<engine::World*> shown() = 0;
-    /// One drawn frame (the watch steps its worlds itself).
-    virtual void frame() = 0;
-    /// True once it is over: the window goes back to the game, or with `replay` closes.
-    virtual bool over() = 0;
-};
+/// What the game shows in its place for a while (a record being watched): backend/shared/watch.h.
+using Watch = backend::Watch;
 
 struct WindowOptions {
     int width = 540;   ///< window size in screen points (portrait)

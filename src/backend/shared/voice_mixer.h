@@ -1,7 +1,8 @@
 #pragma once
-// The window's mixer: a fixed set of voices, each playing a span of mono 16-bit samples once or looping, at
-// its own volume, summed with saturation into the device's buffer. It knows no device and takes no lock:
-// MixerAudio runs mix() from SDL's audio callback and makes every other call with the device locked.
+// The mixer of a back end that plays sound itself: a fixed set of voices, each playing a span of mono 16-bit
+// samples once or looping, at its own volume, summed with saturation into the device's buffer. It knows no
+// device and takes no lock: the window's MixerAudio runs mix() from SDL's audio callback and makes every
+// other call with the device locked.
 //
 // The samples are not copied: a voice points into a clip that its owner keeps alive, unchanged, for as long
 // as any voice may play it.
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-namespace sdlwin {
+namespace backend {
 
 class VoiceMixer {
 public:
@@ -58,4 +59,4 @@ private:
     bool paused_ = false;
 };
 
-}  // namespace sdlwin
+}  // namespace backend

@@ -33,8 +33,8 @@
 
 namespace platform {
 
-class TestAdOverlay : public engine::Component {
-    ENGINE_COMPONENT(TestAdOverlay)
+class StandInAdOverlay : public engine::Component {
+    ENGINE_COMPONENT(StandInAdOverlay)
 public:
     static void bindMethods(engine::MethodTable& t);
 
@@ -53,7 +53,7 @@ public:
     using AnswerListener = std::function<void(const Answer&)>;
 
     struct PerRun {
-        engine::Handle<TestAdOverlay> live;
+        engine::Handle<StandInAdOverlay> live;
         AnswerListener answers;
     };
 
@@ -104,11 +104,11 @@ private:
     std::vector<FullScreen> shown_;
 };
 
-/// Puts the window's test-ad viewer into the world: a kept object "TestAds" with a TestAdOverlay playing
+/// Puts the window's test-ad viewer into the world: a kept object "TestAds" with a StandInAdOverlay playing
 /// rewarded videos for `videoSeconds`. A second call finds the first and changes nothing.
-TestAdOverlay& addTestAdOverlay(engine::World& w, double videoSeconds);
+StandInAdOverlay& addStandInAdOverlay(engine::World& w, double videoSeconds);
 
 /// Sets (or, with an empty function, removes) the run's listener of the viewer's answers.
-void setAdAnswerListener(engine::World& w, TestAdOverlay::AnswerListener listener);
+void setAdAnswerListener(engine::World& w, StandInAdOverlay::AnswerListener listener);
 
 }  // namespace platform

@@ -1,5 +1,4 @@
-#if DF_HAVE_WINDOW
-#include "backend/sdl/voice_mixer.h"
+#include "backend/shared/voice_mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 
 namespace {
 
-using sdlwin::VoiceMixer;
+using backend::VoiceMixer;
 
 const std::vector<int16_t> kShort{100, 200, 300};
 const std::vector<int16_t> kA{1000, -1000};
@@ -106,4 +105,3 @@ TEST(VoiceMixer, OneShotsNeverTakeALoopVoiceAndAreDroppedWhenAllSharedVoicesPlay
 }
 
 }  // namespace
-#endif

@@ -1,5 +1,4 @@
-#if DF_HAVE_WINDOW
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,8 +8,8 @@
 
 namespace {
 
-sdlwin::Image pattern(int w, int h) {
-    sdlwin::Image img;
+backend::Image pattern(int w, int h) {
+    backend::Image img;
     img.width = w, img.height = h;
     img.rgba.resize(size_t(w) * h * 4);
     for (int y = 0; y < h; y++)
@@ -23,10 +22,10 @@ sdlwin::Image pattern(int w, int h) {
 
 TEST(Png, RoundTripKeepsEveryPixel) {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{17, 5}, std::pair{540, 960}}) {
-        const sdlwin::Image img = pattern(w, h);
-        sdlwin::Image back;
+        const backend::Image img = pattern(w, h);
+        backend::Image back;
         std::string why;
-        ASSERT_TRUE(sdlwin::decodePng(sdlwin::encodePng(img), back, why)) << why;
+        ASSERT_TRUE(backend::decodePng(backend::encodePng(img), back, why)) << why;
         EXPECT_EQ(back.width, w);
         EXPECT_EQ(back.height, h);
         EXPECT_EQ(back.rgba, img.rgba);
@@ -34,10 +33,10 @@ TEST(Png, RoundTripKeepsEveryPixel) {
 }
 
 TEST(Png, FilesCompressFlatPictures) {
-    sdlwin::Image flat;
+    backend::Image flat;
     flat.width = 540, flat.height = 960;
     flat.rgba.assign(size_t(540) * 960 * 4, 40);
-    EXPECT_LT(sdlwin::encodePng(flat).size(), 20000u);
+    EXPECT_LT(backend::encodePng(flat).size(), 20000u);
 }
 
 // A file made the way other encoders make them: RGB, every row filter.
@@ -84,9 +83,9 @@ TEST(Png, ReadsRgbAndEveryRowFilter) {
     chunk("IHDR", {0, 0, 0, uint8_t(w), 0, 0, 0, uint8_t(h), 8, 2, 0, 0, 0});
     chunk("IDAT", z);
     chunk("IEND", {});
-    sdlwin::Image img;
+    backend::Image img;
     std::string why;
-    ASSERT_TRUE(sdlwin::decodePng(file, img, why)) << why;
+    ASSERT_TRUE(backend::decodePng(file, img, why)) << why;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             for (int c = 0; c < 3; c++) EXPECT_EQ(img.rgba[(size_t(y) * w + x) * 4 + c], px(x, y, c)) << x << "," << y;
@@ -95,28 +94,27 @@ TEST(Png, ReadsRgbAndEveryRowFilter) {
 }
 
 TEST(Png, DamagedFilesAreRefused) {
-    const auto good = sdlwin::encodePng(pattern(8, 8));
-    sdlwin::Image img;
+    const auto good = backend::encodePng(pattern(8, 8));
+    backend::Image img;
     std::string why;
     auto flipped = good;
     flipped[40] ^= 0x55;  // inside the image data
-    EXPECT_FALSE(sdlwin::decodePng(flipped, img, why));
+    EXPECT_FALSE(backend::decodePng(flipped, img, why));
     EXPECT_FALSE(why.empty());
-    EXPECT_FALSE(sdlwin::decodePng({good.begin(), good.begin() + 30}, img, why));
-    EXPECT_FALSE(sdlwin::decodePng({'G', 'I', 'F', '8'}, img, why));
+    EXPECT_FALSE(backend::decodePng({good.begin(), good.begin() + 30}, img, why));
+    EXPECT_FALSE(backend::decodePng({'G', 'I', 'F', '8'}, img, why));
 }
 
 TEST(Png, WritesAndReadsFiles) {
     const auto path = std::filesystem::temp_directory_path() / "dicefuse-png-test.png";
     std::string why;
-    ASSERT_TRUE(sdlwin::writePng(path.string(), pattern(30, 20), why)) << why;
-    sdlwin::Image img;
-    ASSERT_TRUE(sdlwin::readPng(path.string(), img, why)) << why;
+    ASSERT_TRUE(backend::writePng(path.string(), pattern(30, 20), why)) << why;
+    backend::Image img;
+    ASSERT_TRUE(backend::readPng(path.string(), img, why)) << why;
     EXPECT_EQ(img.rgba, pattern(30, 20).rgba);
     std::filesystem::remove(path);
-    EXPECT_FALSE(sdlwin::readPng(path.string(), img, why));
-    EXPECT_FALSE(sdlwin::writePng("/nonexistent-dir/x.png", pattern(2, 2), why));
+    EXPECT_FALSE(backend::readPng(path.string(), img, why));
+    EXPECT_FALSE(backend::writePng("/nonexistent-dir/x.png", pattern(2, 2), why));
 }
 
 }  // namespace
-#endif

@@ -1,4 +1,4 @@
-#include "backend/sdl/draw_list.h"
+#include "backend/shared/draw_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/sprite.h"
 #include "engine/world.h"
 
-namespace sdlwin {
+namespace backend {
 namespace {
 
 using engine::Object;
@@ -265,4 +265,4 @@ uint64_t fingerprint(const std::vector<DrawItem>& items) {
     return h;
 }
 
-}  // namespace sdlwin
+}  // namespace backend

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "engine/math.h"
 
 namespace smoke {
@@ -23,7 +23,7 @@ struct Rgb {
     float r, g, b;
 };
 /// The mean colour of the square of `radius` pixels around (cx, cy), clipped to the picture.
-inline Rgb mean(const sdlwin::Image& img, float cx, float cy, int radius) {
+inline Rgb mean(const backend::Image& img, float cx, float cy, int radius) {
     Rgb s{0, 0, 0};
     int n = 0;
     for (int y = int(cy) - radius; y <= int(cy) + radius; y++)
@@ -48,7 +48,7 @@ inline std::string show(const Rgb& c) {
 /// Runs `dicefuse --screenshot` on the script (half a second after it) and reads the picture into `img`;
 /// both steps are checks. False when there is no picture to look at.
 inline bool takeScreenshot(const std::string& bin, const std::string& script, const std::string& png,
-                           sdlwin::Image& img) {
+                           backend::Image& img) {
     std::remove(png.c_str());
     std::string cmd = "\"" + bin;
     cmd += "\" --screenshot \"";
@@ -59,7 +59,7 @@ inline bool takeScreenshot(const std::string& bin, const std::string& script, co
     const int rc = std::system(cmd.c_str());
     check(rc == 0, "dicefuse --screenshot exits with 0 (" + std::to_string(rc) + ")");
     std::string why;
-    if (!sdlwin::readPng(png, img, why)) {
+    if (!backend::readPng(png, img, why)) {
         check(false, "the screenshot is a PNG file: " + why);
         return false;
     }

@@ -1,7 +1,7 @@
 // The window's test-ad overlay over the real ad services and the board: what it shows, how a rewarded
 // video counts down and pays only when watched to the end, how the close button and the back key end a
 // full-screen ad, and that the game under it gets the pause and no input until it closes.
-#include "platform/test_ad_overlay.h"
+#include "platform/stand_in_ad_overlay.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,7 +20,7 @@ namespace {
 using adstest::AdsFixture;
 using engine::Object;
 using platform::AdNetworkId;
-using platform::TestAdOverlay;
+using platform::StandInAdOverlay;
 
 /// Records the application pauses the game gets.
 class PauseProbe : public engine::Component {
@@ -49,7 +49,7 @@ std::string textOf(Object* view, const char* child) {
 struct OverlayOnBoard {
     explicit OverlayOnBoard(bool firstNetwork)
         : f({firstNetwork, !firstNetwork, firstNetwork, !firstNetwork}, {firstNetwork, !firstNetwork}),
-          overlay(platform::addTestAdOverlay(f.world(), 3)),
+          overlay(platform::addStandInAdOverlay(f.world(), 3)),
           gm(f.openBoardWithoutCharges()),
           probe(f.world().createObject("Probe").addComponent<PauseProbe>()) {
         f.settle();
@@ -64,19 +64,19 @@ struct OverlayOnBoard {
     }
 
     AdsFixture f;
-    TestAdOverlay& overlay;
+    StandInAdOverlay& overlay;
     GameManager& gm;
     PauseProbe& probe;
 };
 
-TEST(TestAdOverlay, ARewardedVideoCountsDownAndPaysWhenClosedAfterItsEnd) {
+TEST(StandInAdOverlay, ARewardedVideoCountsDownAndPaysWhenClosedAfterItsEnd) {
     for (bool firstNetwork : {true, false}) {
         SCOPED_TRACE(firstNetwork ? "first" : "second");
         OverlayOnBoard b(firstNetwork);
         b.f.facade().ShowRewardedVideAdGeneric(1);
         b.f.frames(1);
         ASSERT_EQ(b.overlay.fullScreen().size(), 1u);
-        const TestAdOverlay::FullScreen& ad = b.overlay.fullScreen().back();
+        const StandInAdOverlay::FullScreen& ad = b.overlay.fullScreen().back();
         EXPECT_TRUE(ad.rewarded);
         EXPECT_EQ(ad.network, firstNetwork ? AdNetworkId::First : AdNetworkId::Second);
         EXPECT_EQ(textOf(b.top(), "Title"), "Test ad");
@@ -113,7 +113,7 @@ TEST(TestAdOverlay, ARewardedVideoCountsDownAndPaysWhenClosedAfterItsEnd) {
     }
 }
 
-TEST(TestAdOverlay, TheCloseButtonOrTheBackKeyEndsAVideoEarlyWithNothingGrantedAndTheGameHearsNeither) {
+TEST(StandInAdOverlay, TheCloseButtonOrTheBackKeyEndsAVideoEarlyWithNothingGrantedAndTheGameHearsNeither) {
     struct Case {
         const char* what;
         bool firstNetwork;
@@ -142,7 +142,7 @@ TEST(TestAdOverlay, TheCloseButtonOrTheBackKeyEndsAVideoEarlyWithNothingGrantedA
     }
 }
 
-TEST(TestAdOverlay, AnInterstitialKeepsTheGameFromTouchesUntilItIsClosed) {
+TEST(StandInAdOverlay, AnInterstitialKeepsTheGameFromTouchesUntilItIsClosed) {
     OverlayOnBoard b(true);
     b.f.facade().ShowGenericVideoAd();
     b.f.frames(1);
@@ -170,7 +170,7 @@ TEST(TestAdOverlay, AnInterstitialKeepsTheGameFromTouchesUntilItIsClosed) {
     EXPECT_TRUE(b.f.adapter().interstitialLoaded());
 }
 
-TEST(TestAdOverlay, AnAdUpWhileTheSceneChangesItsCameraLooksTheSameOnScreen) {
+TEST(StandInAdOverlay, AnAdUpWhileTheSceneChangesItsCameraLooksTheSameOnScreen) {
     OverlayOnBoard b(true);
     b.f.facade().ShowGenericVideoAd();
     b.f.frames(1);
@@ -192,7 +192,7 @@ TEST(TestAdOverlay, AnAdUpWhileTheSceneChangesItsCameraLooksTheSameOnScreen) {
     EXPECT_EQ(w.modal(), b.top()) << "the rebuilt view still holds the screen";
 }
 
-TEST(TestAdOverlay, TheWindowsOverlayIsKeptOncePerRunWithTheSettingsVideoLength) {
+TEST(StandInAdOverlay, TheWindowsOverlayIsKeptOncePerRunWithTheSettingsVideoLength) {
     namespace fs = std::filesystem;
     std::string tmpl = (fs::temp_directory_path() / "dicefuse-overlay-settings-XXXXXX").string();
     const std::string dir = mkdtemp(tmpl.data());
@@ -200,22 +200,22 @@ TEST(TestAdOverlay, TheWindowsOverlayIsKeptOncePerRunWithTheSettingsVideoLength)
     engine::Log log;
     engine::World w;
     ASSERT_TRUE(scenes::loadSettingsFile(scenes::settings(w), dir + "/settings.ini", log));
-    scenes::installTestAdOverlay(w);
-    scenes::installTestAdOverlay(w);
+    scenes::installStandInAdOverlay(w);
+    scenes::installStandInAdOverlay(w);
     std::error_code ec;
     fs::remove_all(dir, ec);
     int overlays = 0;
-    for (Object* o : w.objects()) overlays += o->getComponent<TestAdOverlay>() != nullptr;
+    for (Object* o : w.objects()) overlays += o->getComponent<StandInAdOverlay>() != nullptr;
     EXPECT_EQ(overlays, 1);
-    TestAdOverlay* overlay = w.run().get<TestAdOverlay::PerRun>().live.get();
+    StandInAdOverlay* overlay = w.run().get<StandInAdOverlay::PerRun>().live.get();
     ASSERT_NE(overlay, nullptr);
     EXPECT_DOUBLE_EQ(overlay->videoSeconds, 2.5);
     EXPECT_TRUE(overlay->gameObject().kept());
 }
 
-TEST(TestAdOverlay, BannersSitAtTheirCornersAtTheirSizesAndSayWhetherTheyArePersonalised) {
+TEST(StandInAdOverlay, BannersSitAtTheirCornersAtTheirSizesAndSayWhetherTheyArePersonalised) {
     AdsFixture f({}, {true, false});
-    TestAdOverlay& overlay = platform::addTestAdOverlay(f.world(), 3);
+    StandInAdOverlay& overlay = platform::addStandInAdOverlay(f.world(), 3);
     f.world().screen().width = 1080, f.world().screen().height = 1920;
     f.world().camera().size = 5;  // 640 dp tall: 64 dp a unit; 2.8125 units either side of the middle
     f.facade().showbannerbottomLeft();
@@ -241,7 +241,7 @@ TEST(TestAdOverlay, BannersSitAtTheirCornersAtTheirSizesAndSayWhetherTheyArePers
         EXPECT_NEAR(face->size.y, expected[i].h, 1e-4);
         EXPECT_EQ(textOf(view, "Title"), "Test ad");
         EXPECT_EQ(textOf(view, "Network"), "first network  ·  not personalised");
-        EXPECT_GE(face->layer, TestAdOverlay::kBannerLayer);
+        EXPECT_GE(face->layer, StandInAdOverlay::kBannerLayer);
     }
     f.adapter().SetUserConsent(true);
     f.adapter().SetCCPAConsent(true);
@@ -257,9 +257,9 @@ TEST(TestAdOverlay, BannersSitAtTheirCornersAtTheirSizesAndSayWhetherTheyArePers
     EXPECT_TRUE(overlay.banners().empty());
 }
 
-TEST(TestAdOverlay, ABannerSwallowsTheTapOnItButNotTheOnesBesideIt) {
+TEST(StandInAdOverlay, ABannerSwallowsTheTapOnItButNotTheOnesBesideIt) {
     AdsFixture f({}, {true, false});
-    platform::addTestAdOverlay(f.world(), 3);
+    platform::addStandInAdOverlay(f.world(), 3);
     f.facade().showbannerbottomLeft();
     f.settle();
     // A button of the game half under the banner's right end.

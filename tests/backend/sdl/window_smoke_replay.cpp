@@ -13,7 +13,7 @@
 #include "app/commands.h"
 #include "replay/replay_run.h"
 #include "app/replay_viewer.h"
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "scenes/scenes.h"
 #include "screens/replay_controls.h"
 #include "smoke_pixels.h"
@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
     cmd << std::setprecision(17) << "\"" << bin << "\" --replay \"" << file << "\" --screenshot \"" << png << "\" --after "
         << double(frames) / 60.0;
     check(std::system(cmd.str().c_str()) == 0, "dicefuse --replay --screenshot exits with 0");
-    sdlwin::Image img;
+    backend::Image img;
     std::string readWhy;
-    if (!sdlwin::readPng(png, img, readWhy) || img.width != 540 || img.height != 960) {
+    if (!backend::readPng(png, img, readWhy) || img.width != 540 || img.height != 960) {
         check(false, "the screenshot is a 540 x 960 PNG " + readWhy);
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The window's simulation clock. The world only ever moves in steps of engine::kFixedStep, as it does under
-// the headless back end and the bot, so whatever counts frames means the same in the window as in a replay.
+// The simulation clock of a back end that runs in real time (the window, a browser). The world only ever
+// moves in steps of engine::kFixedStep, as it does under the headless back end and the bot, so whatever
+// counts frames means the same in the window as in a replay.
 // Real time accumulates here and is spent in whole steps: a late frame runs the steps it missed, at most
 // kMaxSteps of them (a tenth of a second, the longest frame the window ever ran as one); a longer stall (a
 // debugger, a swapped-out process, a window dragged) drops the rest, so the game slows for a moment rather
@@ -9,7 +10,7 @@
 
 #include "engine/frame_time.h"
 
-namespace sdlwin {
+namespace backend {
 
 class StepClock {
 public:
@@ -39,4 +40,4 @@ private:
     double owed_ = 0;
 };
 
-}  // namespace sdlwin
+}  // namespace backend

@@ -1,4 +1,4 @@
-#include "platform/test_ad_overlay.h"
+#include "platform/stand_in_ad_overlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,35 +75,35 @@ Vec3 bannerCentre(BannerPosition p, Vec2 size, float halfW, float halfH) {
 
 }  // namespace
 
-void TestAdOverlay::bindMethods(engine::MethodTable& t) { t.add("CloseAd", &TestAdOverlay::CloseAd); }
+void StandInAdOverlay::bindMethods(engine::MethodTable& t) { t.add("CloseAd", &StandInAdOverlay::CloseAd); }
 
-TestAdOverlay& addTestAdOverlay(engine::World& w, double videoSeconds) {
-    if (TestAdOverlay* live = w.run().get<TestAdOverlay::PerRun>().live.get()) return *live;
+StandInAdOverlay& addStandInAdOverlay(engine::World& w, double videoSeconds) {
+    if (StandInAdOverlay* live = w.run().get<StandInAdOverlay::PerRun>().live.get()) return *live;
     Object& o = w.createObject("TestAds");
-    auto& overlay = o.addComponent<TestAdOverlay>();
+    auto& overlay = o.addComponent<StandInAdOverlay>();
     overlay.videoSeconds = videoSeconds;
     return overlay;
 }
 
-void setAdAnswerListener(engine::World& w, TestAdOverlay::AnswerListener listener) {
-    w.run().get<TestAdOverlay::PerRun>().answers = std::move(listener);
+void setAdAnswerListener(engine::World& w, StandInAdOverlay::AnswerListener listener) {
+    w.run().get<StandInAdOverlay::PerRun>().answers = std::move(listener);
 }
 
-void TestAdOverlay::awake() {
+void StandInAdOverlay::awake() {
     if (!engine::keepFirst(world().run().get<PerRun>().live, *this)) return;
-    engine::Handle<TestAdOverlay> self = this;
+    engine::Handle<StandInAdOverlay> self = this;
     setAdScreenWatcher(world(), [self](AdNetworkId network, bool covered) {
-        if (TestAdOverlay* o = self.get()) o->onScreen(network, covered);
+        if (StandInAdOverlay* o = self.get()) o->onScreen(network, covered);
     });
 }
 
-void TestAdOverlay::onDestroy() {
+void StandInAdOverlay::onDestroy() {
     if (world().run().get<PerRun>().live.get() != this) return;
     setAdScreenWatcher(world(), nullptr);
     if (world().modal() && world().modal()->isDescendantOf(&gameObject())) world().clearModal();
 }
 
-void TestAdOverlay::onScreen(AdNetworkId network, bool covered) {
+void StandInAdOverlay::onScreen(AdNetworkId network, bool covered) {
     if (!covered) {
         // The network's close: the oldest open ad of that network goes (a network shows one at a time).
         auto it = std::find_if(shown_.begin(), shown_.end(), [network](const FullScreen& a) { return a.network == network; });
@@ -138,30 +138,30 @@ void TestAdOverlay::onScreen(AdNetworkId network, bool covered) {
     tell({true, network, std::nullopt});
 }
 
-void TestAdOverlay::tell(const Answer& a) {
+void StandInAdOverlay::tell(const Answer& a) {
     // A copy: the listener may replace itself.
     if (AnswerListener listener = world().run().get<PerRun>().answers) listener(a);
 }
 
-void TestAdOverlay::claimScreen() {
+void StandInAdOverlay::claimScreen() {
     Object* top = shown_.empty() ? nullptr : shown_.back().view.get();
     if (top) {
-        engine::Handle<TestAdOverlay> self = this;
+        engine::Handle<StandInAdOverlay> self = this;
         world().setModal(top, [self] {
-            if (TestAdOverlay* o = self.get()) o->CloseAd();
+            if (StandInAdOverlay* o = self.get()) o->CloseAd();
         });
     } else if (world().modal() && world().modal()->isDescendantOf(&gameObject())) {
         world().clearModal();
     }
 }
 
-void TestAdOverlay::update() {
+void StandInAdOverlay::update() {
     layOut();
     buildBanners();
     tickCountdown();
 }
 
-void TestAdOverlay::layOut() {
+void StandInAdOverlay::layOut() {
     const engine::Camera& cam = world().camera();
     gameObject().setPosition({cam.position.x, cam.position.y, 0});
     const float halfH = cam.size, halfW = cam.size * cam.aspect(world().screen());
@@ -176,7 +176,7 @@ void TestAdOverlay::layOut() {
     claimScreen();
 }
 
-void TestAdOverlay::buildBanners() {
+void StandInAdOverlay::buildBanners() {
     const LocalUnitAdNetwork& n = firstAdNetwork(world());
     const std::vector<LocalUnitAdNetwork::BannerState> banners = n.visibleBanners();
     std::string key = n.personalisedAds() ? "p" : "n";
@@ -226,7 +226,7 @@ void TestAdOverlay::buildBanners() {
     }
 }
 
-void TestAdOverlay::buildFullScreen(FullScreen& ad, size_t depth) {
+void StandInAdOverlay::buildFullScreen(FullScreen& ad, size_t depth) {
     engine::World& w = world();
     const int base = kFullScreenLayer + int(depth) * 10;
     Object& view = w.createObject(ad.rewarded ? "RewardedVideo" : "Interstitial", &gameObject());
@@ -275,11 +275,11 @@ void TestAdOverlay::buildFullScreen(FullScreen& ad, size_t depth) {
     tickCountdown();
 }
 
-bool TestAdOverlay::watched(const FullScreen& ad) const {
+bool StandInAdOverlay::watched(const FullScreen& ad) const {
     return ad.rewarded && world().time().unscaledTime - ad.openedAt >= videoSeconds - 1e-9;
 }
 
-void TestAdOverlay::tickCountdown() {
+void StandInAdOverlay::tickCountdown() {
     const double now = world().time().unscaledTime;
     for (FullScreen& ad : shown_) {
         if (!ad.rewarded) continue;
@@ -299,13 +299,13 @@ void TestAdOverlay::tickCountdown() {
     }
 }
 
-void TestAdOverlay::CloseAd() {
+void StandInAdOverlay::CloseAd() {
     if (shown_.empty()) return;
     FullScreen& top = shown_.back();
     end(top, watched(top) ? AdEnding::Finish : AdEnding::Close);
 }
 
-void TestAdOverlay::end(FullScreen& ad, AdEnding how) {
+void StandInAdOverlay::end(FullScreen& ad, AdEnding how) {
     if (ad.ended) return;
     ad.ended = true;
     ad.ending = how;

@@ -1,7 +1,7 @@
 #pragma once
 // What one frame shows, as a flat list in drawing order, in screen pixels. Built from the World's state
-// alone (no SDL here), so the order and the geometry are tested without a window and the renderer only
-// has to paint the list.
+// alone (no SDL here), so the order and the geometry are tested without a window and a back end's renderer
+// (SDL's in the window, a canvas in a browser) only has to paint the list.
 //
 // Drawing order, back to front:
 //   1. widgets on negative layers (screen backgrounds), by layer;
@@ -21,7 +21,7 @@ namespace engine {
 class World;
 }
 
-namespace sdlwin {
+namespace backend {
 
 struct ClipRect {
     float x = 0, y = 0, w = 0, h = 0;  ///< pixels, top left origin
@@ -58,4 +58,4 @@ std::vector<DrawItem> buildDrawList(engine::World& world);
 /// mean nothing on screen moved, so the window may skip drawing and rest.
 uint64_t fingerprint(const std::vector<DrawItem>& items);
 
-}  // namespace sdlwin
+}  // namespace backend

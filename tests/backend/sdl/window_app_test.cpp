@@ -9,7 +9,7 @@
 #include <optional>
 #include <sstream>
 
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
 #include "engine/world.h"
@@ -64,18 +64,18 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    sdlwin::Image shoot(sdlwin::WindowOptions o, const sdlwin::ScriptRunner& runner, int expectRc = 0) {
+    backend::Image shoot(sdlwin::WindowOptions o, const sdlwin::ScriptRunner& runner, int expectRc = 0) {
         o.screenshot = (dir / "shot.png").string();
         const int rc = sdlwin::runWindow(o, art, sounds, demoScenes, runner);
         EXPECT_EQ(rc, expectRc);
-        sdlwin::Image img;
+        backend::Image img;
         std::string why;
         if (expectRc == 0) {
-            EXPECT_TRUE(sdlwin::readPng(o.screenshot, img, why)) << why;
+            EXPECT_TRUE(backend::readPng(o.screenshot, img, why)) << why;
         }
         return img;
     }
-    static bool red(const sdlwin::Image& img, int x, int y) {
+    static bool red(const backend::Image& img, int x, int y) {
         const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
         return p[0] > 200 && p[1] < 40 && p[2] < 40;
     }
@@ -88,7 +88,7 @@ protected:
 TEST_F(WindowAppTest, ScreenshotShowsTheFirstSceneAfterTheGivenTime) {
     sdlwin::WindowOptions o;
     o.after = 0.5;  // 30 frames: the walker has gone 0.6 to the right
-    const sdlwin::Image img = shoot(o, {});
+    const backend::Image img = shoot(o, {});
     ASSERT_EQ(img.width, 540);
     ASSERT_EQ(img.height, 960);
     // World (-1.4, 2) is pixel (135.6, 288) at 96 pixels a unit.
@@ -103,7 +103,7 @@ TEST_F(WindowAppTest, TheScriptRunsOnTheWindowsWorldAtTheFixedStep) {
     o.script = (dir / "script.txt").string();
     o.after = 0.25;  // 15 more: 60 frames in all, 1.2 to the right
     int calls = 0;
-    const sdlwin::Image img = shoot(o, [&](engine::World& w, const std::function<void()>& step, std::istream& in,
+    const backend::Image img = shoot(o, [&](engine::World& w, const std::function<void()>& step, std::istream& in,
                                            std::ostream&) {
         calls++;
         std::string word;
@@ -169,7 +169,7 @@ TEST_F(WindowAppTest, WithoutADisplayPlayIsRefusedAndAScreenshotIsStillMade) {
     EXPECT_FALSE(std::filesystem::exists(o.store)) << "ended before it opened the store";
     // A screenshot needs no screen.
     o.after = 0.1;
-    const sdlwin::Image img = shoot(o, {});
+    const backend::Image img = shoot(o, {});
     EXPECT_EQ(img.width, 540);
 }
 

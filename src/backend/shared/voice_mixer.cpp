@@ -1,9 +1,9 @@
-#include "backend/sdl/voice_mixer.h"
+#include "backend/shared/voice_mixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace sdlwin {
+namespace backend {
 
 int VoiceMixer::level(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * kFullVolume)); }
 
@@ -69,4 +69,4 @@ void VoiceMixer::mix(std::span<int16_t> out) {
     }
 }
 
-}  // namespace sdlwin
+}  // namespace backend

@@ -1,5 +1,4 @@
-#if DF_HAVE_WINDOW
-#include "backend/sdl/draw_list.h"
+#include "backend/shared/draw_list.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@ namespace {
 
 using engine::Object;
 using engine::Vec3;
-using sdlwin::DrawItem;
+using backend::DrawItem;
 
 // 540 x 960 with the camera's size 5: 96 pixels per world unit, the world's origin at (270, 480).
 class DrawListTest : public ::testing::Test {
@@ -38,16 +37,16 @@ protected:
     }
     std::vector<std::string> spritesInOrder() {
         std::vector<std::string> out;
-        for (auto& it : sdlwin::buildDrawList(world)) out.push_back(it.kind == DrawItem::Kind::Text ? "text:" + it.text : it.sprite);
+        for (auto& it : backend::buildDrawList(world)) out.push_back(it.kind == DrawItem::Kind::Text ? "text:" + it.text : it.sprite);
         return out;
     }
     engine::World world;
 };
 
 TEST_F(DrawListTest, PixelsPerUnitFollowTheCameraAndScreen) {
-    EXPECT_FLOAT_EQ(sdlwin::pixelsPerUnit(world), 96.0f);
+    EXPECT_FLOAT_EQ(backend::pixelsPerUnit(world), 96.0f);
     world.camera().size = 6;
-    EXPECT_FLOAT_EQ(sdlwin::pixelsPerUnit(world), 80.0f);
+    EXPECT_FLOAT_EQ(backend::pixelsPerUnit(world), 80.0f);
 }
 
 // Background widgets, then sprites by sorting order, then the interface by layer; ties by creation.
@@ -98,7 +97,7 @@ TEST_F(DrawListTest, SpriteGeometryFollowsTheWorldTransform) {
         o.setLocalEuler(c.euler);
         o.setLocalScale(c.scale);
         o.addComponent<engine::SpriteRenderer>("die.1", 0).size = c.size;
-        const auto items = sdlwin::buildDrawList(w);
+        const auto items = backend::buildDrawList(w);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_NEAR(items[0].cx, c.cx, 0.01f);
         EXPECT_NEAR(items[0].cy, c.cy, 0.01f);
@@ -115,7 +114,7 @@ TEST_F(DrawListTest, ChildrenInheritTheirParentsTransform) {
     parent.setLocalScale({2, 2, 2});
     auto& s = sprite("Cell", "cell", 0, &parent);
     s.gameObject().setLocalPosition({0.5f, 0.5f, 0});
-    const auto items = sdlwin::buildDrawList(world);
+    const auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_NEAR(items[0].cx, 270 + 96 * 2, 0.01f);
     EXPECT_NEAR(items[0].cy, 480 - 96, 0.01f);
@@ -132,7 +131,7 @@ TEST_F(DrawListTest, WidgetsBecomeSpritesFillsAndTexts) {
     t.align = engine::Text::Align::Left;
     t.color = {1, 0, 0, 1};
     t.gameObject().setLocalScale({2, 2, 1});
-    const auto items = sdlwin::buildDrawList(world);
+    const auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].kind, DrawItem::Kind::Fill);
     EXPECT_NEAR(items[0].w, 192, 0.01f);
@@ -154,7 +153,7 @@ TEST_F(DrawListTest, ButtonsShowTheirStateAndIconsSitOnARoundFace) {
     auto& off = widget<engine::Button>("Off", 0);
     off.sprite = "button";
     off.interactable = false;
-    auto items = sdlwin::buildDrawList(world);
+    auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].sprite, "button");  // no sprite: the generic button
     EXPECT_EQ(items[1].sprite, "button.round");
@@ -166,7 +165,7 @@ TEST_F(DrawListTest, ButtonsShowTheirStateAndIconsSitOnARoundFace) {
     // Held down, a button reads as pressed.
     world.touchDown({0, 0, 0});
     world.step(engine::kFixedStep);
-    items = sdlwin::buildDrawList(world);
+    items = backend::buildDrawList(world);
     EXPECT_LT(items[0].color.r, 1.0f);
     EXPECT_FLOAT_EQ(items[1].color.r, 1.0f);
 }
@@ -175,7 +174,7 @@ TEST_F(DrawListTest, SlidersShowTheirValue) {
     auto& s = widget<engine::Slider>("Volume", 0);
     s.size = {4, 0.5f};
     s.value = 0.25f;
-    const auto items = sdlwin::buildDrawList(world);
+    const auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].sprite, "slider.track");
     EXPECT_EQ(items[1].sprite, "slider.fill");
@@ -194,7 +193,7 @@ TEST_F(DrawListTest, ScrollViewContentIsClippedToTheView) {
     row.text = "Player 1";
     auto& outside = widget<engine::Text>("Title", 1);
     outside.text = "Leaderboard";
-    const auto items = sdlwin::buildDrawList(world);
+    const auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_TRUE(items[0].clipped);
     EXPECT_NEAR(items[0].clip.x, 270 - 192, 0.01f);
@@ -213,7 +212,7 @@ TEST_F(DrawListTest, ContentMadeBeforeItsScrollViewIsClippedToo) {
     auto& view = widget<engine::ScrollView>("List", 0);
     view.size = {4, 2};
     row.gameObject().setParent(&view.gameObject());
-    const auto items = sdlwin::buildDrawList(world);
+    const auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 2u);
     for (const auto& it : items) {
         EXPECT_TRUE(it.clipped) << it.sprite;
@@ -221,7 +220,7 @@ TEST_F(DrawListTest, ContentMadeBeforeItsScrollViewIsClippedToo) {
         EXPECT_NEAR(it.clip.w, 384, 0.01f) << it.sprite;
     }
     view.setEnabled(false);
-    for (const auto& it : sdlwin::buildDrawList(world)) EXPECT_FALSE(it.clipped) << it.sprite;
+    for (const auto& it : backend::buildDrawList(world)) EXPECT_FALSE(it.clipped) << it.sprite;
 }
 
 TEST_F(DrawListTest, ParticlesAreDrawnWhereTheyAreWithTheirFadingColour) {
@@ -243,7 +242,7 @@ TEST_F(DrawListTest, ParticlesAreDrawnWhereTheyAreWithTheirFadingColour) {
     sprite("Die", "die.1", 8);
     p.emit(3);
     world.step(0.5f);
-    const auto items = sdlwin::buildDrawList(world);
+    const auto items = backend::buildDrawList(world);
     ASSERT_EQ(items.size(), 4u);
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(items[i].sprite, "spark");
@@ -258,21 +257,20 @@ TEST_F(DrawListTest, ParticlesAreDrawnWhereTheyAreWithTheirFadingColour) {
 
 TEST_F(DrawListTest, FingerprintChangesOnlyWhenTheScreenWould) {
     auto& s = sprite("Die", "die.2", 0);
-    const uint64_t before = sdlwin::fingerprint(sdlwin::buildDrawList(world));
-    EXPECT_EQ(sdlwin::fingerprint(sdlwin::buildDrawList(world)), before);
+    const uint64_t before = backend::fingerprint(backend::buildDrawList(world));
+    EXPECT_EQ(backend::fingerprint(backend::buildDrawList(world)), before);
     s.gameObject().setPosition({0.0001f, 0, 0});  // a hundredth of a pixel
-    EXPECT_EQ(sdlwin::fingerprint(sdlwin::buildDrawList(world)), before);
+    EXPECT_EQ(backend::fingerprint(backend::buildDrawList(world)), before);
     s.gameObject().setPosition({0.02f, 0, 0});  // two pixels
-    const uint64_t moved = sdlwin::fingerprint(sdlwin::buildDrawList(world));
+    const uint64_t moved = backend::fingerprint(backend::buildDrawList(world));
     EXPECT_NE(moved, before);
     s.sprite = "die.3";
-    EXPECT_NE(sdlwin::fingerprint(sdlwin::buildDrawList(world)), moved);
+    EXPECT_NE(backend::fingerprint(backend::buildDrawList(world)), moved);
     auto& t = widget<engine::Text>("Score", 0);
     t.text = "1";
-    const uint64_t one = sdlwin::fingerprint(sdlwin::buildDrawList(world));
+    const uint64_t one = backend::fingerprint(backend::buildDrawList(world));
     t.text = "2";
-    EXPECT_NE(sdlwin::fingerprint(sdlwin::buildDrawList(world)), one);
+    EXPECT_NE(backend::fingerprint(backend::buildDrawList(world)), one);
 }
 
 }  // namespace
-#endif

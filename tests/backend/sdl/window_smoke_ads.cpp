@@ -21,11 +21,11 @@
 
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "smoke_pixels.h"
 #include "engine/object.h"
 #include "engine/widgets.h"
-#include "platform/test_ad_overlay.h"
+#include "platform/stand_in_ad_overlay.h"
 #include "scenes/scenes.h"
 #include "scenes/settings.h"
 
@@ -53,7 +53,7 @@ public:
     explicit Expected(const std::string& scriptPath) : rt_("", 1) {
         engine::World& w = rt_.world();
         scenes::installPlatformServices(w, scenes::Services::Headless);
-        scenes::installTestAdOverlay(w);
+        scenes::installStandInAdOverlay(w);
         registerScenes(w);
         std::ostringstream out, err;
         app::ScriptDriver driver(w, [this] { rt_.step(); }, out);
@@ -65,14 +65,14 @@ public:
         rt_.advance(0.5);  // the window run goes as much further (--after)
         window_ = w.screen();
         window_.width = kWidth, window_.height = kHeight;
-        overlay_ = w.run().get<platform::TestAdOverlay::PerRun>().live.get();
+        overlay_ = w.run().get<platform::StandInAdOverlay::PerRun>().live.get();
         if (!overlay_) {
             std::cout << "FAIL  the headless run has no test-ad overlay\n";
             std::exit(1);
         }
     }
 
-    platform::TestAdOverlay& overlay() { return *overlay_; }
+    platform::StandInAdOverlay& overlay() { return *overlay_; }
 
     Rect rect(const engine::Object& o, engine::Vec2 size) {
         engine::World& w = rt_.world();
@@ -95,10 +95,10 @@ public:
 private:
     engine::HeadlessRuntime rt_;
     engine::Screen window_;
-    platform::TestAdOverlay* overlay_ = nullptr;
+    platform::StandInAdOverlay* overlay_ = nullptr;
 };
 
-void checkRewarded(const sdlwin::Image& img, Expected& e) {
+void checkRewarded(const backend::Image& img, Expected& e) {
     const auto& shown = e.overlay().fullScreen();
     check(shown.size() == 1 && shown.back().rewarded, "the headless run shows one rewarded video");
     if (shown.size() != 1) return;
@@ -140,7 +140,7 @@ void checkRewarded(const sdlwin::Image& img, Expected& e) {
     }
 }
 
-void checkBanner(const sdlwin::Image& img, Expected& e) {
+void checkBanner(const backend::Image& img, Expected& e) {
     const auto& banners = e.overlay().banners();
     check(banners.size() == 1, "the headless run shows one banner (" + std::to_string(banners.size()) + ")");
     if (banners.empty()) return;
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         std::cerr << "window_smoke_ads_check: the mode is rewarded or banner\n";
         return 2;
     }
-    sdlwin::Image img;
+    backend::Image img;
     if (!smoke::takeScreenshot(bin, windowScript, png, img)) return 1;
     check(img.width == kWidth && img.height == kHeight,
           "the screenshot is 540 x 960 (" + std::to_string(img.width) + " x " + std::to_string(img.height) + ")");

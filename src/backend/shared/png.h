@@ -1,11 +1,11 @@
 #pragma once
-// PNG files for screenshots: an encoder for what the window shows, and a small decoder so the smoke test
-// can check what was saved. 8-bit RGBA (and RGB on reading), no interlacing. Compression by zlib.
+// PNG files for screenshots and the application icon: an encoder for what a back end shows, and a small
+// decoder so the smoke tests can check what was saved. 8-bit RGBA (and RGB on reading), no interlacing. Compression by zlib.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace sdlwin {
+namespace backend {
 
 struct Image {
     int width = 0;
@@ -20,4 +20,4 @@ bool decodePng(const std::vector<uint8_t>& file, Image& out, std::string& why);
 bool writePng(const std::string& path, const Image& image, std::string& why);
 bool readPng(const std::string& path, Image& out, std::string& why);
 
-}  // namespace sdlwin
+}  // namespace backend

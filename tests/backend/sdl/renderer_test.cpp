@@ -13,7 +13,7 @@
 
 namespace {
 
-using sdlwin::DrawItem;
+using backend::DrawItem;
 
 // Paints into a plain surface with SDL's software renderer: no window, no video driver, stable pixels.
 class RendererTest : public ::testing::Test {

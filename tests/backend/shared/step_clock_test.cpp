@@ -1,5 +1,4 @@
-#if DF_HAVE_WINDOW
-#include "backend/sdl/step_clock.h"
+#include "backend/shared/step_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +6,7 @@
 
 namespace {
 
-using sdlwin::StepClock;
+using backend::StepClock;
 constexpr double kStep = engine::kFixedStep;
 
 struct Case {
@@ -52,4 +51,3 @@ TEST(StepClock, TheFirstLoopStepsAtOnceAndAResetForgetsTheTimeAway) {
 }
 
 }  // namespace
-#endif

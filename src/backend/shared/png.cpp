@@ -1,4 +1,4 @@
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace sdlwin {
+namespace backend {
 namespace {
 
 void put32(std::vector<uint8_t>& o, uint32_t v) {
@@ -149,4 +149,4 @@ bool readPng(const std::string& path, Image& out, std::string& why) {
     return decodePng(bytes, out, why);
 }
 
-}  // namespace sdlwin
+}  // namespace backend

@@ -21,7 +21,7 @@
 
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
-#include "backend/sdl/png.h"
+#include "backend/shared/png.h"
 #include "smoke_pixels.h"
 #include "board/dice_cells.h"
 #include "engine/object.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     }
     const std::string bin = argv[1], script = argv[2], png = argv[3];
     const std::string windowScript = argc == 5 ? argv[4] : script;
-    sdlwin::Image img;
+    backend::Image img;
     if (!smoke::takeScreenshot(bin, windowScript, png, img)) return 1;
     check(img.width == 540 && img.height == 960,
           "the screenshot is 540 x 960 (" + std::to_string(img.width) + " x " + std::to_string(img.height) + ")");

@@ -26,12 +26,12 @@ protected:
         ASSERT_TRUE(audio->loaded("music"));
     }
     int loopsPlaying() {
-        const sdlwin::VoiceMixer v = audio->voices();
+        const backend::VoiceMixer v = audio->voices();
         return v.playing(0) + v.playing(1);
     }
     /// Effects end by themselves on the audio thread: tests that count them hold it still first.
     void holdTheMix() { audio->pauseAll(true); }
-    static int level(float volume) { return int(volume * sdlwin::VoiceMixer::kFullVolume + 0.5f); }
+    static int level(float volume) { return int(volume * backend::VoiceMixer::kFullVolume + 0.5f); }
 
     engine::Log log;
     const scenes::sound::SynthesizedClips clips;
@@ -123,9 +123,9 @@ TEST_F(MixerAudioTest, ClipsComeFromTheSoundsItWasGivenAtTheDeviceRate) {
     EXPECT_EQ(beeps.rates, std::vector<int>{44100}) << "the device plays the clips' own rate; SDL converts";
     mixer.pauseAll(true);
     mixer.playOneShot("beep", 1);
-    const sdlwin::VoiceMixer v = mixer.voices();
+    const backend::VoiceMixer v = mixer.voices();
     EXPECT_EQ(v.playingCount(), 1);
-    EXPECT_EQ(v.clip(sdlwin::VoiceMixer::kLoopVoices).data(), beeps.made)
+    EXPECT_EQ(v.clip(backend::VoiceMixer::kLoopVoices).data(), beeps.made)
         << "the voice plays the very samples the worker made: moved in, never copied";
     mixer.playOneShot("merge", 1);
     EXPECT_TRUE(log.contains("no sound clip named \"merge\"")) << "only the given sounds exist";
@@ -136,7 +136,7 @@ TEST_F(MixerAudioTest, PausingHoldsEveryChannel) {
     audio->setLoop(7, "music", true, 1);
     audio->playOneShot("destroy", 1);
     audio->pauseAll(true);
-    const sdlwin::VoiceMixer held = audio->voices();
+    const backend::VoiceMixer held = audio->voices();
     EXPECT_TRUE(held.paused());
     EXPECT_TRUE(held.playing(0)) << "a paused mix keeps its voices";
     audio->pauseAll(false);
