@@ -199,7 +199,7 @@ PlannedDrop AutoplayBot::plan() {
     std::vector<PlannedDrop> top;
     for (const auto& m : moves)
         if (m.group == best) top.push_back(m);
-    return top[std::uniform_int_distribution<size_t>(0, top.size() - 1)(rng_)];
+    return top[size_t(rng_.below(top.size()))];
 }
 
 GameReport AutoplayBot::playGame() {

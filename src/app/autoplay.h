@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/board_view.h"
+#include "engine/random.h"
 
 namespace engine {
 class World;
@@ -78,7 +78,7 @@ private:
 
     engine::World& w_;
     StepFn step_;
-    std::mt19937_64 rng_;
+    engine::Random rng_;
     GameReport current_;
     // Per-cell identity of the latest collapse die, and the final dice seen, for the counters.
     std::vector<uint64_t> lastMerged_;

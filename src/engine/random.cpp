@@ -1,0 +1,77 @@
+#include "engine/random.h"
+
+#include <charconv>
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kShift = 156;  // the twister's middle offset
+constexpr uint64_t kMatrix = 0xb5026f5aa96619e9u;
+constexpr uint64_t kUpper = ~uint64_t(0) << 31, kLower = ~kUpper;
+
+/// The characters the state text may have between its numbers, whatever the locale.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+void Random::seed(uint64_t s) {
+    words_[0] = s;
+    for (size_t i = 1; i < kWords; ++i) {
+        const uint64_t x = words_[i - 1];
+        words_[i] = (x ^ (x >> 62)) * 6364136223846793005u + i;
+    }
+    pos_ = kWords;
+}
+
+void Random::refill() {
+    auto twist = [](uint64_t upper, uint64_t lower, uint64_t far) {
+        const uint64_t y = (upper & kUpper) | (lower & kLower);
+        return far ^ (y >> 1) ^ ((y & 1) ? kMatrix : 0);
+    };
+    for (size_t k = 0; k < kWords - kShift; ++k) words_[k] = twist(words_[k], words_[k + 1], words_[k + kShift]);
+    for (size_t k = kWords - kShift; k < kWords - 1; ++k)
+        words_[k] = twist(words_[k], words_[k + 1], words_[k + kShift - kWords]);
+    words_[kWords - 1] = twist(words_[kWords - 1], words_[0], words_[kShift - 1]);
+    pos_ = 0;
+}
+
+// The text is the 312 words in decimal, each followed by one space, then the position of the next word
+// (0 to 312): the layout of every record's seed line so far, which must keep reading the same.
+std::string Random::state() const {
+    std::string out;
+    out.reserve(kWords * 21 + 3);
+    char digits[24];
+    for (uint64_t w : words_) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, w).ptr;
+        out.append(digits, end);
+        out += ' ';
+    }
+    const auto end = std::to_chars(digits, digits + sizeof digits, uint64_t(pos_)).ptr;
+    out.append(digits, end);
+    return out;
+}
+
+bool Random::setState(const std::string& text) {
+    // Plain decimal numbers (no sign) apart by blanks, with blanks allowed around them; a word must fit in 64
+    // bits and the position must be one the generator can be at.
+    std::array<uint64_t, kWords> words{};
+    uint64_t pos = 0;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (size_t i = 0; i <= kWords; ++i) {
+        while (at != end && isBlank(*at)) ++at;
+        uint64_t v = 0;
+        const auto [next, error] = std::from_chars(at, end, v);
+        if (error != std::errc() || (next != end && !isBlank(*next))) return false;
+        at = next;
+        (i < kWords ? words[i] : pos) = v;
+    }
+    while (at != end && isBlank(*at)) ++at;
+    if (at != end || pos > kWords) return false;
+    words_ = words;
+    pos_ = size_t(pos);
+    return true;
+}
+
+}  // namespace engine
