@@ -8,7 +8,6 @@
 // exactly what GCC's library gave for the same seed, so every record and seeded run made before still
 // replays.
 #include <array>
-#include <cmath>  // not used here: a file that includes this header has taken std::sqrt from it all along
 #include <cstddef>
 #include <cstdint>
 #include <string>
