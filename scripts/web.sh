@@ -11,8 +11,6 @@ jobs=${DF_JOBS:-6}
 
 build_web() {
   scripts/deps.sh web
-  # Debian's emscripten runs its JavaScript tools with node, which finds Debian's acorn only through NODE_PATH.
-  export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$build" -j"$jobs" --target dicefuse
 }
