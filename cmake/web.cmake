@@ -31,7 +31,7 @@ enable_language(C)
 add_library(df_sqlite3 STATIC "${DF_SQLITE_SOURCE}/sqlite3.c")
 target_include_directories(df_sqlite3 SYSTEM PUBLIC "${DF_SQLITE_SOURCE}")
 # No threads and no loadable extensions (no dlopen here); its own warnings are not ours to fix.
-target_compile_definitions(df_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+target_compile_definitions(df_sqlite3 PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION)
 target_compile_options(df_sqlite3 PRIVATE -w)
 add_library(PkgConfig::SQLITE3 ALIAS df_sqlite3)
 
