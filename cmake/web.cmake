@@ -61,13 +61,17 @@ enable_testing()
 #   ENVIRONMENT=node       no browser or worker loader code
 # dicefuse-node.pre.js gives the program node's environment variables (emscripten would make up its own).
 # The JavaScript optimiser of the link step needs Debian's acorn, which node finds only through NODE_PATH.
-function(df_web_executable target)
+function(df_node_program target)
   set(pre ${CMAKE_SOURCE_DIR}/cmake/dicefuse-node.pre.js)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME dicefuse-node SUFFIX .js
-                        RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs"
-                        LINK_DEPENDS ${pre})
+  set_target_properties(${target} PROPERTIES SUFFIX .js LINK_DEPENDS ${pre}
+                        RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
                       -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 "SHELL:--pre-js ${pre}")
+endfunction()
+
+function(df_web_executable target)
+  df_node_program(${target})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME dicefuse-node)
 
   # `dicefuse-node ARGS...`: the same through one executable file, for the programs that start the game by
   # its path (the scenario checker).
@@ -101,6 +105,11 @@ function(df_web_executable target)
       add_test(NAME web.${check} COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_checks.sh ${wrapper} ${check})
       list(APPEND tests web.${check})
     endforeach()
+    # Numbers read by this build's own from_chars fallback (scripts/web.sh test builds the program).
+    add_executable(web_from_chars_check EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/web/from_chars_check.cpp)
+    target_link_libraries(web_from_chars_check PRIVATE df_engine)
+    df_node_program(web_from_chars_check)
+    add_test(NAME web.from_chars COMMAND node $<TARGET_FILE:web_from_chars_check>)
     # As in the native tests: what a run caches lands in this build tree, not in the user's folders.
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
   endif()

@@ -9,15 +9,20 @@ cd "$(dirname "$0")/.."
 build=build-web
 jobs=${DF_JOBS:-6}
 
+# build_web TARGETS [CMAKE ARGS...]
 build_web() {
-  scripts/deps.sh web
+  local targets=$1
+  shift
   emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$build" -j"$jobs" --target dicefuse
+  cmake --build "$build" -j"$jobs" --target $targets
 }
 
 case "${1:-}" in
+  build | test) scripts/deps.sh web ;;
+esac
+case "${1:-}" in
   build)
-    build_web
+    build_web dicefuse
     ;;
   test)
     # The scenario checker starts the game as a process, so it is a host program; it needs nothing but the
@@ -27,7 +32,7 @@ case "${1:-}" in
     if [ ! -x "$host/scenario_check" ] || [ tests/scenarios/scenario_check.cpp -nt "$host/scenario_check" ]; then
       c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
     fi
-    build_web -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
+    build_web "dicefuse web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
     ;;
   *)

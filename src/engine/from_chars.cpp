@@ -33,7 +33,8 @@ std::from_chars_result strtodChars(const char* first, const char* last, double& 
     // strtod says ERANGE for a subnormal result too, which from_chars reads as a value; out of range is an
     // overflow or a value that rounds to zero.
     if (errno == ERANGE && (std::isinf(read) || read == 0)) return {stop, std::errc::result_out_of_range};
-    value = read;
+    // musl reads "-nan" as a NaN without its sign; from_chars keeps it.
+    value = std::isnan(read) && *first == '-' ? std::copysign(read, -1.0) : read;
     return {stop, std::errc()};
 }
 
