@@ -309,10 +309,16 @@ void AutoplayBot::replay() {
 
 namespace {
 
-/// Peak resident memory of this process so far, in kB.
+/// Peak resident memory of this process so far, in kB. A WebAssembly program has no such count (getrusage
+/// answers zeros): there it is the size of its memory, which only grows, so its size now is its peak (the
+/// memory of node itself is not in it).
 long peakMemoryKb() {
+#if defined(__EMSCRIPTEN__)
+    return long(__builtin_wasm_memory_size(0) * 64);  // 64 kB pages
+#else
     rusage u{};
     return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_maxrss : -1;
+#endif
 }
 
 /// Between two games nobody reads what the headless run records: drop it, so memory does not grow with

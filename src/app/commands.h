@@ -25,7 +25,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
                     std::ostream& out, std::ostream& err);
 
 /// Claims the store at `path` for this session (engine::StoreSessionLock). False, with one "dicefuse: ..." line
-/// on `err`, when another dicefuse holds it; a store where no lock can be made is played on, with a warning.
+/// on `err`, when another dicefuse holds it; a store where no lock can be made is played on, with a warning, and
+/// so is every store in a build that cannot lock files, without one.
 bool claimStore(engine::StoreSessionLock& lock, const std::string& path, std::ostream& err);
 
 }  // namespace app

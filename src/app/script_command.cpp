@@ -89,6 +89,9 @@ bool claimStore(engine::StoreSessionLock& lock, const std::string& path, std::os
         case engine::StoreSessionLock::Result::Unusable:
             err << "dicefuse: warning: " << why << "; a second dicefuse on this store would not be noticed\n";
             return true;
+        // The build never locks (the WebAssembly one, engine/store.h): said once in its documentation, not on
+        // every run.
+        case engine::StoreSessionLock::Result::Unsupported: return true;
     }
     return true;
 }

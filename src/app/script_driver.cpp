@@ -15,6 +15,7 @@
 #include "board/dice_cells.h"
 #include "board/grid_cells.h"
 #include "engine/frame_time.h"
+#include "engine/from_chars.h"
 #include "engine/input_text.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -88,7 +89,7 @@ int parseInt(const std::string& text, const std::string& what) {
 double parseNumber(const std::string& text, const std::string& what) {
     double v = 0;
     const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, v);
+    auto [p, ec] = engine::fromChars(text.data(), end, v);
     if (ec != std::errc() || p != end || !std::isfinite(v))
         throw ScriptError(what + ": not a number: " + engine::quoted(text));
     return v;
@@ -149,7 +150,7 @@ bool argMatches(const engine::Arg& bound, const std::string& text) {
                 return ec == std::errc() && p == text.data() + text.size() && x == v;
             } else if constexpr (std::is_same_v<V, float>) {
                 double x = 0;
-                auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+                auto [p, ec] = engine::fromChars(text.data(), text.data() + text.size(), x);
                 return ec == std::errc() && p == text.data() + text.size() && float(x) == v;
             } else if constexpr (std::is_same_v<V, bool>) {
                 bool x = false;

@@ -4,9 +4,10 @@
 // inside the starting call, up to its first wait; every later step is resumed by the scheduler at a frame
 // boundary, never from inside another routine. A routine belongs to its component and ends (its frame is
 // destroyed, locals and all) when that component's object is destroyed or deactivated.
-#include <coroutine>
 #include <functional>
 #include <utility>
+
+#include "engine/coroutine.h"
 
 namespace engine {
 
@@ -19,13 +20,13 @@ public:
         double waitSeconds = 0;
         std::function<bool()> waitUntil;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

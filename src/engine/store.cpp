@@ -596,6 +596,10 @@ StoreSessionLock::~StoreSessionLock() {
 
 StoreSessionLock::Result StoreSessionLock::take(const std::string& storePath, std::string& why) {
     const std::string lockPath = storePath + "-lock";
+#if defined(__EMSCRIPTEN__)
+    why = "this build cannot lock " + lockPath;
+    return Result::Unsupported;
+#else
     std::error_code ec;
     const fs::path parent = fs::path(lockPath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
@@ -617,6 +621,7 @@ StoreSessionLock::Result StoreSessionLock::take(const std::string& storePath, st
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     return Result::Taken;
+#endif
 }
 
 }  // namespace engine

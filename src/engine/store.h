@@ -120,12 +120,18 @@ private:
 /// never moved aside with them), not on the store file itself, which a recovery may move aside and replace.
 /// The system drops it when the process ends however it ends, a kill included, and the descriptor is closed
 /// on exec, so a program the game starts (a browser) never holds it.
+///
+/// A WebAssembly build cannot take the claim: emscripten's flock answers success without locking anything
+/// (node's file system, which NODERAWFS passes files to, has no locks), so the lock is not asked for there
+/// and take() says Unsupported. Two copies of the node build on one store are not told apart: whichever
+/// saves last overwrites what the other saved.
 class StoreSessionLock {
 public:
     enum class Result {
-        Taken,     ///< this process holds the store until the lock is destroyed
-        Held,      ///< another process holds it
-        Unusable,  ///< no lock file can be made there (the store itself will not be writable either)
+        Taken,        ///< this process holds the store until the lock is destroyed
+        Held,         ///< another process holds it
+        Unusable,     ///< no lock file can be made there (the store itself will not be writable either)
+        Unsupported,  ///< this build cannot lock a file: nothing was claimed, and nothing stops another copy
     };
     StoreSessionLock() = default;
     ~StoreSessionLock();

@@ -42,6 +42,11 @@ Module::Module(std::string path) : path_(std::move(path)) {
         if (why.starts_with(path_ + ": ")) why.erase(0, path_.size() + 2);
         error_ = "cannot load " + path_ + ": " + why;
     };
+#if defined(__EMSCRIPTEN__)
+    // A WebAssembly program cannot map a native library, and HTTP in a browser is the page's own business:
+    // there is nothing to open, and every request fails like one to a server that cannot be reached.
+    fail("a WebAssembly build has no network module");
+#else
     // dlopen searches the library path and the working directory for a name without a '/': only a file the
     // caller names exactly is opened.
     if (!path_.starts_with('/')) {
@@ -64,6 +69,7 @@ Module::Module(std::string path) : path_(std::move(path)) {
         api_ = api;
     // A wrong module is left mapped like a good one: a library it pulled in may have registered exit
     // handlers, and its failure is kept for the process anyway.
+#endif
 }
 
 const Module& Module::at(const std::string& path) {
@@ -76,6 +82,9 @@ const Module& Module::at(const std::string& path) {
 }
 
 std::string Module::gamePath() {
+#if defined(__EMSCRIPTEN__)
+    return kFileName;  // named in the one line that says it cannot be loaded
+#else
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
@@ -83,6 +92,7 @@ std::string Module::gamePath() {
     const fs::path beside = bin / kFileName;
     if (fs::exists(beside, ec)) return beside.string();
     return (bin / DF_NET_MODULE_FROM_BIN / kFileName).lexically_normal().string();
+#endif
 }
 
 const Module& Module::game(const std::string& instead) { return at(instead.empty() ? gamePath() : instead); }

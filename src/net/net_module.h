@@ -54,7 +54,8 @@ public:
     static const Module& at(const std::string& path);
     /// Where the game keeps it: next to the executable (a build tree), else `<prefix>/<libdir>/dicefuse/` of
     /// an installed game whose executable is in `<prefix>/bin/`. Never the working directory or an environment
-    /// variable: nobody but the game's own installation decides which code it loads.
+    /// variable: nobody but the game's own installation decides which code it loads. A WebAssembly build has
+    /// no module: there it is the bare file name, and at() of any path gives a Module that is not ok().
     static std::string gamePath();
     /// `at(gamePath())`, or `at(instead)` when `instead` is set (a test's own module).
     static const Module& game(const std::string& instead = "");

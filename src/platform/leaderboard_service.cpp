@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/threads.h"
 #include "platform/social_network.h"
 
 namespace platform {
@@ -131,13 +132,13 @@ void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, co
 
 void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
                                                  const std::string& record, Done done) {
-    // A record is replayed on a thread of its own from now on (tens of milliseconds for a long game, too
+    // A record is replayed aside from the frame loop from now on (tens of milliseconds for a long game, too
     // long for one frame), and its verdict taken when the answer is due; a post without one is decided then.
     auto check = [verifier = settings_.verifier, record, value] {
         return verifier ? verifier(record, value) : RecordVerdict{false, "this service cannot replay records"};
     };
     std::shared_future<RecordVerdict> verdictLater =
-        std::async(record.empty() ? std::launch::deferred : std::launch::async, check).share();
+        record.empty() ? std::async(std::launch::deferred, check).share() : engine::startAside(check);
     queue_.after(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, done] {
         const std::string player = playerOf(ticket);
         std::string error;

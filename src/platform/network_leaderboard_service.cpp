@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/log.h"
+#include "engine/threads.h"
 #include "net/net_module.h"
 #include "platform/social_network.h"
 
@@ -37,8 +38,9 @@ NetworkLeaderboardService::NetworkLeaderboardService(engine::Log& log, FrameQueu
       queue_(std::move(frameNow)),
       directory_(directory),
       url_(std::move(url)),
-      modulePath_(std::move(modulePath)),
-      worker_([this] { work(); }) {}
+      modulePath_(std::move(modulePath)) {
+    if constexpr (engine::kHaveThreads) worker_ = std::thread([this] { work(); });
+}
 
 NetworkLeaderboardService::~NetworkLeaderboardService() {
     {
@@ -46,7 +48,7 @@ NetworkLeaderboardService::~NetworkLeaderboardService() {
         stopping_ = true;
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void NetworkLeaderboardService::send(Job job) {
@@ -58,9 +60,6 @@ void NetworkLeaderboardService::send(Job job) {
 }
 
 void NetworkLeaderboardService::work() {
-    std::unique_ptr<net::Client> client;
-    std::string unusable;  // why there is no client, once the first request has looked
-    bool opened = false;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -69,24 +68,40 @@ void NetworkLeaderboardService::work() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        if (!opened) {
-            opened = true;
-            const net::Module& module = net::Module::game(modulePath_);
-            client = module.client(url_, 2, 5);
-            if (!module.ok()) {
-                unusable = "the network module cannot be loaded";
-                std::lock_guard failure(mutex_);
-                moduleFailure_ = module.error();
-            } else if (!client) {
-                unusable = "the address cannot be used";
-            }
-        }
-        Reply reply = perform(client.get(), unusable, job);
+        Reply reply = answer(job);
         lock.lock();
         replies_.emplace_back(std::move(job.onReply), std::move(reply));
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
     }
+}
+
+void NetworkLeaderboardService::answerQueued() {
+    std::unique_lock lock(mutex_);
+    while (!jobs_.empty()) {
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        Reply reply = answer(job);
+        lock.lock();
+        replies_.emplace_back(std::move(job.onReply), std::move(reply));
+    }
+}
+
+NetworkLeaderboardService::Reply NetworkLeaderboardService::answer(const Job& job) {
+    if (!opened_) {
+        opened_ = true;
+        const net::Module& module = net::Module::game(modulePath_);
+        client_ = module.client(url_, 2, 5);
+        if (!module.ok()) {
+            unusable_ = "the network module cannot be loaded";
+            std::lock_guard failure(mutex_);
+            moduleFailure_ = module.error();
+        } else if (!client_) {
+            unusable_ = "the address cannot be used";
+        }
+    }
+    return perform(client_.get(), unusable_, job);
 }
 
 NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(net::Client* client, const std::string& unusable,
@@ -108,6 +123,7 @@ NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(net::Client*
 }
 
 void NetworkLeaderboardService::pump() {
+    if constexpr (!engine::kHaveThreads) answerQueued();
     decltype(replies_) arrived;
     std::string failure;
     {
@@ -124,6 +140,7 @@ void NetworkLeaderboardService::pump() {
 }
 
 void NetworkLeaderboardService::waitIdle() {
+    if constexpr (!engine::kHaveThreads) return answerQueued();
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }

@@ -5,6 +5,10 @@
 // thread, which delivers them on a later frame from pump(). A server that cannot be reached answers an
 // error like any other, so the game plays on and the client logs one line for it.
 //
+// A build without threads (engine/threads.h: the WebAssembly one, which has no network module either) has
+// no worker: the requests asked so far are answered on the frame-loop thread in pump() and waitIdle(), and
+// their answers still wait for a later frame.
+//
 // HTTP goes through the network module (net/net_module.h), opened by the worker at the first request, so
 // a game asks for cpp-httplib and OpenSSL only once it talks to the server. A module that cannot be loaded
 // makes every request fail like an unreachable server, and the client logs one line for it.
@@ -14,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,7 +74,13 @@ private:
         std::function<void(const Reply&)> onReply;
     };
     void send(Job job);
+    /// The worker thread: answers the jobs in order until the service goes.
     void work();
+    /// Without threads: answers every queued job on the calling thread.
+    void answerQueued();
+    /// Opens the module and the client at the first job, then performs it. One thread at a time: the worker,
+    /// or (without threads) the frame loop.
+    Reply answer(const Job& job);
     /// `client` null: the module or the url cannot be used, for the reason `unusable`.
     Reply perform(net::Client* client, const std::string& unusable, const Job& job) const;
 
@@ -79,6 +90,11 @@ private:
     const std::string url_;
     const std::string modulePath_;
     std::map<std::string, std::string> players_;  // ticket -> social user id (frame-loop thread only)
+
+    // The thread that answers the jobs only.
+    std::unique_ptr<net::Client> client_;
+    std::string unusable_;  // why there is no client, once the first job has looked
+    bool opened_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -33,6 +33,13 @@ pid_t spawnOpener(const std::string& program, const std::string& address, std::s
         if (why) *why = "the address begins with \"-\"";
         return -1;
     }
+#if defined(__EMSCRIPTEN__)
+    // A WebAssembly build starts no processes (nor the thread that would reap one): the address goes
+    // nowhere, and open() says so like any opener that cannot start.
+    (void)program;
+    if (why) *why = "this build cannot start programs";
+    return -1;
+#else
     // argv is built from copies we own: posix_spawnp wants char* const*, and the strings must outlive the call.
     std::string prog = program, arg = address;
     char* argv[] = {prog.data(), arg.data(), nullptr};
@@ -49,6 +56,7 @@ pid_t spawnOpener(const std::string& program, const std::string& address, std::s
         return -1;
     }
     return pid;
+#endif
 }
 
 bool SystemUrlOpener::open(const std::string& address, engine::Log& log) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The WebAssembly build of the game's headless commands, run by node (cmake/web.cmake).
+# Usage: scripts/web.sh build   installs what is missing (scripts/deps.sh web), builds build-web/dicefuse-node.js
+#        scripts/web.sh test    builds, then runs the scenario tests against `node build-web/dicefuse-node.js`
+# `node build-web/dicefuse-node.js script|autoplay|replay ...` (or build-web/dicefuse-node ...) then takes the
+# native dicefuse's arguments. DF_JOBS sets the build's parallel jobs (6 by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-web
+jobs=${DF_JOBS:-6}
+
+# build_web TARGETS [CMAKE ARGS...]
+build_web() {
+  local targets=$1
+  shift
+  emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$build" -j"$jobs" --target $targets
+}
+
+case "${1:-}" in
+  build | test) scripts/deps.sh web ;;
+esac
+case "${1:-}" in
+  build)
+    build_web dicefuse
+    ;;
+  test)
+    # The scenario checker starts the game as a process, so it is a host program; it needs nothing but the
+    # JSON headers.
+    host="$build/host"
+    mkdir -p "$host"
+    if [ ! -x "$host/scenario_check" ] || [ tests/scenarios/scenario_check.cpp -nt "$host/scenario_check" ]; then
+      c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
+    fi
+    build_web "dicefuse web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
+    (cd "$build" && ctest -j"$jobs" --output-on-failure)
+    ;;
+  *)
+    echo "usage: scripts/web.sh build|test" >&2
+    exit 2
+    ;;
+esac
