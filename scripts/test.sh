@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything from scratch with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors,
 # and runs CTest; then the reliability steps on that build (checked autoplay games, kills of saving games,
-# a minute of each fuzz target when clang is there); last, builds Release with warnings as errors.
+# a minute of each fuzz target when clang is there); then the WebAssembly build's tests; last, builds Release
+# with warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -19,6 +20,10 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 scripts/soak.sh 200 "$build/dicefuse"
 scripts/kill-test.sh 6 "$build/dicefuse"
 scripts/fuzz.sh 60 build-fuzz
+
+# The same game built to WebAssembly: the headless commands under node against the scenario tests (and,
+# as they come, the page's tests in headless Chromium). Installs emscripten, node and Chromium when missing.
+scripts/web.sh test
 
 # The optimiser sees code paths the Debug build does not and warns about them: the Release build (-O3)
 # must be free of warnings too. Built only; the tests above ran the same sources.
