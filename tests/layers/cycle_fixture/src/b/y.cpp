@@ -1,0 +1,2 @@
+// ... and b/y needs a/x.
+#include "a/x.h"
