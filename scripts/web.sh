@@ -50,6 +50,7 @@ case "${1:-}" in
   serve)
     shift
     [ -f "$build/index.html" ] && [ -f "$build/sw.js" ] || scripts/web.sh build
+    [ -f "$build/index.html" ] || echo "web.sh: $build has no index.html: the build made no page" >&2
     exec node web/serve.js "$build" "$@"
     ;;
   *)

@@ -8,3 +8,7 @@ set_target_properties(dicefuse_web_icon PROPERTIES OUTPUT_NAME dicefuse-web-icon
 
 add_test(NAME web.pwa.serve COMMAND node ${CMAKE_SOURCE_DIR}/tests/pwa/serve_test.js)
 add_test(NAME web.pwa.offline COMMAND node ${CMAKE_SOURCE_DIR}/tests/pwa/offline_test.js)
+# Chromium drives the second; without one (77) it is skipped, not passed. Neither waits on the clock: the
+# timeouts only end a run that hangs.
+set_tests_properties(web.pwa.offline PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(web.pwa.serve PROPERTIES TIMEOUT 60)
