@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // The page's service worker (web/pwa/sw.js, written by web/pwa/build.js) in a real browser: headless Chromium
-// loads a small stand-in page from web/serve.js, the worker keeps it, the server stops, and the page still
+// loads a small stand-in page from web/serve.js once, the worker keeps it, the server stops, and the page still
 // loads with what it fetches; the score API and the settings never come from the cache first; a new build's
 // worker replaces the old cache. Chromium is driven over its DevTools pipe, so nothing comes from npm.
 // Exit status 0 when all holds; 77 (skipped) without a chromium.
@@ -178,15 +178,17 @@ async function run(binary) {
       assert.deepStrictEqual(await tab.eval('window.report'),
                              ['\0asm\x01\0\0\0', '{"glue":1}', 'server = here\n', '{"pong":1}']);
     });
-    // The page loaded before the worker took it: load it once more online, as a player's next visit would.
-    await tab.load();
-    await tab.eval('window.report');
-    await check('the cache is the build\'s, with the page, its files and the manifest, and no API answer', async () => {
+    await check('the files of the first visit are handed to the worker', async () => {
+      // Which of its loads a browser lists varies (the manifest's); the cache's contents are checked next.
+      const kept = await tab.eval('window.dicefuseOffline');
+      assert.ok(Number.isInteger(kept) && kept >= 5, `kept ${kept}`);
+    });
+    await check('the cache is the build\'s, with the page, its files, the manifest and the settings, and no API answer', async () => {
       const caches = await tab.eval(kCaches);
       assert.deepStrictEqual(caches.map((c) => c[0]), [firstCache]);
       const held = caches[0][1];
       for (const p of ['/', '/index.html', '/dicefuse.js', '/dicefuse.wasm', '/manifest.webmanifest', '/register.js',
-                       '/glue-data.json'])
+                       '/glue-data.json', '/settings.ini'])
         assert.ok(held.includes(p), `${p} is not kept (kept: ${held.join(' ')})`);
       assert.ok(!held.includes('/v1/ping.json'), 'the API answer was kept');
     });

@@ -33,6 +33,25 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// The page names what it fetched before this worker was there (register.js); the reply is how many of the
+// files this worker may keep are now in the cache.
+self.addEventListener('message', (event) => {
+  const urls = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];
+  const keep = async (u) => {
+    const request = new Request(u);
+    if (kind(new URL(request.url)) === 'network') return false;
+    if (await caches.match(request, { cacheName: CACHE })) return true;
+    try {
+      return (await fromNetwork(request, true)).ok;
+    } catch {
+      return false;
+    }
+  };
+  event.waitUntil(Promise.all(urls.map((u) => keep(u).catch(() => false))).then((kept) => {
+    if (event.ports[0]) event.ports[0].postMessage({ kept: kept.filter(Boolean).length });
+  }));
+});
+
 async function fromNetwork(request, keep) {
   const response = await fetch(request);
   if (keep && response.ok && response.type === 'basic') {
