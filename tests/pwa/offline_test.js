@@ -193,6 +193,12 @@ async function run(binary) {
       assert.ok(!held.includes('/v1/ping.json'), 'the API answer was kept');
     });
 
+    await check('settings changed on the server are read from it, not from the cache', async () => {
+      fs.writeFileSync(path.join(site, 'settings.ini'), 'server = changed\n');
+      await tab.load();
+      assert.strictEqual((await tab.eval('window.report'))[2], 'server = changed\n');
+    });
+
     await stopServer(server);
     await check('the server is gone', async () => assert.strictEqual(await reachable(url), false));
     await tab.load();
@@ -200,7 +206,7 @@ async function run(binary) {
       assert.strictEqual(await tab.eval('document.title'), 'stand-in');
       assert.strictEqual(await tab.eval('window.build'), 'one');
       assert.deepStrictEqual(await tab.eval('window.report'),
-                             ['\0asm\x01\0\0\0', '{"glue":1}', 'server = here\n', 'unreachable']);
+                             ['\0asm\x01\0\0\0', '{"glue":1}', 'server = changed\n', 'unreachable']);
     });
 
     // A new build: the server back on the same address, the worker updated, the old cache gone.
