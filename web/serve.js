@@ -247,5 +247,5 @@ function main() {
   process.on('SIGTERM', stop);
 }
 
-module.exports = { selfSigned, namesFor };
+module.exports = { selfSigned, namesFor, kTypes };
 if (require.main === module) main();

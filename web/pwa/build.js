@@ -16,6 +16,8 @@ const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 
 const here = __dirname;
+// What the page's server sends: a file of another type in the worker's list would fail its whole install.
+const { kTypes } = require(path.join(here, '..', 'serve.js'));
 const kIcons = [
   { name: 'icons/icon-192.png', side: 192 },
   { name: 'icons/icon-512.png', side: 512 },
@@ -83,6 +85,7 @@ function namedByPage(dir) {
   for (const m of fs.readFileSync(page, 'utf8').matchAll(/\b(?:src|href)\s*=\s*["']([^"'#?]+)/g)) {
     const u = m[1].replace(/^\.\//, '');
     if (/^[a-z][a-z0-9+.-]*:|^\/\//i.test(u) || u.startsWith('/') || u.includes('..')) continue;
+    if (!kTypes[path.extname(u).toLowerCase()]) continue;
     if (fs.existsSync(path.join(dir, u)) && fs.statSync(path.join(dir, u)).isFile()) names.push(u);
   }
   return names;
