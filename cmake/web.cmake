@@ -113,4 +113,6 @@ function(df_web_executable target)
     # As in the native tests: what a run caches lands in this build tree, not in the user's folders.
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
   endif()
+  # The page as a home-screen app: its icons' program and the tests of its server and service worker.
+  include(${CMAKE_SOURCE_DIR}/web/pwa/pwa.cmake)
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Usage: scripts/deps.sh [test|play|web]
-#   web: the WebAssembly build (scripts/web.sh): emscripten, node and npm, Chromium for the browser tests, and
+#   web: the WebAssembly build (scripts/web.sh): emscripten, node and npm, Chromium for the browser tests, openssl
+#        for the certificate of `scripts/web.sh serve` on a phone's network, and
 #        SQLite's source, which Debian does not package, from the npm package better-sqlite3.
 set -euo pipefail
 # zlib: the PNG files of the shared back-end pieces (src/backend/shared), built with or without the window.
@@ -9,7 +10,7 @@ want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtes
       libcpp-httplib-dev libssl-dev zlib1g-dev)
 if [ "${1:-test}" = web ]; then
   # The host compiler builds the scenario checker that tests the node build; the JSON headers serve both.
-  want=(build-essential cmake nlohmann-json3-dev emscripten chromium)
+  want=(build-essential cmake nlohmann-json3-dev emscripten chromium openssl)
   # node may come from another packaging than Debian's, with npm inside it: asked for only when missing.
   command -v node >/dev/null || want+=(nodejs)
   command -v npm >/dev/null || want+=(npm)

@@ -2,6 +2,9 @@
 # The WebAssembly build of the game's headless commands, run by node (cmake/web.cmake).
 # Usage: scripts/web.sh build   installs what is missing (scripts/deps.sh web), builds build-web/dicefuse-node.js
 #        scripts/web.sh test    builds, then runs the scenario tests against `node build-web/dicefuse-node.js`
+#        scripts/web.sh serve [ADDR:PORT] [--cert FILE --key FILE]
+#                               serves build-web/ (building it first when it has no page) on 127.0.0.1:8080 by
+#                               default, over https on any other address (web/serve.js says how)
 # `node build-web/dicefuse-node.js script|autoplay|replay ...` (or build-web/dicefuse-node ...) then takes the
 # native dicefuse's arguments. DF_JOBS sets the build's parallel jobs (6 by default).
 set -euo pipefail
@@ -20,9 +23,18 @@ build_web() {
 case "${1:-}" in
   build | test) scripts/deps.sh web ;;
 esac
+# build_app: the page as a home-screen app that works offline: icons, manifest, service worker (web/pwa/).
+build_app() {
+  build_web dicefuse_web_icon
+  local version
+  version=$(sed -n 's/^project(dicefuse VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  node web/pwa/build.js "$build" --icons "$build/dicefuse-web-icon.js" --version "$version"
+}
+
 case "${1:-}" in
   build)
     build_web dicefuse
+    build_app
     ;;
   test)
     # The scenario checker starts the game as a process, so it is a host program; it needs nothing but the
@@ -35,8 +47,14 @@ case "${1:-}" in
     build_web "dicefuse web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
     ;;
+  serve)
+    shift
+    [ -f "$build/index.html" ] && [ -f "$build/sw.js" ] || scripts/web.sh build
+    [ -f "$build/index.html" ] || echo "web.sh: $build has no index.html: the build made no page" >&2
+    exec node web/serve.js "$build" "$@"
+    ;;
   *)
-    echo "usage: scripts/web.sh build|test" >&2
+    echo "usage: scripts/web.sh build|test|serve [ADDR:PORT] [--cert FILE --key FILE]" >&2
     exit 2
     ;;
 esac
