@@ -34,7 +34,7 @@ case "${1:-}" in
       c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
     fi
     # DF_SCORES_SERVICE: a native build's dicefuse-scores, for the node build's checks against a real server.
-    build_web "dicefuse web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" \
+    build_web "dicefuse web_from_chars_check web_fetch_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" \
       -DDF_SCORES_SERVICE="${DF_SCORES_SERVICE:-}"
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
     ;;

@@ -4,7 +4,9 @@
 
 #include <vector>
 
-// The requests under way live in a JavaScript map by id until their answer is taken. Texts cross as UTF-8
+// The requests under way live in a JavaScript map by id until their answer is taken. A node program that
+// returns to node's event loop between its frames (as a page does to the browser's) sets Module.dfFetchAsync
+// and gets the page's way. Texts cross as UTF-8
 // (the bodies are JSON); a body is copied out by its length, so no JavaScript allocation is handed over.
 // clang-format off
 EM_JS(int, df_fetch_start, (const char* url, const char* method, const char* headers, const char* body,
@@ -21,7 +23,7 @@ EM_JS(int, df_fetch_start, (const char* url, const char* method, const char* hea
         const cause = e && e.cause ? (e.cause.code || e.cause.message || String(e.cause)) : "";
         return String(e && e.message ? e.message : e) + (cause ? ": " + cause : "");
     };
-    if (typeof process === "object" && process.versions && process.versions.node) {
+    if (typeof process === "object" && process.versions && process.versions.node && !Module.dfFetchAsync) {
         // Node: the program runs its frames without returning to the event loop, so a promise would never
         // settle. A child node runs the same fetch and the answer is read before this returns.
         const script = "const [u, i, timeoutMs] = JSON.parse(process.argv[1]);" +
