@@ -100,11 +100,38 @@ function(df_web_executable target)
              COMMAND ${DF_SCENARIO_CHECK} ${wrapper} ${CMAKE_SOURCE_DIR}/tests/scenarios/checks/wrong_facts.scn)
     set_tests_properties(web.scenario_check.catches_wrong_facts PROPERTIES PASS_REGULAR_EXPRESSION "4 of 5 facts failed")
     list(APPEND tests web.scenario_check.catches_wrong_facts)
-    # The paths of this build that the scenarios do not take: a record checked without threads, no network.
+    # The paths of this build that the scenarios do not take: a record checked without threads, a server
+    # that cannot be reached.
     foreach(check posted-record no-network)
       add_test(NAME web.${check} COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_checks.sh ${wrapper} ${check})
       list(APPEND tests web.${check})
     endforeach()
+    # The node build's client against a real score server, through fetch, with tokens signed by our own mac:
+    # the native game's service checks, on a throwaway PostgreSQL. The server is a native build's
+    # dicefuse-scores (scripts/web.sh test names it when DF_SCORES_SERVICE is set).
+    set(DF_SCORES_SERVICE "" CACHE FILEPATH "A native build's dicefuse-scores, for the node build's service tests")
+    if(DF_SCORES_SERVICE)
+      set(pg ${CMAKE_BINARY_DIR}/scores-pg)
+      set(checks ${CMAKE_SOURCE_DIR}/tests/server/service_checks.py)
+      add_test(NAME web.scores.postgres_start COMMAND ${CMAKE_SOURCE_DIR}/tests/server/postgres.sh start ${pg})
+      add_test(NAME web.scores.postgres_stop COMMAND ${CMAKE_SOURCE_DIR}/tests/server/postgres.sh stop ${pg})
+      set_tests_properties(web.scores.postgres_start PROPERTIES FIXTURES_SETUP web_scores_pg)
+      set_tests_properties(web.scores.postgres_stop PROPERTIES FIXTURES_CLEANUP web_scores_pg)
+      add_test(NAME web.scores.game_against_service COMMAND python3 ${checks} game ${wrapper} ${DF_SCORES_SERVICE} ${pg}/conn)
+      add_test(NAME web.scores.verified_scores_in_the_game
+               COMMAND python3 ${checks} verified ${wrapper} ${DF_SCORES_SERVICE} ${pg}/conn)
+      set_tests_properties(web.scores.game_against_service web.scores.verified_scores_in_the_game
+                           PROPERTIES FIXTURES_REQUIRED web_scores_pg)
+      list(APPEND tests web.scores.game_against_service web.scores.verified_scores_in_the_game)
+    endif()
+    # The fetch a page's client sends through, answered on later frames (scripts/web.sh test builds it).
+    add_executable(web_fetch_check EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/net/web_fetch_check.cpp)
+    target_link_libraries(web_fetch_check PRIVATE df_net nlohmann_json::nlohmann_json)
+    df_node_program(web_fetch_check)
+    set(fetch_pre ${CMAKE_SOURCE_DIR}/tests/net/web_fetch_check.pre.js)
+    target_link_options(web_fetch_check PRIVATE "SHELL:--pre-js ${fetch_pre}")
+    set_property(TARGET web_fetch_check APPEND PROPERTY LINK_DEPENDS ${fetch_pre})
+    add_test(NAME web.fetch COMMAND node $<TARGET_FILE:web_fetch_check>)
     # Numbers read by this build's own from_chars fallback (scripts/web.sh test builds the program).
     add_executable(web_from_chars_check EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/web/from_chars_check.cpp)
     target_link_libraries(web_from_chars_check PRIVATE df_engine)

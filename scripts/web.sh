@@ -6,7 +6,8 @@
 #                               serves build-web/ (building it first when it has no page) on 127.0.0.1:8080 by
 #                               default, over https on any other address (web/serve.js says how)
 # `node build-web/dicefuse-node.js script|autoplay|replay ...` (or build-web/dicefuse-node ...) then takes the
-# native dicefuse's arguments. DF_JOBS sets the build's parallel jobs (6 by default).
+# native dicefuse's arguments. DF_JOBS sets the build's parallel jobs (6 by default); DF_SCORES_SERVICE, the
+# path of a native build's dicefuse-scores, adds the node build's checks against a real score server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-web
@@ -44,7 +45,9 @@ case "${1:-}" in
     if [ ! -x "$host/scenario_check" ] || [ tests/scenarios/scenario_check.cpp -nt "$host/scenario_check" ]; then
       c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
     fi
-    build_web "dicefuse web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
+    # DF_SCORES_SERVICE: a native build's dicefuse-scores, for the node build's checks against a real server.
+    build_web "dicefuse web_from_chars_check web_fetch_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" \
+      -DDF_SCORES_SERVICE="${DF_SCORES_SERVICE:-}"
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
     ;;
   serve)

@@ -11,16 +11,20 @@
 #include "replay/record_replay.h"
 #include "scores_api.h"
 #include "scores_store.h"
+#include "web_files.h"
 
 namespace {
 
 const char* kUsage =
     "usage: dicefuse-scores --db CONNSTRING --social-key-file PATH [--listen ADDR:PORT] [--cert FILE --key FILE]\n"
+    "                       [--web DIR]\n"
     "                       [--max-value N] [--rate-limit N] [--rate-window SECONDS] [--session-seconds N]\n"
     "                       [--max-body BYTES] [--max-record BYTES] [--verify-slots N] [--require-verified]\n"
     "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n"
     "  A posted score may carry its game's record, which the service replays to mark the score verified;\n"
-    "  --require-verified refuses the scores it cannot verify.\n";
+    "  --require-verified refuses the scores it cannot verify.\n"
+    "  --cert and --key (PEM files) make it speak https. --web DIR also serves the built page from DIR\n"
+    "  (GET and HEAD of the files in it; /v1/ stays the API's).\n";
 
 bool readKey(const std::string& path, std::string& key) {
     std::ifstream in(path);
@@ -33,7 +37,7 @@ bool readKey(const std::string& path, std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string listen = "127.0.0.1:8787", db, keyFile, cert, certKey;
+    std::string listen = "127.0.0.1:8787", db, keyFile, cert, certKey, webDir;
     scores::Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
             else if (a == "--social-key-file") keyFile = v;
             else if (a == "--cert") cert = v;
             else if (a == "--key") certKey = v;
+            else if (a == "--web") webDir = v;
             else if (a == "--max-value") settings.maxValue = std::stoll(v);
             else if (a == "--rate-limit") settings.rateLimit = std::stoll(v);
             else if (a == "--rate-window") settings.rateWindowSeconds = std::stoll(v);
@@ -128,6 +133,13 @@ int main(int argc, char** argv) {
     // Answers are small and written in pieces; without this each waits on the peer's delayed ACK (~40 ms).
     server->set_tcp_nodelay(true);
     installApi(*server, store, settings, [](const std::string& line) { std::cerr << line << "\n"; });
+    if (!webDir.empty()) {
+        std::string why;
+        if (!scores::installWebFiles(*server, webDir, why)) {
+            std::cerr << "dicefuse-scores: --web: " << why << "\n";
+            return 2;
+        }
+    }
 
     // SIGTERM and SIGINT end the service between requests: a thread waits for them and stops the server.
     sigset_t stopSignals;

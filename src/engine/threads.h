@@ -19,9 +19,9 @@ inline constexpr bool kHaveThreads = true;
 
 /// Starts work that is too long for one frame, whose result is wanted on a later frame. With threads it
 /// runs on a thread of its own from now on; without, it runs inside the first get() of its result, on the
-/// thread that asks (for the headless commands, in the frame that takes the result). A later back end that
-/// must not spend a frame on it changes this one place: it can run the work after the frame or in slices,
-/// as long as the result is ready when it is asked for.
+/// thread that asks (for the headless commands, in the frame that takes the result). Work that must not
+/// take a whole frame there is cut into slices by its owner instead (the embedded leaderboard service
+/// replays a posted record a few hundred frames per pump).
 template <class Work>
 std::shared_future<std::invoke_result_t<std::decay_t<Work>>> startAside(Work&& work) {
     return std::async(kHaveThreads ? std::launch::async : std::launch::deferred, std::forward<Work>(work)).share();

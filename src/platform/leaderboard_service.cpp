@@ -99,7 +99,7 @@ std::string EmbeddedLeaderboardService::playerOf(const std::string& ticket) cons
 
 void EmbeddedLeaderboardService::loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                                                       std::function<void(const std::string&, const std::string&)> done) {
-    queue_.after(settings_.answerFrames, [this, titleId, accessToken, done] {
+    later(settings_.answerFrames, [this, titleId, accessToken, done] {
         std::string error, ticket;
         const auto account = directory_.accountOfToken(accessToken);
         if (titleId.empty())
@@ -115,11 +115,12 @@ void EmbeddedLeaderboardService::loginWithSocialToken(const std::string& titleId
             sessions_[ticket] = *account;
         }
         if (done) done(error, ticket);
+        return true;
     });
 }
 
 void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, const std::string& name, Done done) {
-    queue_.after(settings_.answerFrames, [this, ticket, name, done] {
+    later(settings_.answerFrames, [this, ticket, name, done] {
         const std::string player = playerOf(ticket);
         std::string error;
         if (player.empty())
@@ -127,11 +128,26 @@ void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, co
         else if (!exec("UPDATE players SET display_name = ? WHERE account = ?", {name, player}))
             error = "the service could not store the name";
         if (done) done(error);
+        return true;
     });
 }
 
 void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
                                                  const std::string& record, Done done) {
+    if (settings_.sliceChecks && settings_.slicedVerifier && !record.empty()) {
+        // Replayed a slice per frame from pump(); the answer, once due, waits for the verdict.
+        auto check = std::make_shared<Check>();
+        check->check = settings_.slicedVerifier(record, value);
+        checks_.push_back(check);
+        later(settings_.answerFrames, [this, ticket, statistic, value, check, done] {
+            const std::string player = playerOf(ticket);
+            if (!player.empty() && !check->verdict) return false;
+            const std::string error = player.empty() ? "not logged in to the service" : store(player, statistic, value, *check->verdict);
+            if (done) done(error);
+            return true;
+        });
+        return;
+    }
     // A record is replayed aside from the frame loop from now on (tens of milliseconds for a long game, too
     // long for one frame), and its verdict taken when the answer is due; a post without one is decided then.
     auto check = [verifier = settings_.verifier, record, value] {
@@ -139,28 +155,56 @@ void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, cons
     };
     std::shared_future<RecordVerdict> verdictLater =
         record.empty() ? std::async(std::launch::deferred, check).share() : engine::startAside(check);
-    queue_.after(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, done] {
+    later(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, done] {
         const std::string player = playerOf(ticket);
-        std::string error;
-        if (player.empty()) {
-            error = "not logged in to the service";
-        } else {
-            const RecordVerdict& verdict = verdictLater.get();
-            if (!verdict.verified && settings_.requireVerified)
-                error = kNotVerified + verdict.why;
-            else if (!exec("INSERT INTO statistics (account, name, value, verified) VALUES (?, ?, ?, ?)"
-                           " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified",
-                           {player, statistic}, {value, verdict.verified ? 1 : 0}))
-                error = "the service could not store the statistic";
-        }
+        const std::string error = player.empty() ? "not logged in to the service" : store(player, statistic, value, verdictLater.get());
         if (done) done(error);
+        return true;
     });
+}
+
+std::string EmbeddedLeaderboardService::store(const std::string& player, const std::string& statistic, int value,
+                                              const RecordVerdict& verdict) {
+    if (!verdict.verified && settings_.requireVerified) return kNotVerified + verdict.why;
+    if (!exec("INSERT INTO statistics (account, name, value, verified) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified",
+              {player, statistic}, {value, verdict.verified ? 1 : 0}))
+        return "the service could not store the statistic";
+    return "";
+}
+
+void EmbeddedLeaderboardService::later(int frames, std::function<bool()> answer) {
+    if (!settings_.sliceChecks) {
+        queue_.after(frames, [answer = std::move(answer)] { answer(); });
+        return;
+    }
+    queue_.after(frames, [this, answer = std::move(answer)] { held_.push_back(answer); });
+}
+
+void EmbeddedLeaderboardService::pump() {
+    queue_.pump();
+    // One check a frame gets the frame's slice; the oldest first, as its answer is the first to wait for it.
+    while (!checks_.empty() && checks_.front()->verdict) checks_.pop_front();
+    if (!checks_.empty()) {
+        Check& c = *checks_.front();
+        c.verdict = c.check ? c.check->advance(settings_.checkStepsPerFrame)
+                            : RecordVerdict{false, "this service cannot replay records"};
+        if (c.verdict) {
+            c.check.reset();
+            checks_.pop_front();
+        }
+    }
+    while (!held_.empty()) {
+        const std::function<bool()> answer = held_.front();
+        if (!answer()) break;
+        held_.pop_front();
+    }
 }
 
 void EmbeddedLeaderboardService::leaderboard(
     const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
     std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) {
-    queue_.after(settings_.answerFrames, [this, ticket, statistic, friendsOnly, start, maxCount, done] {
+    later(settings_.answerFrames, [this, ticket, statistic, friendsOnly, start, maxCount, done] {
         const std::string player = playerOf(ticket);
         std::vector<LeaderboardRow> rows;
         std::string error;
@@ -201,6 +245,7 @@ void EmbeddedLeaderboardService::leaderboard(
         }
         if (!error.empty()) rows.clear();
         if (done) done(error, rows);
+        return true;
     });
 }
 

@@ -7,12 +7,15 @@
 //
 // A session ticket is what the service hands out at login and the only way to name a player in a change:
 // a player changes only their own row. Tickets are secrets and are never logged.
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/threads.h"
 #include "platform/frame_queue.h"
 #include "platform/record_verdict.h"
 
@@ -38,6 +41,9 @@ struct LeaderboardRow {
 /// Whether a posted value came from the game in `record` (record_verdict.h). The check replays the game,
 /// which the game's code above this layer does: whoever wires the services hands one in.
 using RecordVerifier = std::function<RecordVerdict(const std::string& record, int value)>;
+/// The same check started to be done in slices (record_verdict.h), for a service that must not spend a
+/// whole replay inside one frame.
+using SlicedRecordVerifier = std::function<std::unique_ptr<RecordCheck>(const std::string& record, int value)>;
 
 /// How a service that ranks only verified scores words its refusal: this, then the reason. The client shows
 /// such a refusal to the player.
@@ -76,6 +82,14 @@ public:
         int answerFrames = 10;
         /// Replays a posted record; without one no post is verified.
         RecordVerifier verifier;
+        /// Replays it a slice at a time; used instead of `verifier` when `sliceChecks` is on.
+        SlicedRecordVerifier slicedVerifier;
+        /// Where no thread can replay a record aside (engine/threads.h), pump() replays it in slices of at
+        /// most `checkStepsPerFrame` frames of the replayed game, so no frame waits for a whole replay; an
+        /// answer due meanwhile waits for the checks of the posts asked before it, so answers keep their
+        /// order. Off: the verifier runs aside and its verdict is taken when the answer is due.
+        bool sliceChecks = !engine::kHaveThreads;
+        uint64_t checkStepsPerFrame = 240;
         /// Refuse (and leave unranked) a post whose value is not verified.
         bool requireVerified = false;
     };
@@ -85,7 +99,9 @@ public:
     ~EmbeddedLeaderboardService() override;
 
     Settings& settings() { return settings_; }
-    void pump() { queue_.pump(); }
+    /// Delivers the answers that are due; with sliced checks, first gives the oldest unfinished one its
+    /// slice of this frame.
+    void pump();
 
     void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                               std::function<void(const std::string&, const std::string&)> done) override;
@@ -102,6 +118,18 @@ private:
     std::string playerOf(const std::string& ticket) const;
     /// The database, opened (and its tables made) on first use; false when that failed (logged once).
     bool open();
+    /// Stores a post whose verdict is in; the error, or empty.
+    std::string store(const std::string& player, const std::string& statistic, int value, const RecordVerdict& verdict);
+    /// `answer` after `frames` frames; with sliced checks it waits in `held_` while an answer before it
+    /// (one that returns false: its check is not done) cannot be given yet.
+    void later(int frames, std::function<bool()> answer);
+
+    struct Check {
+        std::unique_ptr<RecordCheck> check;
+        std::optional<RecordVerdict> verdict;
+    };
+    std::deque<std::shared_ptr<Check>> checks_;  // sliced checks under way, oldest first
+    std::deque<std::function<bool()>> held_;     // answers due, in the order they were asked
 
     engine::Log& log_;
     FrameQueue queue_;

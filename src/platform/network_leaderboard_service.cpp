@@ -5,6 +5,9 @@
 #include "engine/log.h"
 #include "engine/threads.h"
 #include "net/net_module.h"
+#if defined(__EMSCRIPTEN__)
+#include "net/web_fetch.h"
+#endif
 #include "platform/social_network.h"
 
 namespace platform {
@@ -77,6 +80,28 @@ void NetworkLeaderboardService::work() {
 }
 
 void NetworkLeaderboardService::answerQueued() {
+#if defined(__EMSCRIPTEN__)
+    // One request under way at a time, in the order asked, as the native worker sends them; each pump looks
+    // whether its answer has come and, once it has, starts the next.
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (fetching_) {
+            lock.unlock();
+            const std::optional<net::Response>& r = fetching_->poll();
+            if (!r) return;  // still under way: a later frame looks again
+            Reply reply = replyOf(*r);
+            lock.lock();
+            replies_.emplace_back(std::move(fetchingJob_.onReply), std::move(reply));
+            fetching_.reset();
+        }
+        if (jobs_.empty()) return;
+        fetchingJob_ = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        fetching_ = std::make_unique<net::WebFetch>(url_, requestOf(fetchingJob_), kConnectSeconds + kIoSeconds);
+        lock.lock();
+    }
+#else
     std::unique_lock lock(mutex_);
     while (!jobs_.empty()) {
         Job job = std::move(jobs_.front());
@@ -86,13 +111,14 @@ void NetworkLeaderboardService::answerQueued() {
         lock.lock();
         replies_.emplace_back(std::move(job.onReply), std::move(reply));
     }
+#endif
 }
 
 NetworkLeaderboardService::Reply NetworkLeaderboardService::answer(const Job& job) {
     if (!opened_) {
         opened_ = true;
         const net::Module& module = net::Module::game(modulePath_);
-        client_ = module.client(url_, 2, 5);
+        client_ = module.client(url_, kConnectSeconds, kIoSeconds);
         if (!module.ok()) {
             unusable_ = "the network module cannot be loaded";
             std::lock_guard failure(mutex_);
@@ -107,9 +133,16 @@ NetworkLeaderboardService::Reply NetworkLeaderboardService::answer(const Job& jo
 NetworkLeaderboardService::Reply NetworkLeaderboardService::perform(net::Client* client, const std::string& unusable,
                                                                     const Job& job) const {
     if (!client) return {"the service at " + url_ + " cannot be reached (" + unusable + ")", nullptr, "", ""};
+    return replyOf(client->send(requestOf(job)));
+}
+
+net::Request NetworkLeaderboardService::requestOf(const Job& job) const {
     net::Request request{job.method, job.path, {}, job.body.is_null() ? "" : job.body.dump(), "application/json"};
     if (!job.ticket.empty()) request.headers.emplace_back("Authorization", "Bearer " + job.ticket);
-    const net::Response r = client->send(request);
+    return request;
+}
+
+NetworkLeaderboardService::Reply NetworkLeaderboardService::replyOf(const net::Response& r) const {
     if (!r.error.empty()) return {"the service at " + url_ + " cannot be reached (" + r.error + ")", nullptr, "", ""};
     json answer = json::parse(r.body, nullptr, false);
     if (r.status / 100 == 2) return {"", answer.is_discarded() ? json::object() : answer, "", ""};

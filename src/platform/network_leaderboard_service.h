@@ -6,8 +6,10 @@
 // error like any other, so the game plays on and the client logs one line for it.
 //
 // A build without threads (engine/threads.h: the WebAssembly one, which has no network module either) has
-// no worker: the requests asked so far are answered on the frame-loop thread in pump() and waitIdle(), and
-// their answers still wait for a later frame.
+// no worker: its requests go through the host's fetch (net/web_fetch.h), one at a time in order, started and
+// looked at from pump() and waitIdle() on the frame-loop thread; their answers still wait for a later frame.
+// In a browser a frame never waits for one (waitIdle() cannot block there: it only looks); under node the
+// fetch is answered before it returns, so a scripted run counts its frames as the native one does.
 //
 // HTTP goes through the network module (net/net_module.h), opened by the worker at the first request, so
 // a game asks for cpp-httplib and OpenSSL only once it talks to the server. A module that cannot be loaded
@@ -32,6 +34,9 @@ class Log;
 }
 namespace net {
 class Client;
+class WebFetch;
+struct Request;
+struct Response;
 }
 
 namespace platform {
@@ -83,6 +88,11 @@ private:
     Reply answer(const Job& job);
     /// `client` null: the module or the url cannot be used, for the reason `unusable`.
     Reply perform(net::Client* client, const std::string& unusable, const Job& job) const;
+    /// The request a job sends (JSON body, the ticket as a bearer token), and the reply its answer makes.
+    net::Request requestOf(const Job& job) const;
+    Reply replyOf(const net::Response& response) const;
+
+    static constexpr int kConnectSeconds = 2, kIoSeconds = 5;
 
     engine::Log& log_;
     FrameQueue queue_;
@@ -102,6 +112,11 @@ private:
     std::deque<Job> jobs_;
     std::vector<std::pair<std::function<void(const Reply&)>, Reply>> replies_;
     std::string moduleFailure_;  // why the module could not be loaded, until pump() logs it
+#if defined(__EMSCRIPTEN__)
+    // The request under way through fetch, and its job.
+    std::unique_ptr<net::WebFetch> fetching_;
+    Job fetchingJob_;
+#endif
     bool busy_ = false;
     bool stopping_ = false;
     std::thread worker_;

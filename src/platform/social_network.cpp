@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "net/hmac_sha256.h"
 #include "net/net_module.h"
 
 namespace platform {
@@ -37,15 +38,16 @@ std::string hexOf(const unsigned char* bytes, size_t n) {
     return out;
 }
 
-/// "userId.expiry.mac": the mac is HMAC-SHA256 over "userId.expiry" under the shared key. Nothing when the
-/// module cannot make the mac.
-std::optional<std::string> signedToken(const net::Module& module, const std::string& key, const std::string& userId) {
+/// "userId.expiry.mac": the mac is HMAC-SHA256 over "userId.expiry" under the shared key, made by `mac`;
+/// nothing when it could not be made.
+template <class Mac>
+std::optional<std::string> signedToken(const std::string& key, const std::string& userId, Mac&& mac) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const long long expiry = std::chrono::duration_cast<std::chrono::seconds>(now).count() + 30LL * 24 * 3600;
     const std::string text = userId + "." + std::to_string(expiry);
-    const auto mac = module.hmacSha256(key, text);
-    if (!mac) return std::nullopt;
-    return text + "." + hexOf(mac->data(), mac->size());
+    const std::optional<std::array<unsigned char, 32>> made = mac(key, text);
+    if (!made) return std::nullopt;
+    return text + "." + hexOf(made->data(), made->size());
 }
 
 std::string newToken() {
@@ -296,9 +298,18 @@ void LocalSocialNetwork::logInWithReadPermissions(const std::vector<std::string>
             if (settings_.tokenKey.empty()) {
                 token = newToken();
             } else {
+#if defined(__EMSCRIPTEN__)
+                // No module to open here: the mac is our own (net/hmac_sha256.h), the same one OpenSSL makes.
+                const auto signedOne = signedToken(settings_.tokenKey, id, [](const std::string& k, const std::string& t) {
+                    return std::optional<std::array<unsigned char, 32>>(net::hmacSha256(k, t));
+                });
+#else
                 const net::Module& module = net::Module::game(settings_.networkModule);
                 if (!module.ok()) log_.error("network: " + module.error());
-                const auto signedOne = signedToken(module, settings_.tokenKey, id);
+                const auto signedOne = signedToken(settings_.tokenKey, id, [&module](const std::string& k, const std::string& t) {
+                    return module.hmacSha256(k, t);
+                });
+#endif
                 if (!signedOne) return deliver({"the access token cannot be signed", false, ""});
                 token = *signedOne;
             }

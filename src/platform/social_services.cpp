@@ -39,6 +39,7 @@ SocialServices& of(engine::World& w) {
             s.service = std::make_unique<EmbeddedLeaderboardService>(
                 w.log(), clock, *s.network, folder.empty() ? "" : folder + "/leaderboard.sqlite");
             s.service->settings().verifier = online.verifier;
+            s.service->settings().slicedVerifier = online.slicedVerifier;
             s.service->settings().requireVerified = online.requireVerified;
             service = s.service.get();
         } else {

@@ -23,6 +23,7 @@ struct OnlineScoresSettings {
     std::string socialTokenKey;  ///< the key the social network signs its access tokens with (may be empty)
     bool requireVerified = false;  ///< the embedded service ranks only verified scores
     RecordVerifier verifier;       ///< how the embedded service verifies a score (set by the application)
+    SlicedRecordVerifier slicedVerifier;  ///< the same a slice at a time (a build without threads uses it)
 };
 OnlineScoresSettings& onlineScoresSettings(engine::World& w);
 

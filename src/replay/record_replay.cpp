@@ -9,15 +9,24 @@ namespace replay {
 
 const char* buildVersion() { return DF_VERSION; }
 
-Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps) {
-    // A game that has not ended by its recorded length does not match, so it is not played further.
-    ReplayRun run(record, registerScenes, maxSteps);
+namespace {
+
+/// What a run that is done came to.
+Outcome outcomeOf(ReplayRun& run) {
     if (!run.ready()) return {};
-    while (run.step()) {
-    }
     if (const auto& end = run.ended()) return {end->score, end->steps, true, end->boardHash, end->highestDie};
     GameManager* gm = GameManager::instance(run.world()).get();
     return {run.score(), run.steps(), false, gm ? boardHash(gm->boardModel()) : 0, std::nullopt};
+}
+
+}  // namespace
+
+Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps) {
+    // A game that has not ended by its recorded length does not match, so it is not played further.
+    ReplayRun run(record, registerScenes, maxSteps);
+    while (run.step()) {
+    }
+    return outcomeOf(run);
 }
 
 std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed) {
@@ -43,30 +52,82 @@ std::vector<std::string> mismatches(const GameRecord& record, const Outcome& rep
     return wrong;
 }
 
+namespace {
+
+class SlicedCheck : public platform::RecordCheck {
+public:
+    SlicedCheck(std::string text, int score, const Limits& limits) : text_(std::move(text)), score_(score), limits_(limits) {}
+
+    std::optional<platform::RecordVerdict> advance(uint64_t budget) override {
+        if (verdict_) return verdict_;
+        uint64_t used = 0;
+        if (!run_) {
+            if (auto early = cheapChecks()) return verdict_ = early;
+            run_ = std::make_unique<ReplayRun>(*record_, registerScenes, limits_.maxSteps);
+            text_.clear();
+            used = 1;
+        }
+        bool done = false;
+        while (!done && used < budget) {
+            done = !run_->step();
+            if (!done) ++used;
+        }
+        if (!done) return std::nullopt;
+        const std::vector<std::string> wrong = mismatches(*record_, outcomeOf(*run_));
+        run_.reset();  // the replay's world goes as soon as its verdict is in
+        verdict_ = wrong.empty() ? platform::RecordVerdict{true, ""}
+                                 : platform::RecordVerdict{false, "the replay does not match the record: " + wrong.front()};
+        return verdict_;
+    }
+
+private:
+    /// The verdict of a record that cannot match, read and decided without playing it; nothing when it
+    /// must be played (`record_` is then set).
+    std::optional<platform::RecordVerdict> cheapChecks() {
+        if (text_.empty()) return platform::RecordVerdict{false, "no record of the game came with it"};
+        if (text_.size() > limits_.maxBytes)
+            return platform::RecordVerdict{false, "the record is larger than " + std::to_string(limits_.maxBytes) + " bytes"};
+        std::string why;
+        record_ = parseRecord(text_, why);
+        if (!record_) return platform::RecordVerdict{false, "the record cannot be read (" + why + ")"};
+        // The cheap checks first: a record that cannot match is not played.
+        if (record_->version != buildVersion())
+            return platform::RecordVerdict{false, "the record is from dicefuse " + record_->version + ", not " + buildVersion()};
+        if (!record_->end) return platform::RecordVerdict{false, "the record has no end"};
+        if (record_->end->score != score_)
+            return platform::RecordVerdict{false, "the record ends with " + std::to_string(record_->end->score) + ", not " +
+                                                      std::to_string(score_)};
+        if (record_->end->steps > limits_.maxSteps)
+            return platform::RecordVerdict{false, "the record is longer than " + std::to_string(limits_.maxSteps) + " steps"};
+        if (record_->end->inputsDigest != inputsDigest(record_->inputs))
+            return platform::RecordVerdict{false, "the inputs do not match their digest"};
+        return std::nullopt;
+    }
+
+    std::string text_;
+    const int score_;
+    const Limits limits_;
+    std::optional<GameRecord> record_;
+    std::unique_ptr<ReplayRun> run_;
+    std::optional<platform::RecordVerdict> verdict_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::RecordCheck> startRecordCheck(std::string recordText, int score, const Limits& limits) {
+    return std::make_unique<SlicedCheck>(std::move(recordText), score, limits);
+}
+
 platform::RecordVerdict verifyRecord(const std::string& recordText, int score, const Limits& limits) {
-    if (recordText.empty()) return {false, "no record of the game came with it"};
-    if (recordText.size() > limits.maxBytes)
-        return {false, "the record is larger than " + std::to_string(limits.maxBytes) + " bytes"};
-    std::string why;
-    const std::optional<GameRecord> record = parseRecord(recordText, why);
-    if (!record) return {false, "the record cannot be read (" + why + ")"};
-    // The cheap checks first: a record that cannot match is not played.
-    if (record->version != buildVersion())
-        return {false, "the record is from dicefuse " + record->version + ", not " + buildVersion()};
-    if (!record->end) return {false, "the record has no end"};
-    if (record->end->score != score)
-        return {false, "the record ends with " + std::to_string(record->end->score) + ", not " + std::to_string(score)};
-    if (record->end->steps > limits.maxSteps)
-        return {false, "the record is longer than " + std::to_string(limits.maxSteps) + " steps"};
-    if (record->end->inputsDigest != inputsDigest(record->inputs)) return {false, "the inputs do not match their digest"};
-    const std::vector<std::string> wrong = mismatches(*record, play(*record, registerScenes, limits.maxSteps));
-    if (!wrong.empty()) return {false, "the replay does not match the record: " + wrong.front()};
-    return {true, ""};
+    return *startRecordCheck(recordText, score, limits)->advance(UINT64_MAX);
 }
 
 void verifyPostedScores(engine::World& w) {
     platform::onlineScoresSettings(w).verifier = [](const std::string& record, int value) {
         return verifyRecord(record, value);
+    };
+    platform::onlineScoresSettings(w).slicedVerifier = [](const std::string& record, int value) {
+        return startRecordCheck(record, value);
     };
 }
 

@@ -4,6 +4,7 @@
 // service and the score server (dicefuse-scores) all use it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,13 @@ struct Limits {
 /// `limits`, replayed with the game's scenes and matched against its end line.
 platform::RecordVerdict verifyRecord(const std::string& recordText, int score, const Limits& limits = {});
 
-/// Gives the embedded leaderboard service of this world's run verifyRecord as its verifier; set before the
-/// online-scores services are made (at start).
+/// The same check in slices: the first advance() reads the record and makes its cheap checks (and opens the
+/// replay's world, its first step), each advance then replays at most its budget of frames. verifyRecord
+/// is this with one unbounded advance, so the two give the same verdicts.
+std::unique_ptr<platform::RecordCheck> startRecordCheck(std::string recordText, int score, const Limits& limits = {});
+
+/// Gives the embedded leaderboard service of this world's run verifyRecord as its verifier (and
+/// startRecordCheck as its sliced one); set before the online-scores services are made (at start).
 void verifyPostedScores(engine::World& w);
 
 }  // namespace replay

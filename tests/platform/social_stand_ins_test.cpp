@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/log.h"
 #include "platform/leaderboard_service.h"
@@ -267,6 +268,99 @@ TEST_F(SocialStandInsTest, AServiceLoginIsRefusedWithoutTitleIdOrValidTokenOrWhe
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(ticket, "");
     }
+}
+
+/// What a record check was given and did; kept by the test, as the service drops a check once it is done.
+struct Tally {
+    uint64_t steps = 0, done = 0;
+    std::vector<uint64_t> budgets, slices;
+};
+
+/// A record check that needs `tally.steps` steps, counting into `tally`.
+struct CountedCheck : platform::RecordCheck {
+    CountedCheck(std::shared_ptr<Tally> tally, bool verified) : tally(std::move(tally)), verified(verified) {}
+    std::optional<platform::RecordVerdict> advance(uint64_t budget) override {
+        Tally& t = *tally;
+        t.budgets.push_back(budget);
+        const uint64_t now = std::min(budget, t.steps - t.done);
+        t.done += now;
+        t.slices.push_back(now);
+        if (t.done < t.steps) return std::nullopt;
+        return platform::RecordVerdict{verified, verified ? "" : "the replay does not match the record"};
+    }
+    std::shared_ptr<Tally> tally;
+    bool verified;
+};
+
+TEST_F(SocialStandInsTest, WithoutThreadsAPostsReplayRunsInBoundedSlicesAcrossFramesAndLaterAnswersWaitForIt) {
+    auto n = phone("a.sqlite");
+    logIn(*n, "ann");
+    auto s = service(*n);
+    const std::string ticket = ticketOf(*n, *s);
+    ASSERT_NE(ticket, "");
+    s->updateDisplayName(ticket, "ann", nullptr);
+    frames(10, {n.get()}, {s.get()});
+
+    std::vector<std::shared_ptr<Tally>> checks;
+    s->settings().sliceChecks = true;
+    s->settings().checkStepsPerFrame = 100;
+    s->settings().requireVerified = true;
+    s->settings().verifier = [](const std::string& record, int) -> platform::RecordVerdict {
+        if (!record.empty()) ADD_FAILURE() << "the whole check of a record ran in one go";
+        return {false, "no record of the game came with it"};
+    };
+    s->settings().slicedVerifier = [&](const std::string& record, int) {
+        checks.push_back(std::make_shared<Tally>());
+        checks.back()->steps = record == "long" ? 2500 : 150;
+        return std::make_unique<CountedCheck>(checks.back(), record != "forged");
+    };
+    // Asked in this order within one frame: a long verified game, a forged one, then a page of the ranking.
+    const uint64_t asked = frame;
+    std::vector<std::string> order;
+    std::map<std::string, uint64_t> at;
+    std::string longError = "no answer", forgedError = "no answer";
+    std::vector<LeaderboardRow> rows;
+    s->updateStatistic(ticket, "Default", 900, "long", [&](const std::string& e) {
+        longError = e, order.push_back("long"), at["long"] = frame;
+    });
+    s->updateStatistic(ticket, "Other", 950, "forged", [&](const std::string& e) {
+        forgedError = e, order.push_back("forged"), at["forged"] = frame;
+    });
+    s->leaderboard(ticket, "Default", false, 0, 10, [&](const std::string& e, const std::vector<LeaderboardRow>& r) {
+        EXPECT_EQ(e, "");
+        rows = r, order.push_back("page"), at["page"] = frame;
+    });
+    ASSERT_EQ(checks.size(), 2u);
+    for (int i = 0; i < 40 && order.size() < 3; ++i) frames(1, {n.get()}, {s.get()});
+
+    ASSERT_EQ(order, (std::vector<std::string>{"long", "forged", "page"})) << "answers keep the order they were asked in";
+    // 2500 steps at 100 a frame: the long check needs 25 frames, more than the 10 an answer takes, and its
+    // answer comes on the frame its last slice ran; the forged one's 150 steps ran in the two frames after.
+    EXPECT_EQ(at["long"] - asked, 25u);
+    EXPECT_EQ(at["forged"] - asked, 27u);
+    EXPECT_EQ(at["page"], at["forged"]) << "the page was due long before and waited only for the posts before it";
+    for (const auto& c : checks) {
+        EXPECT_EQ(c->done, c->steps);
+        for (const uint64_t b : c->budgets) EXPECT_EQ(b, 100u);
+        for (const uint64_t did : c->slices) EXPECT_LE(did, 100u);
+    }
+    EXPECT_EQ(checks[0]->slices.size(), 25u);
+    EXPECT_EQ(checks[1]->slices.size(), 2u);
+    EXPECT_EQ(longError, "");
+    EXPECT_EQ(forgedError, std::string(platform::kNotVerified) + "the replay does not match the record");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value, 900);
+    EXPECT_TRUE(rows[0].verified);
+
+    // A post without a record is decided when due, as before: nothing to slice.
+    std::string plain = "no answer";
+    uint64_t plainAt = 0;
+    const uint64_t plainAsked = frame;
+    s->updateStatistic(ticket, "Default", 10, "", [&](const std::string& e) { plain = e, plainAt = frame; });
+    frames(10, {n.get()}, {s.get()});
+    EXPECT_EQ(plain, std::string(platform::kNotVerified) + "no record of the game came with it");
+    EXPECT_EQ(plainAt - plainAsked, 10u);
+    EXPECT_EQ(checks.size(), 2u);
 }
 
 }  // namespace

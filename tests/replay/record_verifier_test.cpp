@@ -85,5 +85,55 @@ TEST_F(RecordVerifier, ARecordVerifiesOnlyTheScoreItsGameReplaysTo) {
     }
 }
 
+TEST_F(RecordVerifier, InSlicesTheCheckReplaysAtMostItsBudgetEachTimeAndEndsWithTheSameVerdict) {
+    const std::string good = played().text;
+    const int score = played().score;
+    std::string why;
+    const auto record = parseRecord(good, why);
+    ASSERT_TRUE(record && record->end) << why;
+    const uint64_t steps = record->end->steps;
+    ASSERT_GT(steps, 200u) << "a game long enough to need several slices";
+    const struct {
+        const char* what;
+        std::string record;
+        int posted;
+        bool played;  ///< replayed (so sliced), not refused by the cheap checks
+    } cases[] = {
+        {"the game's record", good, score, true},
+        {"the end's score changed to the posted one", edited(good, [&](GameRecord& r) { r.end->score = score + 10; }),
+         score + 10, true},
+        {"another score than the game's", good, score + 10, false},
+        {"a garbled file", "this is not a record\n" + good, score, false},
+    };
+    for (const uint64_t budget : {uint64_t(1), uint64_t(97), uint64_t(240)}) {
+        for (const auto& c : cases) {
+            const platform::RecordVerdict whole = replay::verifyRecord(c.record, c.posted);
+            auto check = replay::startRecordCheck(c.record, c.posted);
+            std::optional<platform::RecordVerdict> verdict;
+            uint64_t advances = 0;
+            while (!verdict && advances <= steps + 2) {
+                verdict = check->advance(budget);
+                ++advances;
+            }
+            ASSERT_TRUE(verdict) << c.what << ": no verdict after " << advances << " slices of " << budget;
+            EXPECT_EQ(verdict->verified, whole.verified) << c.what;
+            EXPECT_EQ(verdict->why, whole.why) << c.what;
+            // Opening the replay's world is a step and the step that finds the run done is free: a played
+            // record takes the slices its steps fill, plus at most one.
+            const uint64_t filled = (steps + 1 + budget - 1) / budget;
+            if (c.played) {
+                EXPECT_GE(advances, filled) << c.what << ", budget " << budget;
+                EXPECT_LE(advances, filled + 1) << c.what << ", budget " << budget;
+            } else {
+                EXPECT_EQ(advances, 1u) << c.what << ": the cheap checks answer at once";
+            }
+            // A verdict, once in, stays.
+            const auto again = check->advance(budget);
+            ASSERT_TRUE(again) << c.what;
+            EXPECT_EQ(again->verified, verdict->verified);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace replaytest

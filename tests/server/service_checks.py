@@ -11,6 +11,10 @@
       message strip says why) and the ranking keeps the verified score.
   service_checks.py kill DICEFUSE_SCORES CONN_FILE
       The service is SIGKILLed during a stream of posts; after a restart every acknowledged post is there.
+  service_checks.py web DICEFUSE_SCORES CONN_FILE
+      --web DIR serves the files of a small page folder with their MIME types, GET and HEAD only, nothing
+      outside the folder (.., encoded .., a symlink out) and no folder listing, while /v1/ stays the API's;
+      then the same over https with --cert/--key (a self-signed certificate made here by the openssl CLI).
 Every wait is on a process or a pipe (a line the other side writes), never on the clock.
 """
 import atexit
@@ -20,6 +24,7 @@ import json
 import os
 import shutil
 import signal
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -27,6 +32,7 @@ import threading
 import time
 import urllib.error
 import urllib.request
+import http.client as httpclient
 
 KEY = "scenario-social-key"
 failures = []
@@ -281,6 +287,88 @@ def kill(scores, conn_file):
     service.stop()
 
 
+def web(scores, conn_file):
+    folder = new_folder("df-scores-web-")
+    page = os.path.join(folder, "page")
+    os.makedirs(os.path.join(page, "icons"))
+    os.makedirs(os.path.join(page, "empty"))
+    files = {
+        "index.html": (b"<!doctype html><title>dicefuse</title>", "text/html"),
+        "dicefuse.js": (b"console.log(1)", "text/javascript"),
+        "dicefuse.wasm": (b"\0asm\1\0\0\0", "application/wasm"),
+        "manifest.webmanifest": (b'{"name":"dicefuse"}', "application/manifest+json"),
+        "sw.js": (b"self.addEventListener('fetch', () => {})", "text/javascript"),
+        "icons/icon-192.png": (b"\x89PNG\r\n\x1a\n", "image/png"),
+        "font.ttf": (b"\0\1\0\0", "font/ttf"),
+        "settings.ini": (b"leaderboard.url = \n", "text/plain"),
+    }
+    for name, (body, _) in files.items():
+        with open(os.path.join(page, name), "wb") as f:
+            f.write(body)
+    secret = os.path.join(folder, "secret.txt")
+    with open(secret, "w") as f:
+        f.write("not for the page\n")
+    os.symlink(secret, os.path.join(page, "leak.txt"))
+    os.symlink(folder, os.path.join(page, "up"))
+    os.symlink(os.path.join(page, "dicefuse.js"), os.path.join(page, "alias.js"))  # a link that stays inside
+
+    def ask(conn, method, path, body=None):
+        conn.request(method, path, body=body, headers={"Content-Type": "application/json"} if body else {})
+        r = conn.getresponse()
+        return r.status, r.getheader("Content-Type") or "", r.read()
+
+    def checks(conn, scheme):
+        for name, (body, mime) in files.items():
+            status, got, data = ask(conn, "GET", "/" + name)
+            check(status == 200 and got.startswith(mime) and data == body,
+                  "%s GET /%s: %d %s, %d bytes" % (scheme, name, status, got, len(data)))
+        status, got, data = ask(conn, "GET", "/")
+        check(status == 200 and data == files["index.html"][0], "%s GET / gives index.html (%d)" % (scheme, status))
+        status, got, data = ask(conn, "HEAD", "/dicefuse.wasm")
+        check(status == 200 and got == "application/wasm" and data == b"", "%s HEAD gives the type, no body" % scheme)
+        status, _, data = ask(conn, "GET", "/alias.js")
+        check(status == 200 and data == files["dicefuse.js"][0], "%s a symlink inside the folder is served" % scheme)
+        for path in ["/../secret.txt", "/icons/../../secret.txt", "/%2e%2e/secret.txt", "/icons/%2E%2E/%2e%2e/secret.txt",
+                     "/..%2fsecret.txt", "/leak.txt", "/up/secret.txt", "/empty", "/empty/", "/icons/",
+                     "/missing.js", "/%00index.html"]:
+            status, _, data = ask(conn, "GET", path)
+            check(status in (400, 403, 404) and b"not for the page" not in data and b"icon-192" not in data,
+                  "%s GET %s refused (%d)" % (scheme, path, status))
+        for method in ["POST", "PUT", "DELETE"]:
+            status, _, _ = ask(conn, method, "/index.html", b"{}")
+            check(status == 405, "%s %s /index.html refused as a method (%d)" % (scheme, method, status))
+        status, got, data = ask(conn, "POST", "/v1/login", json.dumps({"accessToken": token("webby")}).encode())
+        check(status == 200 and "sessionToken" in json.loads(data), "%s the API still answers beside the page (%d)" % (scheme, status))
+        status, got, data = ask(conn, "GET", "/v1/nothing-here")
+        check(status == 404 and got.startswith("application/json") and b"not_found" in data,
+              "%s an unknown /v1/ path is the API's 404, not a file lookup (%d %s)" % (scheme, status, got))
+
+    conn = new_database(conn_file)
+    service = Service(scores, conn, folder, ["--web", page])
+    service.start()
+    checks(httpclient.HTTPConnection("127.0.0.1", service.port, timeout=5), "http")
+    service.stop()
+
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                           "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        sys.exit("openssl could not make a certificate: " + made.stderr)
+    service = Service(scores, conn, folder, ["--web", page, "--cert", cert, "--key", key])
+    service.start()
+    context = ssl.create_default_context(cafile=cert)
+    checks(httpclient.HTTPSConnection("127.0.0.1", service.port, timeout=5, context=context), "https")
+    # A client that does not trust the certificate gets no answer.
+    try:
+        ask(httpclient.HTTPSConnection("127.0.0.1", service.port, timeout=5, context=ssl.create_default_context()),
+            "GET", "/index.html")
+        check(False, "https: a client that does not trust the certificate is refused")
+    except ssl.SSLError:
+        check(True, "https: a client that does not trust the certificate is refused")
+    service.stop()
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "game":
         game(*sys.argv[2:])
@@ -288,6 +376,8 @@ if __name__ == "__main__":
         verified(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "kill":
         kill(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "web":
+        web(*sys.argv[2:])
     else:
         sys.exit(__doc__)
     print("%d failed" % len(failures))

@@ -3,8 +3,8 @@
 #   web_checks.sh DICEFUSE posted-record   a post that carries a game record is replayed and marked verified
 #                                          (a record stripped of its inputs is not); without threads the check
 #                                          runs when the answer is due instead of on a thread of its own
-#   web_checks.sh DICEFUSE no-network      a score server named in the settings answers as one that cannot be
-#                                          reached, the log says why once, and the run ends
+#   web_checks.sh DICEFUSE no-network      a score server named in the settings that cannot be reached answers
+#                                          so, in fetch's words, without any network module, and the run ends
 # DICEFUSE is a program that takes dicefuse's arguments. Exit status 0 when every fact holds.
 set -eu
 game=$1
@@ -56,10 +56,10 @@ case "$what" in
   no-network)
     printf 'leaderboard.url = http://127.0.0.1:9\n' >"$dir/settings.ini"
     printf '%s\ndump\n' "$login" | DICEFUSE_SETTINGS="$dir/settings.ini" "$game" script >"$dir/run.json"
-    fact "$dir/run.json" "d.log.filter(l => l.includes('a WebAssembly build has no network module')).length == 1" \
-         "one line says there is no network module"
-    fact "$dir/run.json" "d.log.some(l => l.includes('leaderboard service login failed: the service at http://127.0.0.1:9 cannot be reached (the network module cannot be loaded)'))" \
-         "the login fails as at a server that cannot be reached"
+    fact "$dir/run.json" "!d.log.some(l => l.includes('network module'))" \
+         "the requests go through fetch: no network module is asked for"
+    fact "$dir/run.json" "d.log.some(l => l.includes('leaderboard service login failed: the service at http://127.0.0.1:9 cannot be reached (fetch failed'))" \
+         "the login fails as at a server that cannot be reached, in fetch's words"
     fact "$dir/run.json" "d.social.loggedIn && !d.social.serviceLoggedIn" "the social network is logged in, the service not"
     ;;
   *)
