@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The WebAssembly build of the game's headless commands, run by node (cmake/web.cmake).
 # Usage: scripts/web.sh build   installs what is missing (scripts/deps.sh web), builds build-web/dicefuse-node.js
+#                               and the page: build-web/index.html with dicefuse.js/.wasm and the font beside it
 #        scripts/web.sh test    builds, then runs the scenario tests against `node build-web/dicefuse-node.js`
+#                               and the page's tests in headless Chromium (tests/web/page_test.mjs)
 # `node build-web/dicefuse-node.js script|autoplay|replay ...` (or build-web/dicefuse-node ...) then takes the
 # native dicefuse's arguments. DF_JOBS sets the build's parallel jobs (6 by default).
 set -euo pipefail
@@ -22,7 +24,7 @@ case "${1:-}" in
 esac
 case "${1:-}" in
   build)
-    build_web dicefuse
+    build_web "dicefuse dicefuse_page"
     ;;
   test)
     # The scenario checker starts the game as a process, so it is a host program; it needs nothing but the
@@ -32,8 +34,17 @@ case "${1:-}" in
     if [ ! -x "$host/scenario_check" ] || [ tests/scenarios/scenario_check.cpp -nt "$host/scenario_check" ]; then
       c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
     fi
-    build_web "dicefuse web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
+    build_web "dicefuse dicefuse_page web_from_chars_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check"
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
+    # The page's tests drive Chromium with puppeteer-core, the version locked in tests/web/package-lock.json,
+    # installed without its browser download into the build folder.
+    package="$build/page-test"
+    if ! cmp -s tests/web/package-lock.json "$package/package-lock.json" || [ ! -d "$package/node_modules/puppeteer-core" ]; then
+      mkdir -p "$package"
+      cp tests/web/package.json tests/web/package-lock.json "$package/"
+      (cd "$package" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --silent)
+    fi
+    DF_TEST_PACKAGE="$package" node tests/web/page_test.mjs "$build"
     ;;
   *)
     echo "usage: scripts/web.sh build|test" >&2
