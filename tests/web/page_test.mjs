@@ -22,10 +22,13 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
                userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
 // Where a player's finger goes on a 390 x 844 screen (the game's own layout, as the screenshots show it).
-const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], piece: [195, 675],
-            boardCentre: [195, 382], cellStep: 55.4};
-/// The centre of cell k (row-major from the bottom-left) of the 7 x 7 board.
-const cellAt = (k) => [at.boardCentre[0] + (k % 7 - 3) * at.cellStep, at.boardCentre[1] - (Math.floor(k / 7) - 3) * at.cellStep];
+const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
+            boardCentre: [195, 382], dieAboveFinger: 78};
+/// Where the finger goes to drop the piece's die on cell k (row-major from the bottom-left) of an n x n board:
+/// the piece rides above the finger, so the finger goes that much lower.
+const cellStep = (n) => (n === 7 ? 55.4 : 79.1);
+const cellAt = (k, n = 7) => [at.boardCentre[0] + (k % n - (n - 1) / 2) * cellStep(n),
+                              at.boardCentre[1] - (Math.floor(k / n) - (n - 1) / 2) * cellStep(n) + at.dieAboveFinger];
 const storeFile = '/data/dicefuse/store.sqlite';
 
 let failures = 0;
@@ -79,8 +82,16 @@ async function tap(page, [x, y]) {
   await page.touchscreen.tap(x, y);
 }
 
+/// Where the finger takes the piece: on its first die (a pair lies side by side, turned by its rotation).
+function grip(d) {
+  if (!d.piece || d.piece.values.length < 2) return at.piece;
+  const side = 28;
+  const turned = {0: [-side, 0], 90: [0, -side], 180: [side, 0], 270: [0, side]}[((d.piece.rotation % 360) + 360) % 360];
+  return turned ? [at.piece[0] + turned[0], at.piece[1] + turned[1]] : at.piece;
+}
+
 /// A finger down at `from`, moved in `steps` frames to `to`, and lifted there: real touch events.
-async function drag(page, from, to, steps = 24) {
+async function drag(page, from, to, steps = 24, hold = 250) {
   const cdp = await page.createCDPSession();
   const point = (x, y) => [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from[0], from[1])});
@@ -90,12 +101,13 @@ async function drag(page, from, to, steps = 24) {
                    {type: 'touchMove', touchPoints: point(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t)});
     await sleep(16);
   }
+  await sleep(hold);  // the piece catches up with the finger before it lifts
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   await cdp.detach();
 }
 
 /// Login screen -> guest -> Play -> Easy, by touch.
-async function toEasyBoard(page) {
+async function toBoard(page, difficulty) {
   await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
   await sleep(300);
   await tap(page, at.guest);
@@ -104,18 +116,20 @@ async function toEasyBoard(page) {
   await tap(page, at.play);
   await waitFor(page, 'the difficulty dialog', (d) => d.dialogs.difficulty);
   await sleep(500);
-  await tap(page, at.easy);
-  return waitFor(page, 'the board', (d) => d.scene === 'GamePlay' && d.piece !== null, 15000);
+  await tap(page, difficulty);
+  await waitFor(page, 'the board', (d) => d.scene === 'GamePlay' && d.piece !== null, 15000);
+  await sleep(1500);  // the board sets itself up
+  return dump(page);
 }
 
 /// Drops pieces on the board, one cell further along the middle row each time, until the score moves.
 async function dropUntilScored(page) {
   let d = await dump(page);
   const start = d.score;
-  for (let i = 0; i < 12 && d.score === start; i++) {
-    const col = (i % 3) * 2 - 2, row = Math.floor(i / 3) - 1;
-    await drag(page, at.piece, [at.boardCentre[0] + col * at.cellStep, at.boardCentre[1] + row * at.cellStep]);
-    await sleep(1500);
+  // Along the middle row, then the one below: equal dice that touch merge sooner or later.
+  for (let i = 0; i < 14 && d.score === start; i++) {
+    await drag(page, grip(d), cellAt(21 + (i % 7) - (i >= 7 ? 7 : 0)));
+    await sleep(1200);
     d = await dump(page);
   }
   return {start, d};
@@ -123,7 +137,7 @@ async function dropUntilScored(page) {
 
 /// Plays on by touch until the game is over: each piece goes to an empty cell (the next one along when it
 /// did not fit there), turned now and then so a pair finds room.
-async function playToGameOver(page, limit = 400) {
+async function playToGameOver(page, limit = 150) {
   let d = await dump(page);
   for (let i = 0; i < limit && !d.dialogs.gameOver; i++) {
     const empty = d.board.cells.map((c, k) => (c && c.die === null ? k : -1)).filter((k) => k >= 0);
@@ -131,7 +145,7 @@ async function playToGameOver(page, limit = 400) {
       await sleep(500);
     } else {
       if (i % 7 === 6) await tap(page, at.piece);
-      await drag(page, at.piece, cellAt(empty[(i * 5) % empty.length]), 8);
+      await drag(page, grip(await dump(page)), cellAt(empty[(i * 5) % empty.length], d.board.cols), 8);
       await sleep(450);
     }
     d = await dump(page);
@@ -180,7 +194,7 @@ try {
   if (shots) await page.screenshot({path: path.join(shots, 'web-login.png')});
 
   // A finger drags pieces onto the board until one merges: the score moves, by touch alone.
-  d = await toEasyBoard(page);
+  d = await toBoard(page, at.easy);
   check('guest, Play and Easy bring the 7 x 7 board', d.mode === 1 && d.board && d.board.rows === 7 && d.board.cols === 7,
         `mode ${d.mode}`);
   const before = await page.evaluate(() => window.dicefuse.stats().paints);
@@ -209,16 +223,9 @@ try {
   const keys = Object.keys(kept);
   const same = keys.length > 0 && keys.every((k) => JSON.stringify(again[k]) === JSON.stringify(kept[k]));
   check('the reloaded page plays on the saved store', same, `${keys.length} keys`);
-  d = await toEasyBoard(page);
+  d = await toBoard(page, at.easy);
   check('the saved board comes back', diceOn(d) === onBoard && d.score === dropped.d.score,
         `score ${d.score}, ${diceOn(d)} dice`);
-  const t0 = Date.now();
-  d = await playToGameOver(page);
-  check('the game is played to its end by touch', d.dialogs.gameOver, `score ${d.score} in ${Date.now() - t0} ms`);
-  await sleep(500);
-  const records = await page.evaluate(() => window.dicefuse.files('/data/dicefuse/records'));
-  const recordTexts = await page.evaluate((files) => files.map((f) => [f, window.dicefuse.readText(f)]),
-                                          records.filter((f) => f.endsWith('.rec')));
   figures.memory = await page.evaluate(() => window.dicefuse.memory());
 
   // A second tab on the same store is refused with the desktop's words, and never starts its game.
@@ -230,6 +237,22 @@ try {
         shownSecond === null, refusal);
   await second.close();
   await page.close();
+
+  // A whole game on the small board, in a browser profile of its own, played to its end by touch.
+  const fresh = await browser.createBrowserContext();
+  page = await open(fresh, url);
+  d = await toBoard(page, at.hard);
+  check('Hard brings the 5 x 5 board', d.mode === 3 && d.board.rows === 5, `mode ${d.mode}`);
+  const t0 = Date.now();
+  d = await playToGameOver(page);
+  check('the game is played to its end by touch', d.dialogs.gameOver, `score ${d.score} in ${Date.now() - t0} ms`);
+  await sleep(500);
+  const records = await page.evaluate(() => window.dicefuse.files('/data/dicefuse/records'));
+  const recordTexts = await page.evaluate((files) => files.map((f) => [f, window.dicefuse.readText(f)]),
+                                          records.filter((f) => f.endsWith('.rec')));
+  figures.memoryAfterGame = await page.evaluate(() => window.dicefuse.memory());
+  await page.close();
+  await fresh.close();
 
   // The page's record replays and verifies in the node build (the same code as the native one).
   check('the page recorded the game', recordTexts.length > 0, records.join(' '));
