@@ -82,12 +82,26 @@ async function tap(page, [x, y]) {
   await page.touchscreen.tap(x, y);
 }
 
-/// Where the finger takes the piece: on its first die (a pair lies side by side, turned by its rotation).
+/// Which way the piece's second die lies from its first on screen, from the piece's turn (none for one die).
+function secondDie(d) {
+  if (!d.piece || d.piece.values.length < 2) return [0, 0];
+  const r = ((Math.round(d.piece.rotation) % 360) + 360) % 360;
+  return {0: [1, 0], 90: [0, -1], 180: [-1, 0], 270: [0, 1]}[r] || [1, 0];
+}
+
+/// Where the finger takes the piece: on its first die (a pair's dice lie 28 CSS pixels either side of its middle).
 function grip(d) {
-  if (!d.piece || d.piece.values.length < 2) return at.piece;
-  const side = 28;
-  const turned = {0: [-side, 0], 90: [0, -side], 180: [side, 0], 270: [0, side]}[((d.piece.rotation % 360) + 360) % 360];
-  return turned ? [at.piece[0] + turned[0], at.piece[1] + turned[1]] : at.piece;
+  const [sx, sy] = secondDie(d);
+  return [at.piece[0] - sx * 28, at.piece[1] - sy * 28];
+}
+
+/// Where the finger lets go for the piece's first die to land on cell k: the piece's middle follows the finger,
+/// so a pair's finger goes half a cell towards its second die.
+function dropAt(d, k) {
+  const n = d.board.cols;
+  const [x, y] = cellAt(k, n);
+  const [sx, sy] = secondDie(d);
+  return [x + sx * cellStep(n) / 2, y + sy * cellStep(n) / 2];
 }
 
 /// A finger down at `from`, moved in `steps` frames to `to`, and lifted there: real touch events.
@@ -128,7 +142,7 @@ async function dropUntilScored(page) {
   const start = d.score;
   // Along the middle row, then the one below: equal dice that touch merge sooner or later.
   for (let i = 0; i < 14 && d.score === start; i++) {
-    await drag(page, grip(d), cellAt(21 + (i % 7) - (i >= 7 ? 7 : 0)));
+    await drag(page, grip(d), dropAt(d, 21 + (i % 7) - (i >= 7 ? 7 : 0)));
     await sleep(1200);
     d = await dump(page);
   }
@@ -145,7 +159,8 @@ async function playToGameOver(page, limit = 150) {
       await sleep(500);
     } else {
       if (i % 7 === 6) await tap(page, at.piece);
-      await drag(page, grip(await dump(page)), cellAt(empty[(i * 5) % empty.length], d.board.cols), 8);
+      if (i % 7 === 6) d = await dump(page);  // turned by the tap above
+      await drag(page, grip(d), dropAt(d, empty[(i * 5) % empty.length]), 8);
       await sleep(450);
     }
     d = await dump(page);
@@ -178,6 +193,7 @@ async function storedFile(page, file) {
   }), file);
 }
 
+const diceOf = (d) => d.board.cells.map((c) => (c ? c.die : null));
 const diceOn = (d) => d.board.cells.filter((c) => c && c.die !== null).length;
 const storeOf = (d) => Object.fromEntries(Object.entries(d.store || {}));
 
@@ -211,7 +227,8 @@ try {
   const saved = await page.evaluate(() => window.dicefuse.saved());
   check('the background pause writes the store through to the browser storage', saved.written > savedBefore,
         `${savedBefore} -> ${saved.written} copies`);
-  const kept = storeOf(await dump(page));
+  const atPause = await dump(page);
+  const kept = storeOf(atPause);
   await page.close();
 
   // A reload finds the same store again (read back from IndexedDB before the game opens it).
@@ -224,8 +241,8 @@ try {
   const same = keys.length > 0 && keys.every((k) => JSON.stringify(again[k]) === JSON.stringify(kept[k]));
   check('the reloaded page plays on the saved store', same, `${keys.length} keys`);
   d = await toBoard(page, at.easy);
-  check('the saved board comes back', diceOn(d) === onBoard && d.score === dropped.d.score,
-        `score ${d.score}, ${diceOn(d)} dice`);
+  check('the saved board comes back', JSON.stringify(diceOf(d)) === JSON.stringify(diceOf(atPause)) &&
+        d.score === atPause.score, `score ${d.score}, dice ${JSON.stringify(diceOf(d))} against ${JSON.stringify(diceOf(atPause))}`);
   figures.memory = await page.evaluate(() => window.dicefuse.memory());
 
   // A second tab on the same store is refused with the desktop's words, and never starts its game.
