@@ -56,8 +56,10 @@ async function launch(profile) {
   return puppeteer.launch({executablePath: whichOnPath(chromium), headless: true, args});
 }
 
-async function open(browser, url, {waitShown = true} = {}) {
+async function open(browser, url, {waitShown = true, noWebLocks = false} = {}) {
   const page = await browser.newPage();
+  // A browser without Web Locks (or a page that is not a secure context) claims the store in localStorage.
+  if (noWebLocks) await page.evaluateOnNewDocument(() => { Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined}); });
   page.on('pageerror', (e) => console.log('page error:', e.message));
   await page.emulate(phone);
   await page.goto(url);
@@ -206,7 +208,8 @@ try {
   let d = await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
   check('the page opens on the login screen', d.scene === '01_MainMenu');
   figures.firstFrameMs = await page.evaluate(() => window.dicefuse.shownAt());
-  await sleep(500);
+  await sleep(1500);
+  const firstAds = (await dump(page)).ads;
   if (shots) await page.screenshot({path: path.join(shots, 'web-login.png')});
 
   // A finger drags pieces onto the board until one merges: the score moves, by touch alone.
@@ -241,8 +244,9 @@ try {
   const same = keys.length > 0 && keys.every((k) => JSON.stringify(again[k]) === JSON.stringify(kept[k]));
   check('the reloaded page plays on the saved store', same, `${keys.length} keys`);
   d = await toBoard(page, at.easy);
-  check('the saved board comes back', JSON.stringify(diceOf(d)) === JSON.stringify(diceOf(atPause)) &&
-        d.score === atPause.score, `score ${d.score}, dice ${JSON.stringify(diceOf(d))} against ${JSON.stringify(diceOf(atPause))}`);
+  const sameBoard = JSON.stringify(diceOf(d)) === JSON.stringify(diceOf(atPause));
+  check('the saved board comes back', sameBoard && d.score === atPause.score,
+        sameBoard ? `score ${d.score}, ${diceOn(d)} dice` : `${JSON.stringify(diceOf(d))} against ${JSON.stringify(diceOf(atPause))}`);
   figures.memory = await page.evaluate(() => window.dicefuse.memory());
 
   // A second tab on the same store is refused with the desktop's words, and never starts its game.
@@ -254,6 +258,32 @@ try {
         shownSecond === null, refusal);
   await second.close();
   await page.close();
+
+  // The same without Web Locks: the claim in localStorage that its tab keeps renewing.
+  {
+    const other = await browser.createBrowserContext();
+    const first = await open(other, url, {noWebLocks: true});
+    const next = await open(other, url, {waitShown: false, noWebLocks: true});
+    await next.waitForFunction(() => window.dicefuse && window.dicefuse.refused() !== null, {timeout: 15000});
+    const text = await next.evaluate(() => document.getElementById('message').textContent);
+    const held = await first.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('dicefuse-lock:')).length);
+    check('without Web Locks a second tab is refused too', text === refusal && held === 1, text);
+    await other.close();
+  }
+
+  // settings.ini beside the page is the game's settings file: with the first ad network told not to fill,
+  // its ads never load (they do without it, as the first page showed).
+  check('without settings.ini the first network fills', firstAds.interstitialLoaded && firstAds.rewardedLoaded);
+  {
+    const withSettings = await serve(build, {'/settings.ini': '# the page test\nads.first.fill = false\n'});
+    const other = await browser.createBrowserContext();
+    const p = await open(other, withSettings.url);
+    await sleep(1500);
+    const ads = (await dump(p)).ads;
+    check('settings.ini beside the page is read', ads && !ads.interstitialLoaded && !ads.rewardedLoaded, JSON.stringify(ads));
+    await other.close();
+    withSettings.server.close();
+  }
 
   // A whole game on the small board, in a browser profile of its own, played to its end by touch.
   const fresh = await browser.createBrowserContext();
@@ -279,8 +309,12 @@ try {
     const local = path.join(work, path.basename(file));
     fs.writeFileSync(local, text);
     const runners = [['node', [path.join(build, 'dicefuse-node.js'), 'replay', local, '--verify']]];
-    const native = path.join(build, '..', 'build-test', 'dicefuse');
-    if (fs.existsSync(native)) runners.push([native, ['replay', local, '--verify']]);
+    // And every native build beside this one (scripts/test.sh makes build-test before it runs these).
+    const top = path.dirname(build);
+    for (const folder of fs.readdirSync(top).filter((f) => f.startsWith('build-')).sort()) {
+      const native = path.join(top, folder, 'dicefuse');
+      if (path.join(top, folder) !== build && fs.existsSync(native)) runners.push([native, ['replay', local, '--verify']]);
+    }
     for (const [cmd, args] of runners) {
       let out = '', ok = true;
       try {
@@ -289,7 +323,7 @@ try {
         ok = false;
         out = (e.stdout || '') + (e.stderr || '');
       }
-      check(`${path.basename(cmd)} replay --verify of ${path.basename(file)}`, ok, out.trim().split('\n').pop());
+      check(`${cmd === 'node' ? 'node dicefuse-node.js' : path.relative(top, cmd)} replay --verify of ${path.basename(file)}`, ok, out.trim().split('\n').pop());
     }
   }
 } catch (e) {
