@@ -143,3 +143,28 @@ function(df_web_executable target)
   # The page as a home-screen app: its icons' program and the tests of its server and service worker.
   include(${CMAKE_SOURCE_DIR}/web/pwa/pwa.cmake)
 endfunction()
+
+# The page: build-web/index.html loads dicefuse.js (and its dicefuse.wasm) with the font beside it.
+#   ENVIRONMENT=web        the browser's loader only
+#   -lidbfs.js             the store's folder kept in the browser's IndexedDB (emscripten's own, no port)
+#   FORCE_FILESYSTEM       the page's script writes the fetched settings file before main
+#   EXPORTED_RUNTIME_METHODS  what the page's script uses of the runtime
+# page.pre.js does what must come before main (storage, the lock, the settings, the font) and holds the
+# page's side of drawing, sound and input.
+set(DF_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
+    "The page's font (Debian's fonts-dejavu-core)")
+function(df_web_page target)
+  set(page ${CMAKE_SOURCE_DIR}/web/page)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME dicefuse SUFFIX .js
+                        LINK_DEPENDS ${page}/page.pre.js
+                        RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+  target_link_options(${target} PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+                      "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']" "SHELL:--pre-js ${page}/page.pre.js")
+  if(NOT EXISTS ${DF_FONT_FILE})
+    message(FATAL_ERROR "No font at ${DF_FONT_FILE}: install fonts-dejavu-core (scripts/deps.sh web)")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page}/index.html ${CMAKE_BINARY_DIR}/index.html
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${DF_FONT_FILE} ${CMAKE_BINARY_DIR}/DejaVuSans.ttf
+                     COMMENT "The page beside dicefuse.js")
+endfunction()

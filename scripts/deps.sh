@@ -10,7 +10,7 @@ want=(build-essential cmake pkg-config libsqlite3-dev nlohmann-json3-dev libgtes
       libcpp-httplib-dev libssl-dev zlib1g-dev)
 if [ "${1:-test}" = web ]; then
   # The host compiler builds the scenario checker that tests the node build; the JSON headers serve both.
-  want=(build-essential cmake nlohmann-json3-dev emscripten chromium openssl)
+  want=(build-essential cmake nlohmann-json3-dev emscripten chromium openssl fonts-dejavu-core)
   # node may come from another packaging than Debian's, with npm inside it: asked for only when missing.
   command -v node >/dev/null || want+=(nodejs)
   command -v npm >/dev/null || want+=(npm)

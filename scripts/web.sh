@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The WebAssembly build of the game's headless commands, run by node (cmake/web.cmake).
 # Usage: scripts/web.sh build   installs what is missing (scripts/deps.sh web), builds build-web/dicefuse-node.js
+#                               and the page: build-web/index.html with dicefuse.js/.wasm and the font beside it
 #        scripts/web.sh test    builds, then runs the scenario tests against `node build-web/dicefuse-node.js`
+#                               and the page's tests in headless Chromium (tests/web/page_test.mjs)
 #        scripts/web.sh serve [ADDR:PORT] [--cert FILE --key FILE]
 #                               serves build-web/ (building it first when it has no page) on 127.0.0.1:8080 by
 #                               default, over https on any other address (web/serve.js says how)
@@ -34,7 +36,7 @@ build_app() {
 
 case "${1:-}" in
   build)
-    build_web dicefuse
+    build_web "dicefuse dicefuse_page"
     build_app
     ;;
   test)
@@ -46,9 +48,19 @@ case "${1:-}" in
       c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
     fi
     # DF_SCORES_SERVICE: a native build's dicefuse-scores, for the node build's checks against a real server.
-    build_web "dicefuse web_from_chars_check web_fetch_check" -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" \
-      -DDF_SCORES_SERVICE="${DF_SCORES_SERVICE:-}"
+    build_web "dicefuse dicefuse_page web_from_chars_check web_fetch_check" \
+      -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" -DDF_SCORES_SERVICE="${DF_SCORES_SERVICE:-}"
+    build_app
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
+    # The page's tests drive Chromium with puppeteer-core, the version locked in tests/web/package-lock.json,
+    # installed without its browser download into the build folder.
+    package="$build/page-test"
+    if ! cmp -s tests/web/package-lock.json "$package/package-lock.json" || [ ! -d "$package/node_modules/puppeteer-core" ]; then
+      mkdir -p "$package"
+      cp tests/web/package.json tests/web/package-lock.json "$package/"
+      (cd "$package" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --silent)
+    fi
+    DF_TEST_PACKAGE="$package" node tests/web/page_test.mjs "$build"
     ;;
   serve)
     shift

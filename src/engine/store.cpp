@@ -505,6 +505,7 @@ bool KeyValueStore::flush() {
         pending_.clear();
         clearFile_ = false;
         lostFile_ = failing_ = replacedRefusing_ = false;
+        writes_++;
         return true;
     }
 

@@ -60,6 +60,9 @@ public:
     /// to a fresh store in the same flush. Returns true when the file holds everything in memory.
     bool flush();
     bool dirty() const;  // changes not yet written
+    /// How many flushes have written something to the file so far: a back end whose file lives in a copy
+    /// (a browser's storage) hands the file on whenever this moves.
+    unsigned long long writes() const { return writes_; }
 
     /// Every entry in key order (the script driver dumps them).
     std::vector<std::pair<std::string, Value>> entries() const;
@@ -109,6 +112,7 @@ private:
     bool lostFile_ = false;    // a flush failed or the file changed under us: resync everything next time
     bool failing_ = false;     // the last flush failed (log once per run of failures, not every frame)
     bool replacedRefusing_ = false;  // this run of failures already replaced a refusing file: do not again
+    unsigned long long writes_ = 0;  // flushes that wrote to the file
 };
 
 /// One session's claim on a store: two copies of the game running on one store would each write their own

@@ -161,6 +161,23 @@ TEST_F(StoreTest, ValuesSurviveReopenByANewStore) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// The write count moves once per flush that changed the file, and not for a flush with nothing to write.
+TEST_F(StoreTest, WritesCountTheFlushesThatChangedTheFile) {
+    KeyValueStore store(log_);
+    ASSERT_TRUE(store.open(path_));
+    const auto before = store.writes();
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.writes(), before);
+    store.setInt("a", 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.writes(), before + 1);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.writes(), before + 1);
+    store.deleteKey("a");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.writes(), before + 2);
+}
+
 TEST_F(StoreTest, EntriesComeInKeyOrder) {
     KeyValueStore store(log_);
     ASSERT_TRUE(store.open(path_));

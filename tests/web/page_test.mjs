@@ -1,0 +1,337 @@
+// The page in headless Chromium as a phone (390 x 844 CSS pixels at 3x, touch): it starts on the login
+// screen, a finger plays a piece onto the board, the game outlives a reload and a trip to the background, a
+// second tab on the same store is refused, and a game recorded in the page replays and verifies in the node
+// build of the same code. The page's window.dicefuse hooks are only read; every move is a touch.
+//
+// Usage: node tests/web/page_test.mjs BUILD_DIR   (scripts/web.sh test runs it; DF_TEST_PACKAGE names the folder whose node_modules hold
+// puppeteer-core, DF_SHOTS=DIR saves the screenshots there, DF_CHROMIUM names the browser)
+import {createRequire} from 'node:module';
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {serve} from './static_server.mjs';
+
+const require = createRequire(path.resolve(process.env.DF_TEST_PACKAGE || '.', 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+const build = path.resolve(process.argv[2] || 'build-web');
+const shots = process.env.DF_SHOTS || '';
+const chromium = process.env.DF_CHROMIUM || 'chromium';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+               userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
+// Where a player's finger goes on a 390 x 844 screen (the game's own layout, as the screenshots show it).
+const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
+            boardCentre: [195, 382], dieAboveFinger: 78};
+/// Where the finger goes to drop the piece's die on cell k (row-major from the bottom-left) of an n x n board:
+/// the piece rides above the finger, so the finger goes that much lower.
+const cellStep = (n) => (n === 7 ? 55.4 : 79.1);
+const cellAt = (k, n = 7) => [at.boardCentre[0] + (k % n - (n - 1) / 2) * cellStep(n),
+                              at.boardCentre[1] - (Math.floor(k / n) - (n - 1) / 2) * cellStep(n) + at.dieAboveFinger];
+const storeFile = '/data/dicefuse/store.sqlite';
+
+let failures = 0;
+const figures = {};
+function check(what, ok, detail = '') {
+  console.log(`${ok ? 'ok' : 'FAIL'}: ${what}${detail ? ' (' + detail + ')' : ''}`);
+  if (!ok) failures++;
+}
+
+function whichOnPath(name) {
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const p = path.join(dir, name);
+    try {
+      fs.accessSync(p, fs.constants.X_OK);
+      return p;
+    } catch {}
+  }
+  return name;
+}
+
+async function launch(profile) {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({executablePath: whichOnPath(chromium), headless: true, args});
+}
+
+async function open(browser, url, {waitShown = true, noWebLocks = false} = {}) {
+  const page = await browser.newPage();
+  // A browser without Web Locks (or a page that is not a secure context) claims the store in localStorage.
+  if (noWebLocks) await page.evaluateOnNewDocument(() => { Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined}); });
+  page.on('pageerror', (e) => console.log('page error:', e.message));
+  await page.emulate(phone);
+  await page.goto(url);
+  if (waitShown) await page.waitForFunction(() => window.dicefuse && window.dicefuse.shownAt() !== null, {timeout: 30000});
+  return page;
+}
+
+const dump = (page) => page.evaluate(() => window.dicefuse.dump());
+
+async function waitFor(page, what, test, timeout = 10000) {
+  const until = Date.now() + timeout;
+  let d;
+  while (Date.now() < until) {
+    d = await dump(page);
+    if (test(d)) return d;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}; last dump: ${JSON.stringify(d).slice(0, 400)}`);
+}
+
+async function tap(page, [x, y]) {
+  await page.touchscreen.tap(x, y);
+}
+
+/// Which way the piece's second die lies from its first on screen, from the piece's turn (none for one die).
+function secondDie(d) {
+  if (!d.piece || d.piece.values.length < 2) return [0, 0];
+  const r = ((Math.round(d.piece.rotation) % 360) + 360) % 360;
+  return {0: [1, 0], 90: [0, -1], 180: [-1, 0], 270: [0, 1]}[r] || [1, 0];
+}
+
+/// Where the finger takes the piece: on its first die (a pair's dice lie 28 CSS pixels either side of its middle).
+function grip(d) {
+  const [sx, sy] = secondDie(d);
+  return [at.piece[0] - sx * 28, at.piece[1] - sy * 28];
+}
+
+/// Where the finger lets go for the piece's first die to land on cell k: the piece's middle follows the finger,
+/// so a pair's finger goes half a cell towards its second die.
+function dropAt(d, k) {
+  const n = d.board.cols;
+  const [x, y] = cellAt(k, n);
+  const [sx, sy] = secondDie(d);
+  return [x + sx * cellStep(n) / 2, y + sy * cellStep(n) / 2];
+}
+
+/// A finger down at `from`, moved in `steps` frames to `to`, and lifted there: real touch events.
+async function drag(page, from, to, steps = 24, hold = 250) {
+  const cdp = await page.createCDPSession();
+  const point = (x, y) => [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from[0], from[1])});
+  for (let i = 1; i <= steps; i++) {
+    const t = i / steps;
+    await cdp.send('Input.dispatchTouchEvent',
+                   {type: 'touchMove', touchPoints: point(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t)});
+    await sleep(16);
+  }
+  await sleep(hold);  // the piece catches up with the finger before it lifts
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  await cdp.detach();
+}
+
+/// Login screen -> guest -> Play -> Easy, by touch.
+async function toBoard(page, difficulty) {
+  await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
+  await sleep(300);
+  await tap(page, at.guest);
+  await waitFor(page, 'the main menu', (d) => d.scene === 'MainMenue');
+  await sleep(500);
+  await tap(page, at.play);
+  await waitFor(page, 'the difficulty dialog', (d) => d.dialogs.difficulty);
+  await sleep(500);
+  await tap(page, difficulty);
+  await waitFor(page, 'the board', (d) => d.scene === 'GamePlay' && d.piece !== null, 15000);
+  await sleep(1500);  // the board sets itself up
+  return dump(page);
+}
+
+/// Drops pieces on the board, one cell further along the middle row each time, until the score moves.
+async function dropUntilScored(page) {
+  let d = await dump(page);
+  const start = d.score;
+  // Along the middle row, then the one below: equal dice that touch merge sooner or later.
+  for (let i = 0; i < 14 && d.score === start; i++) {
+    await drag(page, grip(d), dropAt(d, 21 + (i % 7) - (i >= 7 ? 7 : 0)));
+    await sleep(1200);
+    d = await dump(page);
+  }
+  return {start, d};
+}
+
+/// Plays on by touch until the game is over: each piece goes to an empty cell (the next one along when it
+/// did not fit there), turned now and then so a pair finds room.
+async function playToGameOver(page, limit = 150) {
+  let d = await dump(page);
+  for (let i = 0; i < limit && !d.dialogs.gameOver; i++) {
+    const empty = d.board.cells.map((c, k) => (c && c.die === null ? k : -1)).filter((k) => k >= 0);
+    if (!empty.length) {
+      await sleep(500);
+    } else {
+      if (i % 7 === 6) await tap(page, at.piece);
+      if (i % 7 === 6) d = await dump(page);  // turned by the tap above
+      await drag(page, grip(d), dropAt(d, empty[(i * 5) % empty.length]), 8);
+      await sleep(450);
+    }
+    d = await dump(page);
+  }
+  return d;
+}
+
+/// The application pause, as a phone's browser gives it when the tab goes to the background.
+async function sendToBackground(page) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+    document.dispatchEvent(new Event('visibilitychange'));
+    window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));
+  });
+  await page.waitForFunction(() => window.dicefuse.saved().idle, {timeout: 10000});
+}
+
+/// The store's file as IndexedDB holds it (emscripten keeps a mounted folder in a database named like it).
+async function storedFile(page, file) {
+  return page.evaluate((file) => new Promise((resolve, reject) => {
+    const req = indexedDB.open('/data');
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const tx = req.result.transaction('FILE_DATA', 'readonly');
+      const get = tx.objectStore('FILE_DATA').get(file);
+      get.onsuccess = () => resolve(get.result && get.result.contents ? get.result.contents.length : 0);
+      get.onerror = () => reject(get.error);
+    };
+  }), file);
+}
+
+const diceOf = (d) => d.board.cells.map((c) => (c ? c.die : null));
+const diceOn = (d) => d.board.cells.filter((c) => c && c.die !== null).length;
+const storeOf = (d) => Object.fromEntries(Object.entries(d.store || {}));
+
+const {server, url} = await serve(build);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dicefuse-page-'));
+const browser = await launch(profile);
+try {
+  // The login screen, and the time from navigation to the first drawn frame.
+  let page = await open(browser, url);
+  let d = await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
+  check('the page opens on the login screen', d.scene === '01_MainMenu');
+  figures.firstFrameMs = await page.evaluate(() => window.dicefuse.shownAt());
+  await sleep(1500);
+  const firstAds = (await dump(page)).ads;
+  if (shots) await page.screenshot({path: path.join(shots, 'web-login.png')});
+
+  // A finger drags pieces onto the board until one merges: the score moves, by touch alone.
+  d = await toBoard(page, at.easy);
+  check('guest, Play and Easy bring the 7 x 7 board', d.mode === 1 && d.board && d.board.rows === 7 && d.board.cols === 7,
+        `mode ${d.mode}`);
+  const before = await page.evaluate(() => window.dicefuse.stats().paints);
+  const dropped = await dropUntilScored(page);
+  const onBoard = diceOn(dropped.d);
+  check('a touch drag drops a piece on the board', onBoard > 0, `${onBoard} dice on the board`);
+  check('the score changes', dropped.d.score !== dropped.start, `${dropped.start} -> ${dropped.d.score}`);
+  figures.dragFrames = await page.evaluate((from) => window.dicefuse.stats(from), before);
+  if (shots) await page.screenshot({path: path.join(shots, 'web-board.png')});
+
+  // The background pause saves, and the save reaches IndexedDB.
+  const savedBefore = await page.evaluate(() => window.dicefuse.saved().written);
+  await sendToBackground(page);
+  const saved = await page.evaluate(() => window.dicefuse.saved());
+  check('the background pause writes the store through to the browser storage', saved.written > savedBefore,
+        `${savedBefore} -> ${saved.written} copies`);
+  const atPause = await dump(page);
+  const kept = storeOf(atPause);
+  await page.close();
+
+  // A reload finds the same store again (read back from IndexedDB before the game opens it).
+  page = await open(browser, url);
+  const idbBytes = await storedFile(page, storeFile);
+  check('IndexedDB holds the store file after the reload', idbBytes > 0, `${idbBytes} bytes`);
+  d = await dump(page);
+  const again = storeOf(d);
+  const keys = Object.keys(kept);
+  const same = keys.length > 0 && keys.every((k) => JSON.stringify(again[k]) === JSON.stringify(kept[k]));
+  check('the reloaded page plays on the saved store', same, `${keys.length} keys`);
+  d = await toBoard(page, at.easy);
+  const sameBoard = JSON.stringify(diceOf(d)) === JSON.stringify(diceOf(atPause));
+  check('the saved board comes back', sameBoard && d.score === atPause.score,
+        sameBoard ? `score ${d.score}, ${diceOn(d)} dice` : `${JSON.stringify(diceOf(d))} against ${JSON.stringify(diceOf(atPause))}`);
+  figures.memory = await page.evaluate(() => window.dicefuse.memory());
+
+  // A second tab on the same store is refused with the desktop's words, and never starts its game.
+  const second = await open(browser, url, {waitShown: false});
+  await second.waitForFunction(() => window.dicefuse && window.dicefuse.refused() !== null, {timeout: 15000});
+  const refusal = await second.evaluate(() => document.getElementById('message').textContent);
+  const shownSecond = await second.evaluate(() => window.dicefuse.shownAt());
+  check('a second tab is refused', refusal.startsWith('dicefuse: another dicefuse is already playing on ' + storeFile + ';') &&
+        shownSecond === null, refusal);
+  await second.close();
+  await page.close();
+
+  // The same without Web Locks: the claim in localStorage that its tab keeps renewing.
+  {
+    const other = await browser.createBrowserContext();
+    const first = await open(other, url, {noWebLocks: true});
+    const next = await open(other, url, {waitShown: false, noWebLocks: true});
+    await next.waitForFunction(() => window.dicefuse && window.dicefuse.refused() !== null, {timeout: 15000});
+    const text = await next.evaluate(() => document.getElementById('message').textContent);
+    const held = await first.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('dicefuse-lock:')).length);
+    check('without Web Locks a second tab is refused too', text === refusal && held === 1, text);
+    await other.close();
+  }
+
+  // settings.ini beside the page is the game's settings file: with the first ad network told not to fill,
+  // its ads never load (they do without it, as the first page showed).
+  check('without settings.ini the first network fills', firstAds.interstitialLoaded && firstAds.rewardedLoaded);
+  {
+    const withSettings = await serve(build, {'/settings.ini': '# the page test\nads.first.fill = false\n'});
+    const other = await browser.createBrowserContext();
+    const p = await open(other, withSettings.url);
+    await sleep(1500);
+    const ads = (await dump(p)).ads;
+    check('settings.ini beside the page is read', ads && !ads.interstitialLoaded && !ads.rewardedLoaded, JSON.stringify(ads));
+    await other.close();
+    withSettings.server.close();
+  }
+
+  // A whole game on the small board, in a browser profile of its own, played to its end by touch.
+  const fresh = await browser.createBrowserContext();
+  page = await open(fresh, url);
+  d = await toBoard(page, at.hard);
+  check('Hard brings the 5 x 5 board', d.mode === 3 && d.board.rows === 5, `mode ${d.mode}`);
+  const t0 = Date.now();
+  d = await playToGameOver(page);
+  check('the game is played to its end by touch', d.dialogs.gameOver, `score ${d.score} in ${Date.now() - t0} ms`);
+  await sleep(500);
+  const records = await page.evaluate(() => window.dicefuse.files('/data/dicefuse/records'));
+  const recordTexts = await page.evaluate((files) => files.map((f) => [f, window.dicefuse.readText(f)]),
+                                          records.filter((f) => f.endsWith('.rec')));
+  figures.memoryAfterGame = await page.evaluate(() => window.dicefuse.memory());
+  await page.close();
+  await fresh.close();
+
+  // The page's record replays and verifies in the node build (the same code as the native one).
+  check('the page recorded the game', recordTexts.length > 0, records.join(' '));
+  for (const [file, text] of recordTexts) console.log(`record ${file}: ${text.length} bytes`);
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dicefuse-record-'));
+  for (const [file, text] of recordTexts) {
+    const local = path.join(work, path.basename(file));
+    fs.writeFileSync(local, text);
+    const runners = [['node', [path.join(build, 'dicefuse-node.js'), 'replay', local, '--verify']]];
+    // And every native build beside this one (scripts/test.sh makes build-test before it runs these).
+    const top = path.dirname(build);
+    for (const folder of fs.readdirSync(top).filter((f) => f.startsWith('build-')).sort()) {
+      const native = path.join(top, folder, 'dicefuse');
+      if (path.join(top, folder) !== build && fs.existsSync(native)) runners.push([native, ['replay', local, '--verify']]);
+    }
+    for (const [cmd, args] of runners) {
+      let out = '', ok = true;
+      try {
+        out = execFileSync(cmd, args, {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+      } catch (e) {
+        ok = false;
+        out = (e.stdout || '') + (e.stderr || '');
+      }
+      check(`${cmd === 'node' ? 'node dicefuse-node.js' : path.relative(top, cmd)} replay --verify of ${path.basename(file)}`, ok, out.trim().split('\n').pop());
+    }
+  }
+} catch (e) {
+  check('the page test ran to its end', false, e.stack);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+}
+console.log('figures: ' + JSON.stringify(figures));
+process.exit(failures ? 1 : 0);
