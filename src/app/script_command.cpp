@@ -8,6 +8,7 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/input_text.h"
+#include "platform/stand_in_ad_overlay.h"
 #include "replay/record_replay.h"
 #include "scenes/settings.h"
 
@@ -66,6 +67,9 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     // As in the window: the games of a named store are recorded beside it, and its best games' records go
     // with the main menu's score posts.
     if (!storePath.empty()) recordGamesInto(rt.world(), recordsBeside(storePath));
+    // No viewer draws the ads here, but a full-screen ad holds the screen as the window's does: the script's
+    // touches and back key beneath it reach nothing.
+    platform::holdScreenDuringAds(rt.world());
     ScriptDriver driver(rt.world(), [&rt] { rt.step(); }, out);
     if (seedText) {
         // The same as a `seed` command before the first line.

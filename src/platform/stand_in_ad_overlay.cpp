@@ -315,4 +315,43 @@ void StandInAdOverlay::end(FullScreen& ad, AdEnding how) {
         secondAdNetwork(world()).endShown(how);
 }
 
+namespace {
+
+struct ScreenHold {
+    bool installed = false;
+    int open = 0;  // full-screen ads up now, of both networks (each shows one at a time)
+    engine::Handle<Object> cover;
+};
+
+}  // namespace
+
+void holdScreenDuringAds(engine::World& w) {
+    ScreenHold& hold = w.run().get<ScreenHold>();
+    if (hold.installed || w.run().get<StandInAdOverlay::PerRun>().live.get()) return;
+    hold.installed = true;
+    setAdScreenWatcher(w, [&w](AdNetworkId network, bool covered) {
+        ScreenHold& h = w.run().get<ScreenHold>();
+        const StandInAdOverlay::Answer answer{covered, network, std::nullopt};
+        if (covered) {
+            if (h.open++ == 0) {
+                Object& o = w.createObject("AdScreenHold");
+                o.keepAcrossLoads();
+                h.cover = &o;
+            }
+            // Taken again each time: a scene load in between may have set another owner.
+            if (Object* o = h.cover.get()) w.setModal(o, [] {});
+        } else {
+            if (h.open == 0) return;
+            if (--h.open == 0) {
+                if (Object* o = h.cover.get()) {
+                    if (w.modal() == o) w.clearModal();
+                    w.destroy(o);
+                }
+                h.cover.reset();
+            }
+        }
+        if (StandInAdOverlay::AnswerListener listener = w.run().get<StandInAdOverlay::PerRun>().answers) listener(answer);
+    });
+}
+
 }  // namespace platform

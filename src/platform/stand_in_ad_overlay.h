@@ -20,7 +20,9 @@
 // dialog; the overlay follows the camera and rebuilds its views when the visible area changes.
 //
 // Only the window build has this viewer. Without it a shown ad stays on screen until something ends it (a
-// script's ad-end), so headless runs decide every ending themselves.
+// script's ad-end), so headless runs decide every ending themselves. A headless script run holds the screen
+// all the same (holdScreenDuringAds): the game under an ad hears no touch and no back key there either, and
+// the record says so as it does for the viewer.
 #include <functional>
 #include <optional>
 #include <string>
@@ -110,5 +112,12 @@ StandInAdOverlay& addStandInAdOverlay(engine::World& w, double videoSeconds);
 
 /// Sets (or, with an empty function, removes) the run's listener of the viewer's answers.
 void setAdAnswerListener(engine::World& w, StandInAdOverlay::AnswerListener listener);
+
+/// The viewer's hold on the screen without its views, for a run with no window: while a full-screen ad of
+/// either network is up an empty kept object "AdScreenHold" is the world's modal owner (touches and the back
+/// key reach nothing; the ad ends only as the run ends it), and the answer listener hears the screen taken
+/// and given back (as ended by the network), so the game's record has the same lines as a window game's.
+/// Nothing when the run already has a viewer; a second call changes nothing.
+void holdScreenDuringAds(engine::World& w);
 
 }  // namespace platform

@@ -297,6 +297,19 @@ void iconLeaderboard(Canvas& cv) {  // a podium
     });
 }
 
+void iconAccount(Canvas& cv) {  // a head over a pair of shoulders
+    glyph(cv, [&](const Glyph& g, Color col, Edge e) {
+        g.cv.fill(g.cv.all(), [&](P p) { return sdCircle(p, g.at(0.5f, 0.34f), g.px(0.17f)); }, col, e);
+        g.cv.fill(g.cv.all(),
+                  [&](P p) {
+                      // The upper half of a wide rounded box: the shoulders, cut flat at the bottom.
+                      const float body = sdRoundBox(p, g.at(0.5f, 0.84f), {g.px(0.3f), g.px(0.26f)}, g.px(0.2f));
+                      return std::max(body, p.y - g.at(0.5f, 0.82f).y);
+                  },
+                  col, e);
+    });
+}
+
 void iconStar(Canvas& cv, Color fill) {
     const float s = cv.s();
     const P c = cv.centre() + P{0, s * 0.03f};
@@ -497,6 +510,7 @@ const std::map<std::string, Painter>& painters() {
         };
         t["icon.back"] = iconBack;
         t["icon.leaderboard"] = iconLeaderboard;
+        t["icon.account"] = iconAccount;
         t["icon.star"] = [](Canvas& cv) { iconStar(cv, kGold); };
         t["badge.video"] = drawBadgeVideo;
         t["badge.count"] = drawBadgeCount;

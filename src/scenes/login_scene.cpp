@@ -41,6 +41,10 @@ void buildLogin(engine::World& w) {
 
     auto& login = ui::button(w, "LoginButton", &canvas, "button", {0, -0.75f, 0}, {3.4f, 0.9f}, 0, "Log in with Facebook", 0.26f);
     login.bind(controller, "LoginWithFacebook");
+    // Once logged in to the scores, the way on takes the login button's place.
+    auto& onward = ui::button(w, "MainMenuButton", &canvas, "button", {0, -0.75f, 0}, {3.4f, 0.9f}, 0, "Main menu", 0.36f);
+    onward.bind(controller, "OpenMainMenu");
+    onward.gameObject().setActive(false);
     auto& guest = ui::button(w, "GuestButton", &canvas, "button", {0, -1.85f, 0}, {3.4f, 0.9f}, 0, "Play as Guest", 0.4f);
     guest.bind(controller, "PlayAsGuest");
     auto& board = ui::button(w, "LeaderboardButton", &canvas, "button", {0, -2.95f, 0}, {3.4f, 0.9f}, 0, "Leaderboard", 0.36f);
@@ -57,6 +61,8 @@ void buildLogin(engine::World& w) {
     controller._scoreText = &score;
     controller.leaderboard = &board.gameObject();
     controller.loading = &loading.gameObject();
+    controller.loginButton = &login.gameObject();
+    controller.mainMenuButton = &onward.gameObject();
 }
 
 }  // namespace scenes

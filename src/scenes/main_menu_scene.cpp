@@ -11,6 +11,7 @@
 #include "scenes/ui_kit.h"
 #include "screens/camera_multi_resolution.h"
 #include "screens/how_to_play.h"
+#include "screens/is_dialogue.h"
 #include "screens/privacy_script.h"
 #include "screens/rate_us.h"
 #include "screens/test_leader_board.h"
@@ -118,6 +119,22 @@ void buildMainMenu(engine::World& w) {
     privacy.privacyPolicyUrl = settings(w).privacyPolicyUrl;
     privacyButton.bind(privacy, "OpenPrivacyPilcyLink");
     ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -3.32f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
+    // The online scores, in the top corners beside the logo (below the consent strip), clear of the column
+    // of play buttons: the player's account (the login screen: name, picture, logout) and the leaderboard.
+    struct Corner {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        float x;
+        const char* operation;
+    };
+    for (const Corner& c : {Corner{"AccountButton", "icon.account", "Account", -2.05f, "LoadLevel_Login"},
+                            Corner{"ScoresButton", "icon.leaderboard", "Scores", 2.05f, "LoadLevel_Leaderboard"}}) {
+        auto& b = ui::iconButton(w, c.name, &canvas, c.icon, {c.x, 3.15f, 0});
+        b.bind(ui, "ClickSoundFun");
+        b.bind(ui, c.operation);
+        ui::text(w, std::string(c.name) + "Caption", &canvas, c.caption, {c.x, 2.55f, 0}, 0.2f, 0, {1, 1, 1, 0.7f});
+    }
     // The menu's banner sits in the bottom-left corner, below every control of the menu and of the
     // difficulty dialog (nothing lower than y = -4.1), so no button is ever under it.
     canvas.addComponent<NewBannerHandler>().bannerBottomLeft = true;
@@ -145,6 +162,7 @@ void buildMainMenu(engine::World& w) {
     }
     auto& back = ui::iconButton(w, "BackButton", &difficulty, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
     back.bind(chooser, "DifficultyCloseLoadMenuBack");
+    difficulty.getComponent<IsDialogue>()->backButton = &back;
     difficulty.setActive(false);
     ui.difficultyDbAnimator = difficulty.getComponent<engine::Animator>();
     play.bind(ui, "ActiveDB", engine::Handle<engine::Object>(difficulty));
@@ -158,6 +176,7 @@ void buildMainMenu(engine::World& w) {
     auto& rateNow = ui::button(w, "RateNowButton", &rate, "button", {0.95f, -0.9f, 0}, {1.7f, 0.8f}, top + 1, "Rate", 0.36f);
     auto& later = ui::button(w, "LaterButton", &rate, "button", {-0.95f, -0.9f, 0}, {1.7f, 0.8f}, top + 1, "Later", 0.36f);
     later.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(rate));
+    rate.getComponent<IsDialogue>()->backButton = &later;
     rate.setActive(false);
     // RateUs lives on the always-shown canvas, so "Rated" is set up when the menu opens, not when the dialog does.
     auto& rateUs = canvas.addComponent<RateUs>(settings(w).storeIdentifier);
@@ -188,6 +207,7 @@ void buildMainMenu(engine::World& w) {
         }
         auto& close = ui::iconButton(w, "BackButton", &chooser, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
         close.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(chooser));
+        chooser.getComponent<IsDialogue>()->backButton = &close;
         chooser.setActive(false);
         // Under "How to play" and "Statistics", above the sound, rate and privacy row.
         auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {0, -1.98f, 0}, {3.4f, 0.44f}, 0,

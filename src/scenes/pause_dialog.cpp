@@ -89,6 +89,10 @@ void addPauseMenu(engine::World& w, UI_Controller& ui, GameManager* gm, engine::
         // The board's other dialogs also keep the piece from taking touches while they are shown.
         for (engine::Object* d : {gm->GameOverDB.get(), gm->powerUpDialogue.get()})
             if (d && !d->getComponent<IsDialogue>()) d->addComponent<IsDialogue>();
+        // A finished game cannot be resumed: the back key leaves its dialog by the home button.
+        if (engine::Object* over = gm->GameOverDB.get())
+            if (engine::Object* home = childNamed(over, "HomeBtn"))
+                over->getComponent<IsDialogue>()->backButton = home->getComponent<engine::Button>();
     }
 
     engine::Object& fit = w.createObject("ScreenFit");

@@ -94,6 +94,7 @@ void addPowerUpDialogue(engine::World& w, GameManager& gm) {
     }
     auto& close = ui::iconButton(w, "CloseButton", dialog, "icon.back", kCloseLocal, 0.7f, top + 2);
     close.bind(gm, "ClosePowerDialogue");
+    dialog->getComponent<IsDialogue>()->backButton = &close;
 }
 
 }  // namespace scenes

@@ -7,6 +7,9 @@
 // widgets are inert) until the ones above them have gone. So a dialog opened over another ("Pick your die",
 // then the pause dialog from the back key) never draws through it, and a tap on it never lands beneath.
 // The first dialog shown is not lifted: a dialog alone keeps the layers its scene gave it.
+//
+// The back key closes the dialog on top (screens/back_key.h): it taps `backButton`, the dialog's own way out,
+// or hides the dialog at once when it has none.
 #include <vector>
 
 #include "engine/component.h"
@@ -17,6 +20,9 @@ class IsDialogue : public engine::Component {
     ENGINE_COMPONENT(IsDialogue)
 public:
     static void bindMethods(engine::MethodTable&) {}
+    /// What the back key taps while this dialog is on top; empty: the key hides the dialog at once.
+    engine::Handle<engine::Button> backButton;
+
     void onEnable() override;
     /// Also runs when the dialog's scene is unloaded, so the flag never outlives its dialog.
     void onDisable() override;

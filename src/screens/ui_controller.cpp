@@ -4,11 +4,14 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
+#include "screens/back_key.h"
 #include "seams/app_controller.h"
 
 namespace {
 constexpr const char* kMainMenuScene = "MainMenue";
 constexpr const char* kBoardScene = "GamePlay";
+constexpr const char* kLeaderboardScene = "02_LeaderboardMenu";
+constexpr const char* kLoginScene = "01_MainMenu";
 }  // namespace
 
 void UI_Controller::bindMethods(engine::MethodTable& t) {
@@ -21,6 +24,8 @@ void UI_Controller::bindMethods(engine::MethodTable& t) {
     t.add("ReplayGame", &UI_Controller::ReplayGame);
     t.add("LoadLevel_Home", &UI_Controller::LoadLevel_Home);
     t.add("LoadLevel_Gameplay", &UI_Controller::LoadLevel_Gameplay);
+    t.add("LoadLevel_Leaderboard", &UI_Controller::LoadLevel_Leaderboard);
+    t.add("LoadLevel_Login", &UI_Controller::LoadLevel_Login);
     t.add("ActiveDB", &UI_Controller::ActiveDB);
     t.add("DeActiveDB", &UI_Controller::DeActiveDB);
     t.add("showInterAD", &UI_Controller::showInterAD);
@@ -40,17 +45,20 @@ void UI_Controller::bindMethods(engine::MethodTable& t) {
 void UI_Controller::start() {
     // The board is watched without touching the screen for long stretches; the menus are not.
     world().screen().sleepTimeout = IsMainMenue ? engine::Screen::kSystemSetting : engine::Screen::kNeverSleep;
+    // From now on the login screen lies above the menu on the player's road: its back returns here.
+    if (IsMainMenue) AppController::of(world()).mainMenuShown = true;
 }
 
 void UI_Controller::update() {
-    if (!world().backPressed()) return;
+    // A dialog on top (the pause dialog among them, hidden at once) takes the key first.
+    if (!backReachesScreen(world())) return;
     if (IsMainMenue) {
         // The main menu is the bottom of the player's road: back leaves the game, without asking.
         world().quitApplication();
         return;
     }
-    // The board: a plain toggle, no animation and no sound, and the board behind keeps running.
-    if (engine::Object* db = pauseDb.get()) db->setActive(!db->activeSelf());
+    // The board: the pause dialog, no animation and no sound, and the board behind keeps running.
+    if (engine::Object* db = pauseDb.get()) db->setActive(true);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -155,6 +163,10 @@ void UI_Controller::ReplayGame() {
 void UI_Controller::LoadLevel_Home() { world().loadScene(kMainMenuScene); }
 
 void UI_Controller::LoadLevel_Gameplay() { world().loadScene(kBoardScene); }
+
+void UI_Controller::LoadLevel_Leaderboard() { world().loadScene(kLeaderboardScene); }
+
+void UI_Controller::LoadLevel_Login() { world().loadScene(kLoginScene); }
 
 void UI_Controller::ActiveDB(engine::Handle<engine::Object> OB) {
     ClickSoundFun();

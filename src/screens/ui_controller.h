@@ -48,7 +48,8 @@ public:
 
     /// Screen sleep: the main menu follows the system setting, the board keeps the screen awake.
     void start() override;
-    /// The back key: quits from the main menu; on the board shows or hides the pause dialog at once.
+    /// The back key, once nothing on top of the screen took it (screens/back_key.h): quits from the main menu;
+    /// on the board shows the pause dialog at once (a second press hides it as the dialog on top).
     void update() override;
 
     // --- dialogs and scene flow (the animator arguments are the objects that carry the animators) ---
@@ -64,6 +65,10 @@ public:
     void ReplayGame();
     void LoadLevel_Home();
     void LoadLevel_Gameplay();
+    /// The main menu's ways to the online scores: the leaderboard screen, and the login screen with the
+    /// player's account (name, picture, logout).
+    void LoadLevel_Leaderboard();
+    void LoadLevel_Login();
     void ActiveDB(engine::Handle<engine::Object> OB);
     void DeActiveDB(engine::Handle<engine::Object> OB);
     void showInterAD();

@@ -22,4 +22,7 @@ public:
     int dialoguesShown = 0;
     /// Set when the player leaves a screen for the main menu; the main-menu ad trigger reads and clears it.
     bool chartBoostMainMenu = false;
+    /// The main menu has been shown in this run: the login screen is no longer the first screen of the
+    /// player's road, and its back key returns to the menu.
+    bool mainMenuShown = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/object.h"
 #include "platform/social_services.h"
+#include "screens/back_key.h"
 #include "social/constants.h"
 #include "social/leaderboard_entry.h"
 
@@ -31,6 +32,11 @@ void LeaderboardMenu::start() {
 }
 
 void LeaderboardMenu::update() {
+    // The phone's back leaves as the on-screen arrow does, once nothing on top of the list took it.
+    if (backReachesScreen(world())) {
+        Back();
+        return;
+    }
     if (auto* bar = _leaderboardScrollbar.get(); bar && bar->value != seenScrollbar_) {
         seenScrollbar_ = bar->value;
         OnScrollbarValueChanged();

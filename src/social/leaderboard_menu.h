@@ -51,7 +51,7 @@ public:
     void ClearLeaderboard();
     void OnScrollbarValueChanged();
     void OnFilterChanged();
-    /// Loads the scene at position 2 of the build's scene list.
+    /// Loads the scene at position 2 of the build's scene list; the back key does the same.
     void Back();
     void Share();
 

@@ -13,13 +13,16 @@ void SocialLoginScreen::LoginWithFacebook() {
         world().log().error("PlayFabTitleId is null.");
         return;
     }
-    if (client.isLoggedOnSocial()) return;
+    // Logged in to the social network but not to the service (it refused the login): the button would be
+    // dead, so it tries the service again; the client reuses the network's session and asks nothing.
+    if (client.isLoggedOnSocial() && client.isLoggedOnService()) return;
     // The screen may be gone when the login ends (the player left it): the callback holds a handle.
     const engine::Handle<engine::Component> self(this);
     client.logOnSocial(
         [self] {
             auto* screen = static_cast<SocialLoginScreen*>(self.get());
-            if (!screen) return;
+            if (!screen || screen->routinesStarted_) return;
+            screen->routinesStarted_ = true;
             screen->startRoutine(screen->GetUserNameRoutine());
             screen->startRoutine(screen->GetUserPictureRoutine());
             screen->startRoutine(screen->WaitForPlayFabLogin());
@@ -66,6 +69,8 @@ void SocialLoginScreen::PlayAsGuest() {
     world().store().setInt(kLoggedInKey, 0);
     world().loadScene("MainMenue");
 }
+
+void SocialLoginScreen::OpenMainMenu() { world().loadScene("MainMenue"); }
 
 void SocialLoginScreen::showPlayerWhenSignedIn() {
     auto& client = platform::leaderboardClient(world());

@@ -21,8 +21,10 @@ public:
     /// The control that leads to the leaderboard (CheckFb shows it by the stored login state).
     engine::Handle<engine::Object> leaderboard;
 
-    /// The login button. Not configured ("PlayFabTitleId is null." is logged) or already logged in: nothing.
-    /// Otherwise the client logs on; on success the name, picture and service-login routines start.
+    /// The login button. Not configured ("PlayFabTitleId is null." is logged) or logged in to both the social
+    /// network and the leaderboard service: nothing. Otherwise the client logs on (logged in to the social
+    /// network alone, as after a refused service login, it logs onto the service again from the kept
+    /// session, without asking); on success the name, picture and service-login routines start, once.
     void LoginWithFacebook();
     engine::Routine GetUserNameRoutine();
     engine::Routine GetUserPictureRoutine();
@@ -35,6 +37,8 @@ public:
     void SeeLeaderboard();
     /// Stores 0 under "IsLoggedIn", then loads "MainMenue".
     void PlayAsGuest();
+    /// Loads "MainMenue" and leaves the login as it is (a logged-in player goes on logged in).
+    void OpenMainMenu();
 
 protected:
     template <class C>
@@ -44,7 +48,12 @@ protected:
         t.add("PostScoreOnPlayFab", &C::PostScoreOnPlayFab);
         t.add("SeeLeaderboard", &C::SeeLeaderboard);
         t.add("PlayAsGuest", &C::PlayAsGuest);
+        t.add("OpenMainMenu", &C::OpenMainMenu);
     }
     /// Name and picture from the client, when it is signed in to the social network.
     void showPlayerWhenSignedIn();
+
+private:
+    /// The login routines run (they wait on the client, so a second login of the same visit needs none).
+    bool routinesStarted_ = false;
 };

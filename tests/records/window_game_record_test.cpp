@@ -115,6 +115,55 @@ TEST(WindowGameRecord, TouchesTheAdViewerTookReachNothingInTheReplay) {
     fs::remove_all(dir);
 }
 
+// A script run has no viewer but holds the screen as the viewer does: the drag under the video reaches
+// nothing, the record gets the same screen lines (closed by the network: the script's ad-end), and it
+// replays and verifies.
+TEST(WindowGameRecord, AHeadlessScriptHoldsTheScreenUnderAnAdAndItsRecordVerifies) {
+    const fs::path dir = fs::temp_directory_path() / ("dicefuse-adhold-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    {
+        engine::HeadlessRuntime rt;
+        engine::World& w = rt.world();
+        registerScenes(w);
+        app::recordGamesInto(w, dir.string());
+        platform::holdScreenDuringAds(w);
+        std::ostringstream out;
+        app::ScriptDriver d(w, [&rt] { rt.step(); }, out);
+        for (const char* line : {"ad-config second fill true", "set-int UndoCounter 0", "start", "advance 0.1",
+                                 "press MainMenu.PlayAsGuest", "press UI_Controller.ActiveDB DifficultyDialog",
+                                 "press UI_Controller.GamePlay 3", "advance 1.6", "drop 12", "advance 2",
+                                 "press GameManager.UnodButtonFun", "advance 0.2", "drop 6", "key back", "advance 0.6"})
+            d.execute(line);
+        GameManager* gm = GameManager::instance(w).get();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(gm->boardModel().die[6], 0) << "the drag under the video reached the board";
+        EXPECT_FALSE(gm->PauseDB->activeSelf()) << "the back key under the video reached the board";
+        d.execute("ad-end finish");
+        d.execute("advance 1");
+        EXPECT_EQ(w.modal(), nullptr) << "the screen is given back";
+        app::AutoplayBot bot(w, [&d] { d.step(); }, 7);
+        bot.playGame();
+    }
+    const fs::path record = newestRecord(dir);
+    ASSERT_FALSE(record.empty());
+    const std::string text = readFile(record);
+    std::string why;
+    const auto parsed = parseRecord(text, why);
+    ASSERT_TRUE(parsed && parsed->end) << why << "\n" << text;
+    using K = GameRecord::Input::Kind;
+    std::vector<GameRecord::Input> lines;
+    for (const auto& in : parsed->inputs)
+        if (in.kind == K::AdOpened || in.kind == K::AdClosed) lines.push_back(in);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    EXPECT_EQ(lines[0].kind, K::AdOpened);
+    EXPECT_EQ(lines[1].kind, K::AdClosed);
+    EXPECT_EQ(lines[1].network, 1);
+    EXPECT_EQ(lines[1].ending, GameRecord::Input::kEndedByNetwork);
+    const Replayed same = replayText(dir / "same.rec", text);
+    EXPECT_EQ(same.status, 0) << same.out;
+    fs::remove_all(dir);
+}
+
 // A record holds no screen size: touches are in world units, and what the screen's shape changes on the
 // board (the camera's size on tall or wide screens, where the toasts and the ad viewer sit) is drawing only.
 // Games played on screens of other shapes than the replay's therefore replay as they were played.

@@ -79,7 +79,7 @@ TEST(Art, KnowsTheSharedIds) {
                          "theme.bg.0", "theme.bg.3", "theme.circle.0", "theme.circle.3", "holder", "panel",
                          "button", "button.round", "icon.undo", "icon.power", "icon.pause", "icon.home",
                          "icon.replay", "icon.play", "icon.sound.on", "icon.sound.off", "icon.back",
-                         "icon.leaderboard", "icon.star", "badge.video", "badge.count", "confetti", "spark", "logo"};
+                         "icon.leaderboard", "icon.account", "icon.star", "badge.video", "badge.count", "confetti", "spark", "logo"};
     for (const char* id : ids) EXPECT_TRUE(scenes::art::isKnown(id)) << id;
     EXPECT_FALSE(scenes::art::isKnown("die.8"));
 }
@@ -211,7 +211,7 @@ TEST(Art, HighlightStandsOutFromACell) {
 
 TEST(Art, IconsAreWhiteGlyphsThatTellApart) {
     const char* icons[] = {"icon.undo", "icon.power", "icon.pause", "icon.home", "icon.replay", "icon.play",
-                           "icon.sound.on", "icon.sound.off", "icon.back", "icon.leaderboard"};
+                           "icon.sound.on", "icon.sound.off", "icon.back", "icon.leaderboard", "icon.account"};
     std::set<std::string> seen;  // the pictures' bytes
     for (const char* id : icons) {
         const Pixmap p = scenes::art::draw(id, 64, 64);

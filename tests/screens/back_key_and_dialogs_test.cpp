@@ -24,7 +24,14 @@ public:
 
 TEST_F(BackKeyAndDialogs, BackInTheMainMenuQuitsAtOnceAndTheStoreIsOnDisk) {
     open("MainMenue");
-    tap("PlayButton");  // even with the difficulty dialog open: no confirmation
+    // Over the difficulty dialog the key closes the dialog, by its own back button; the game goes on.
+    tap("PlayButton");
+    pressBack();
+    EXPECT_FALSE(world().quitRequested());
+    rt->advance(1.1);
+    EXPECT_FALSE(shown("DifficultyDialog"));
+    EXPECT_EQ(scene(), "MainMenue");
+    // With nothing on top of the menu: no confirmation.
     store().setInt(bestScoreKey(1), 77);
     pressBack();
     EXPECT_TRUE(world().quitRequested());
@@ -60,15 +67,42 @@ TEST_F(BackKeyAndDialogs, BackOnTheBoardTogglesThePauseDialogWithoutAnimationOrS
     EXPECT_NEAR(world().time().time - clockBefore, 2.0 / 60, 1e-9);
 }
 
-TEST_F(BackKeyAndDialogs, BackOnOtherScreensDoesNothing) {
-    for (const char* name : {"01_MainMenu", "02_LeaderboardMenu"}) {
-        SCOPED_TRACE(name);
+TEST_F(BackKeyAndDialogs, BackOnTheOnlineScreensGoesBackAlongTheRoad) {
+    // The leaderboard leaves as its arrow does; the login screen returns to the main menu once the player has
+    // been there, and as the first screen of the run it is the bottom of the road and quits.
+    struct Case {
+        bool menuSeen;
+        const char* screen;
+        const char* after;  // the scene after the key, or nullptr: the application quit
+    };
+    for (const Case& c : {Case{false, "02_LeaderboardMenu", "01_MainMenu"}, Case{true, "02_LeaderboardMenu", "01_MainMenu"},
+                          Case{true, "01_MainMenu", "MainMenue"}, Case{false, "01_MainMenu", nullptr}}) {
+        SCOPED_TRACE(std::string(c.screen) + (c.menuSeen ? " after the menu" : " first"));
         restart();
-        open(name);
+        if (c.menuSeen) open("MainMenue");
+        open(c.screen);
         pressBack();
         rt->frames(2);
+        EXPECT_EQ(world().quitRequested(), c.after == nullptr);
+        if (c.after) {
+            EXPECT_EQ(scene(), c.after);
+        }
+    }
+}
+
+TEST_F(BackKeyAndDialogs, BackClosesTheMenusDialogsByTheirOwnWayOut) {
+    for (const char* opener : {"RateButton", "WatchBestButton"}) {
+        SCOPED_TRACE(opener);
+        restart();
+        open("MainMenue");
+        tap(opener);
+        const char* dialog = std::string(opener) == "RateButton" ? "RateDialog" : "WatchDialog";
+        ASSERT_TRUE(shown(dialog));
+        takeSounds();
+        pressBack();
+        EXPECT_FALSE(shown(dialog));
+        EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"}) << "a tap on its close button";
         EXPECT_FALSE(world().quitRequested());
-        EXPECT_EQ(scene(), name);
     }
 }
 
@@ -194,9 +228,10 @@ TEST_F(BackKeyAndDialogs, HidingOneMarkedDialogOverAnotherKeepsThePieceStill) {
     ASSERT_NE(piece, nullptr);
     const engine::Vec3 start = piece->position();
     world().findIncludingInactive("GameOverDB")->setActive(true);
-    pressBack();  // the pause dialog over the game-over dialog
+    world().findIncludingInactive("PauseDB")->setActive(true);  // the pause dialog over the game-over dialog
+    rt->step();
     ASSERT_TRUE(shown("PauseDB"));
-    pressBack();  // and hidden again: the game-over dialog is still up
+    pressBack();  // hidden again as the dialog on top: the game-over dialog is still up
     ASSERT_FALSE(shown("PauseDB"));
     EXPECT_TRUE(AppController::of(world()).isDialogue) << "one dialog is hidden, the other is still shown";
     rt->touchDown(start);

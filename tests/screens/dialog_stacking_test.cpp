@@ -21,6 +21,12 @@ public:
         rt->back();
         rt->step();
     }
+    /// The pause dialog over whatever is shown, as its button's ActiveDB shows it (the back key closes the
+    /// dialog on top instead, and the button lies under the other dialogs' shades).
+    void showPause() {
+        world().findIncludingInactive("PauseDB")->setActive(true);
+        rt->step();
+    }
     /// Every widget of a dialog, shown or not, with its layer.
     std::map<const engine::Widget*, int> layersOf(const std::string& dialog) {
         std::map<const engine::Widget*, int> out;
@@ -51,7 +57,7 @@ TEST_F(DialogStacking, ThePauseDialogOverPickYourDieDrawsAboveItAndTakesTheTouch
     tap("PowerUpBtn");
     ASSERT_TRUE(shown("PowerUpDialogue"));
     EXPECT_EQ(layersOf("PowerUpDialogue"), powerUpAlone) << "a dialog alone keeps its scene's layers";
-    pressBack();
+    showPause();
     ASSERT_TRUE(shown("PauseDB"));
     EXPECT_GT(lowest(layersOf("PauseDB")), highest(layersOf("PowerUpDialogue")))
         << "every part of the pause dialog is above every part of the power-up dialog";
@@ -96,7 +102,7 @@ TEST_F(DialogStacking, ADialogBeneathTakesNoTouchWhereTheOneAboveHasNoShade) {
 
 TEST_F(DialogStacking, HidingTheDialogBeneathLeavesTheTopOneInCharge) {
     tap("PowerUpBtn");
-    pressBack();
+    showPause();
     ASSERT_TRUE(shown("PauseDB"));
     world().findIncludingInactive("PowerUpDialogue")->setActive(false);
     EXPECT_TRUE(AppController::of(world()).isDialogue);

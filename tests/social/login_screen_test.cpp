@@ -86,12 +86,20 @@ TEST_F(LoginScreenTest, EnteringAgainWhileSignedInShowsNameAndPictureAtOnceAndSt
     logInFromLoginScreen("ann", "Ann Lee");
     ASSERT_TRUE(until([&] { return client().playerPicture().has_value(); }, 30));
     open("01_MainMenu");
-    EXPECT_TRUE(shown("Loading"));
+    // No login is made, so no loading line: the way on is the main-menu button in the login button's place.
+    EXPECT_FALSE(shown("Loading"));
+    EXPECT_FALSE(shown("LoginButton"));
+    EXPECT_TRUE(shown("MainMenuButton"));
+    EXPECT_TRUE(shown("PostLoginActions"));
     EXPECT_EQ(text("NameText")->text, "Ann Lee");
     EXPECT_EQ(image("ProfileImage")->sprite, client().playerPicture()->sprite);
     frames(90);
     EXPECT_FALSE(network().dialog().has_value()) << "no new login";
     EXPECT_EQ(world().activeScene(), "01_MainMenu") << "the main menu does not open by itself";
+    menu()->callMethod("OpenMainMenu");
+    frames(1);
+    EXPECT_EQ(world().activeScene(), "MainMenue");
+    EXPECT_EQ(world().store().getInt(kLoggedInKey), 1) << "the player goes on logged in";
 }
 
 TEST_F(LoginScreenTest, PostsTheScoreTextOnlyWhenItIsADecimalNumber) {
@@ -151,6 +159,14 @@ TEST_F(LoginScreenTest, AFailedServiceLoginShowsTheNameButNoPictureAndStays) {
     EXPECT_EQ(world().activeScene(), "01_MainMenu");
     menu()->callMethod("PostScoreOnPlayFab");
     EXPECT_TRUE(logged("error: leaderboard service: cannot post Default: not logged in to the service"));
+    // Not stuck: logout is shown, and the login button tries the service again from the kept session.
+    EXPECT_TRUE(shown("PostLoginActions"));
+    EXPECT_TRUE(shown("LoginButton"));
+    platform::leaderboardService(world()).settings().loginSucceeds = true;
+    menu()->callMethod("LoginWithFacebook");
+    EXPECT_FALSE(until([&] { return network().dialog().has_value(); }, 5)) << "no new question";
+    ASSERT_TRUE(until([&] { return world().activeScene() == "MainMenue"; }, 60));
+    EXPECT_TRUE(client().isLoggedOnService());
 }
 
 TEST_F(LoginScreenTest, NoTokenOrTicketEverReachesTheLog) {
