@@ -9,10 +9,17 @@ var DF_DATA = '/data';
 var DF_STORE = DF_DATA + '/dicefuse/store.sqlite';
 var DF_SETTINGS = '/settings.ini';
 
+// Where the start's time goes: marks the page's benchmark reads (bench/web_figures.mjs).
+function dfMark(name) {
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark('df-' + name);
+}
+dfMark('script');
+
 Module.arguments = ['--store', DF_STORE, '--settings', DF_SETTINGS];
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var P = Module.dfPage;
+  dfMark('prerun');
   FS.mkdir(DF_DATA);
   FS.mount(IDBFS, {}, DF_DATA);
   addRunDependency('df-storage');
@@ -41,6 +48,7 @@ Module.preRun.push(function () {
   var face = new FontFace('DejaVuSans', 'url(DejaVuSans.ttf)');
   face.load().then(function (f) {
     document.fonts.add(f);
+    dfMark('font');
   }, function (e) {
     console.warn('dicefuse: the font did not load: ' + e);
   }).then(function () {
@@ -171,6 +179,7 @@ Module.dfPage = (function () {
   };
   P.shown = function () {
     P.shownAt = performance.now();
+    dfMark('shown');
     if (canvas) canvas.setAttribute('data-shown', '1');
   };
   P.ended = function () {
@@ -379,6 +388,13 @@ Module.dfPage = (function () {
     dump: function () { return JSON.parse(UTF8ToString(Module._df_page_dump())); },
     stats: function (from) { return JSON.parse(UTF8ToString(Module._df_page_stats(from || 0))); },
     shownAt: function () { return P.shownAt; },
+    marks: function () {
+      var out = {};
+      performance.getEntriesByType('mark').forEach(function (m) {
+        if (m.name.indexOf('df-') === 0) out[m.name.slice(3)] = m.startTime;
+      });
+      return out;
+    },
     refused: function () { return P.refused; },
     saved: function () { return {requested: P.saves, written: P.saved, idle: P.idle()}; },
     files: function (folder) {
@@ -407,6 +423,7 @@ Module.dfPage = (function () {
 })();
 
 Module.onRuntimeInitialized = function () {
+  dfMark('main');
   Module.dfPage.attach(document.getElementById('game'));
   Module.dfPage.listen();
 };
