@@ -1,9 +1,13 @@
 // dicefuse in a browser page (dicefuse.js, loaded by index.html). The page's script has mounted the browser's
 // storage, taken the store and fetched the settings before this runs; it passes the store with --store and
 // the settings file with --settings.
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +43,24 @@ public:
     }
 };
 
+std::string gVerdict;
+// Where window.dicefuse.verify puts the record it is handed (page.pre.js names the same file).
+constexpr const char* kHandedInRecord = "/tmp/handed-in.rec";
+
 }  // namespace
+
+/// The check the embedded leaderboard service makes of a posted score, on the record file the page's script
+/// has just written (window.dicefuse.verify, for the page's tests): "verified", or "not verified: " and why.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* df_page_verify(int score) {
+    std::ifstream in(kHandedInRecord, std::ios::binary);
+    const bool opened = in.is_open();
+    std::ostringstream text;
+    if (opened) text << in.rdbuf();
+    const platform::RecordVerdict v =
+        opened ? replay::verifyRecord(text.str(), score) : platform::RecordVerdict{false, "no such file"};
+    gVerdict = v.verified ? std::string("verified") : "not verified: " + v.why;
+    return gVerdict.c_str();
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -16,6 +16,7 @@ const require = createRequire(path.resolve(process.env.DF_TEST_PACKAGE || '.', '
 const puppeteer = require('puppeteer-core');
 
 const build = path.resolve(process.argv[2] || 'build-web');
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = process.env.DF_SHOTS || '';
 const chromium = process.env.DF_CHROMIUM || 'chromium';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -195,6 +196,12 @@ async function storedFile(page, file) {
   }), file);
 }
 
+/// A record file handed into the page's file system and checked there as the embedded service checks a posted
+/// score: the verdict, in words.
+const verifyInPage = (page, text, score) => page.evaluate((text, score) => window.dicefuse.verify(text, score), text, score);
+/// The score a record's end line claims.
+const endScore = (text) => Number((text.match(/^end (\d+) /m) || [])[1]);
+
 const diceOf = (d) => d.board.cells.map((c) => (c ? c.die : null));
 const diceOn = (d) => d.board.cells.filter((c) => c && c.die !== null).length;
 const storeOf = (d) => Object.fromEntries(Object.entries(d.store || {}));
@@ -211,6 +218,17 @@ try {
   await sleep(1500);
   const firstAds = (await dump(page)).ads;
   if (shots) await page.screenshot({path: path.join(shots, 'web-login.png')});
+
+  // A record made by a native build verifies inside the page's WebAssembly, and the same record claiming
+  // another score does not.
+  {
+    const text = fs.readFileSync(path.join(repo, 'tests/data/bot_game_mode2_seed5.rec'), 'utf8');
+    const score = endScore(text);
+    const verdict = await verifyInPage(page, text, score);
+    check('a native record verifies in the page', verdict === 'verified', `score ${score}: ${verdict}`);
+    const wrong = await verifyInPage(page, text, score + 1);
+    check('the same record claiming another score does not', wrong.startsWith('not verified'), wrong);
+  }
 
   // A finger drags pieces onto the board until one merges: the score moves, by touch alone.
   d = await toBoard(page, at.easy);
