@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "app/json_dump.h"
 #include "app/replay_command.h"
+#include "app/replay_viewer.h"
 #include "backend/web/page.h"
 #include "engine/log.h"
 #include "platform/services.h"
@@ -41,6 +43,19 @@ public:
         log.info("url opener: new tab " + engine::quoted(address));
         return true;
     }
+};
+
+/// The page's side of watching a record: the viewer's two worlds (the replayed game under its controls).
+class WatchedRecord final : public backend::Watch {
+public:
+    explicit WatchedRecord(std::unique_ptr<app::ReplayViewer> viewer) : viewer_(std::move(viewer)) {}
+    engine::World& input() override { return viewer_->controls(); }
+    std::vector<engine::World*> shown() override { return {&viewer_->replay(), &viewer_->controls()}; }
+    void frame() override { viewer_->frame(); }
+    bool over() override { return viewer_->leaving(); }
+
+private:
+    std::unique_ptr<app::ReplayViewer> viewer_;
 };
 
 std::string gVerdict;
@@ -79,7 +94,8 @@ int main(int argc, char** argv) {
 
     static const scenes::art::ProceduralArt art;
     static const scenes::sound::SynthesizedClips sounds;
-    static app::DumpCursor cursor;
+    // Each world dumped (the game's, a watched replay's) lists its own sounds and events since its last dump.
+    static std::map<const engine::World*, app::DumpCursor> cursors;
     const std::string records = app::recordsBeside(options.store);
     webpage::runPage(
         options, art, sounds,
@@ -92,6 +108,11 @@ int main(int argc, char** argv) {
             scenes::installStandInAdOverlay(world);
             registerScenes(world);
         },
-        [](engine::World& world) { return app::dumpState(world, cursor).dump(); });
+        [](engine::World& world) { return app::dumpState(world, cursors[&world]).dump(); },
+        [](engine::World& game) -> std::unique_ptr<backend::Watch> {
+            std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(game, registerScenes);
+            if (!viewer) return nullptr;
+            return std::make_unique<WatchedRecord>(std::move(viewer));
+        });
     return 0;
 }
