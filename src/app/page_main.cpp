@@ -1,14 +1,20 @@
 // dicefuse in a browser page (dicefuse.js, loaded by index.html). The page's script has mounted the browser's
 // storage, taken the store and fetched the settings before this runs; it passes the store with --store and
 // the settings file with --settings.
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/json_dump.h"
 #include "app/replay_command.h"
+#include "app/replay_viewer.h"
 #include "backend/web/page.h"
 #include "engine/log.h"
 #include "platform/services.h"
@@ -39,7 +45,37 @@ public:
     }
 };
 
+/// The page's side of watching a record: the viewer's two worlds (the replayed game under its controls).
+class WatchedRecord final : public backend::Watch {
+public:
+    explicit WatchedRecord(std::unique_ptr<app::ReplayViewer> viewer) : viewer_(std::move(viewer)) {}
+    engine::World& input() override { return viewer_->controls(); }
+    std::vector<engine::World*> shown() override { return {&viewer_->replay(), &viewer_->controls()}; }
+    void frame() override { viewer_->frame(); }
+    bool over() override { return viewer_->leaving(); }
+
+private:
+    std::unique_ptr<app::ReplayViewer> viewer_;
+};
+
+std::string gVerdict;
+// Where window.dicefuse.verify puts the record it is handed (page.pre.js names the same file).
+constexpr const char* kHandedInRecord = "/tmp/handed-in.rec";
+
 }  // namespace
+
+/// The check the embedded leaderboard service makes of a posted score, on the record file the page's script
+/// has just written (window.dicefuse.verify, for the page's tests): "verified", or "not verified: " and why.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* df_page_verify(int score) {
+    std::ifstream in(kHandedInRecord, std::ios::binary);
+    const bool opened = in.is_open();
+    std::ostringstream text;
+    if (opened) text << in.rdbuf();
+    const platform::RecordVerdict v =
+        opened ? replay::verifyRecord(text.str(), score) : platform::RecordVerdict{false, "no such file"};
+    gVerdict = v.verified ? std::string("verified") : "not verified: " + v.why;
+    return gVerdict.c_str();
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -58,7 +94,8 @@ int main(int argc, char** argv) {
 
     static const scenes::art::ProceduralArt art;
     static const scenes::sound::SynthesizedClips sounds;
-    static app::DumpCursor cursor;
+    // Each world dumped (the game's, a watched replay's) lists its own sounds and events since its last dump.
+    static std::map<const engine::World*, app::DumpCursor> cursors;
     const std::string records = app::recordsBeside(options.store);
     webpage::runPage(
         options, art, sounds,
@@ -71,6 +108,11 @@ int main(int argc, char** argv) {
             scenes::installStandInAdOverlay(world);
             registerScenes(world);
         },
-        [](engine::World& world) { return app::dumpState(world, cursor).dump(); });
+        [](engine::World& world) { return app::dumpState(world, cursors[&world]).dump(); },
+        [](engine::World& game) -> std::unique_ptr<backend::Watch> {
+            std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(game, registerScenes);
+            if (!viewer) return nullptr;
+            return std::make_unique<WatchedRecord>(std::move(viewer));
+        });
     return 0;
 }

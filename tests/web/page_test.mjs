@@ -1,7 +1,9 @@
 // The page in headless Chromium as a phone (390 x 844 CSS pixels at 3x, touch): it starts on the login
 // screen, a finger plays a piece onto the board, the game outlives a reload and a trip to the background, a
-// second tab on the same store is refused, and a game recorded in the page replays and verifies in the node
-// build of the same code. The page's window.dicefuse hooks are only read; every move is a touch.
+// second tab on the same store is refused, a game recorded in the page replays and verifies in the node
+// build of the same code, a native record verifies inside the page, and the best game is watched from the
+// main menu. The page's window.dicefuse hooks are only read (and hand a record in to check); every move is
+// a touch or the back key.
 //
 // Usage: node tests/web/page_test.mjs BUILD_DIR   (scripts/web.sh test runs it; DF_TEST_PACKAGE names the folder whose node_modules hold
 // puppeteer-core, DF_SHOTS=DIR saves the screenshots there, DF_CHROMIUM names the browser)
@@ -16,6 +18,7 @@ const require = createRequire(path.resolve(process.env.DF_TEST_PACKAGE || '.', '
 const puppeteer = require('puppeteer-core');
 
 const build = path.resolve(process.argv[2] || 'build-web');
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = process.env.DF_SHOTS || '';
 const chromium = process.env.DF_CHROMIUM || 'chromium';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -23,7 +26,7 @@ const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobil
                userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
 // Where a player's finger goes on a 390 x 844 screen (the game's own layout, as the screenshots show it).
 const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
-            boardCentre: [195, 382], dieAboveFinger: 78};
+            boardCentre: [195, 382], dieAboveFinger: 78, home: [271, 546], watchBest: [195, 586], watchHard: [195, 529]};
 /// Where the finger goes to drop the piece's die on cell k (row-major from the bottom-left) of an n x n board:
 /// the piece rides above the finger, so the finger goes that much lower.
 const cellStep = (n) => (n === 7 ? 55.4 : 79.1);
@@ -195,6 +198,43 @@ async function storedFile(page, file) {
   }), file);
 }
 
+/// A record file handed into the page's file system and checked there as the embedded service checks a posted
+/// score: the verdict, in words.
+const verifyInPage = (page, text, score) => page.evaluate((text, score) => window.dicefuse.verify(text, score), text, score);
+/// The score a record's end line claims.
+const endScore = (text) => Number((text.match(/^end (\d+) /m) || [])[1]);
+
+/// From a game's end to the main menu, then "Watch your best game" and the mode's button: the viewer plays the
+/// record (its game's steps go on), and the back key brings the menu back.
+async function watchBest(page, modeButton) {
+  await sleep(1500);  // the game-over dialog has grown to its size
+  // The game's end may show an interstitial over the dialog: the back key closes it, as its close button does.
+  for (let i = 0; i < 5 && (await dump(page)).ads.showing; i++) {
+    await page.keyboard.press('Escape');
+    await sleep(800);
+  }
+  if (shots) await page.screenshot({path: path.join(shots, 'web-game-over.png')});
+  await tap(page, at.home);
+  await waitFor(page, 'the main menu after the game', (d) => d.scene === 'MainMenue', 15000);
+  await sleep(800);
+  await tap(page, at.watchBest);
+  await sleep(800);  // the chooser opens (the dump has no field for it)
+  await tap(page, modeButton);
+  await page.waitForFunction(() => { const r = window.dicefuse.watched(); return r && r.board; }, {timeout: 15000});
+  const first = await page.evaluate(() => window.dicefuse.watched());
+  // The replayed game goes on by itself: its board changes within the recorded game's first moves.
+  let later = first;
+  for (let i = 0; i < 100 && JSON.stringify(later.board) === JSON.stringify(first.board); i++) {
+    await sleep(150);
+    later = await page.evaluate(() => window.dicefuse.watched());
+  }
+  if (shots) await page.screenshot({path: path.join(shots, 'web-watch.png')});
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.dicefuse.watched() === null, {timeout: 10000});
+  const back = await waitFor(page, 'the main menu after watching', (d) => d.scene === 'MainMenue');
+  return {first, later, back};
+}
+
 const diceOf = (d) => d.board.cells.map((c) => (c ? c.die : null));
 const diceOn = (d) => d.board.cells.filter((c) => c && c.die !== null).length;
 const storeOf = (d) => Object.fromEntries(Object.entries(d.store || {}));
@@ -211,6 +251,17 @@ try {
   await sleep(1500);
   const firstAds = (await dump(page)).ads;
   if (shots) await page.screenshot({path: path.join(shots, 'web-login.png')});
+
+  // A record made by a native build verifies inside the page's WebAssembly, and the same record claiming
+  // another score does not.
+  {
+    const text = fs.readFileSync(path.join(repo, 'tests/data/bot_game_mode2_seed5.rec'), 'utf8');
+    const score = endScore(text);
+    const verdict = await verifyInPage(page, text, score);
+    check('a native record verifies in the page', verdict === 'verified', `score ${score}: ${verdict}`);
+    const wrong = await verifyInPage(page, text, score + 1);
+    check('the same record claiming another score does not', wrong.startsWith('not verified'), wrong);
+  }
 
   // A finger drags pieces onto the board until one merges: the score moves, by touch alone.
   d = await toBoard(page, at.easy);
@@ -297,6 +348,15 @@ try {
   const records = await page.evaluate(() => window.dicefuse.files('/data/dicefuse/records'));
   const recordTexts = await page.evaluate((files) => files.map((f) => [f, window.dicefuse.readText(f)]),
                                           records.filter((f) => f.endsWith('.rec')));
+
+  // The best game just played, watched from the main menu.
+  if (d.dialogs.gameOver) {
+    const seen = await watchBest(page, at.watchHard);
+    check('the viewer plays the best Hard game', seen.first.mode === 3 && seen.later.score >= seen.first.score &&
+          JSON.stringify(seen.later.board) !== JSON.stringify(seen.first.board),
+          `mode ${seen.first.mode}, score ${seen.first.score} -> ${seen.later.score}`);
+    check('back leaves the viewer for the menu', seen.back.scene === 'MainMenue');
+  }
   figures.memoryAfterGame = await page.evaluate(() => window.dicefuse.memory());
   await page.close();
   await fresh.close();

@@ -386,6 +386,12 @@ Module.dfPage = (function () {
   // What the page's tests read (never a way to play).
   window.dicefuse = {
     dump: function () { return JSON.parse(UTF8ToString(Module._df_page_dump())); },
+    watched: function () { return JSON.parse(UTF8ToString(Module._df_page_watched())); },
+    // A record's text checked as the embedded leaderboard service checks a posted score (src/app/page_main.cpp).
+    verify: function (text, score) {
+      FS.writeFile('/tmp/handed-in.rec', text);
+      return UTF8ToString(Module._df_page_verify(score));
+    },
     stats: function (from) { return JSON.parse(UTF8ToString(Module._df_page_stats(from || 0))); },
     shownAt: function () { return P.shownAt; },
     marks: function () {

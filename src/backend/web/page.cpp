@@ -320,8 +320,8 @@ struct FrameTimes {
 class Page {
 public:
     Page(const PageOptions& o, const engine::SpriteArt& art, const engine::SoundClips& sounds,
-         const engine::SceneBuilder& scenes, std::function<std::string(engine::World&)> dump)
-        : painter_(art), audio_(sounds), dump_(std::move(dump)) {
+         const engine::SceneBuilder& scenes, std::function<std::string(engine::World&)> dump, WatchAsked watch)
+        : painter_(art), audio_(sounds), dump_(std::move(dump)), watchAsked_(std::move(watch)) {
         engine::World& w = world_;
         w.log().setEcho(true);
         w.setAudio(&audio_);
@@ -338,25 +338,26 @@ public:
 
     void touch(int kind, double x, double y) {
         if (paused_ || ended_) return;
-        const engine::Vec3 p = world_.camera().screenToWorld(world_.screen(), float(x), float(y));
+        engine::World& w = input();
+        const engine::Vec3 p = w.camera().screenToWorld(w.screen(), float(x), float(y));
         if (kind == 0) {
             if (down_) return;  // one finger plays
             down_ = true;
-            world_.touchDown(p);
+            w.touchDown(p);
         } else if (kind == 1) {
             if (!down_) return;
-            world_.touchMove(p);
+            w.touchMove(p);
         } else {
             if (!down_) return;
             down_ = false;
-            world_.touchUp(p);
+            w.touchUp(p);
         }
         pacer_.inputCame();
     }
 
     void back() {
         if (paused_ || ended_) return;
-        world_.pressBack();
+        input().pressBack();
         pacer_.inputCame();
     }
 
@@ -372,7 +373,7 @@ public:
             case 5: press.code = Code::Enter; break;
             default: press.ch = char(ch); break;
         }
-        world_.pressKey(press);
+        input().pressKey(press);
     }
 
     void pause(bool paused) {
@@ -380,7 +381,7 @@ public:
         if (paused && down_) {
             // A finger still down when the page goes away would never be lifted: lift it where it is.
             down_ = false;
-            world_.touchUp(world_.pointer());
+            input().touchUp(input().pointer());
         }
         paused_ = paused;
         world_.notifyPause(paused);  // the game saves, and the store flushes
@@ -400,6 +401,17 @@ public:
         last_ = now;
         if (paused_) return;
         if (fit()) pacer_.paintWhole();
+        if (!watch_ && watchAsked_) {
+            watch_ = watchAsked_(world_);
+            if (watch_) {
+                down_ = false;  // the game's finger, if any, never comes up in the game's world
+                watchPrint_ = 0;
+            }
+        }
+        if (watch_) {
+            watchFrame();
+            return;
+        }
         const int steps = pacer_.advance(elapsed);
         for (int i = 0; i < steps && !world_.quitRequested(); i++) world_.step(engine::kFixedStep);
         audio_.poll();
@@ -424,6 +436,11 @@ public:
     }
 
     std::string dump() { return dump_ ? dump_(world_) : std::string("null"); }
+    std::string watched() {
+        if (!watch_ || !dump_) return "null";
+        const std::vector<engine::World*> shown = watch_->shown();
+        return shown.empty() ? std::string("null") : dump_(*shown.front());
+    }
     std::string stats(size_t from) const {
         std::vector<float> v(times_.ms.begin() + long(std::min(from, times_.ms.size())), times_.ms.end());
         std::sort(v.begin(), v.end());
@@ -436,6 +453,35 @@ public:
     }
 
 private:
+    /// The world the player's input goes to: the watch's while one is shown.
+    engine::World& input() { return watch_ ? watch_->input() : world_; }
+
+    /// One frame of the watch, drawn when it changed; the game's world waits meanwhile, and when the watch
+    /// is over the game goes on from where it was, its time away unplayed.
+    void watchFrame() {
+        if (!watch_->over()) watch_->frame();
+        if (watch_->over()) {
+            watch_.reset();
+            down_ = false;
+            pacer_.forget();
+            pacer_.paintWhole();
+            return;
+        }
+        const std::vector<engine::World*> shown = watch_->shown();
+        if (shown.empty()) return;
+        std::vector<DrawItem> items;
+        for (engine::World* w : shown) {
+            w->screen().width = world_.screen().width;
+            w->screen().height = world_.screen().height;
+            std::vector<DrawItem> more = backend::buildDrawList(*w);
+            items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        }
+        const uint64_t print = backend::fingerprint(items);
+        if (print == watchPrint_) return;
+        watchPrint_ = print;
+        painter_.paint(items, shown.front()->camera().background);
+    }
+
     /// The world's screen is the canvas's backing size; true when it changed.
     bool fit() {
         const int w = std::max(1, df_js_width()), h = std::max(1, df_js_height());
@@ -457,6 +503,9 @@ private:
     CanvasPainter painter_;
     PageAudio audio_;
     std::function<std::string(engine::World&)> dump_;
+    WatchAsked watchAsked_;
+    std::unique_ptr<backend::Watch> watch_;
+    uint64_t watchPrint_ = 0;
     backend::PlayPacer pacer_;
     FrameTimes times_;
     double last_ = 0;
@@ -478,8 +527,9 @@ EM_BOOL onAnimationFrame(double time, void*) {
 }  // namespace
 
 void runPage(const PageOptions& options, const engine::SpriteArt& art, const engine::SoundClips& sounds,
-             const engine::SceneBuilder& registerScenes, std::function<std::string(engine::World&)> dump) {
-    gPage = std::make_unique<Page>(options, art, sounds, registerScenes, std::move(dump));
+             const engine::SceneBuilder& registerScenes, std::function<std::string(engine::World&)> dump,
+             WatchAsked watch) {
+    gPage = std::make_unique<Page>(options, art, sounds, registerScenes, std::move(dump), std::move(watch));
     emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
 }
 
@@ -503,6 +553,10 @@ EMSCRIPTEN_KEEPALIVE void df_page_pause(int paused) {
 }
 EMSCRIPTEN_KEEPALIVE const char* df_page_dump() {
     webpage::gText = webpage::gPage ? webpage::gPage->dump() : std::string("null");
+    return webpage::gText.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* df_page_watched() {
+    webpage::gText = webpage::gPage ? webpage::gPage->watched() : std::string("null");
     return webpage::gText.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const char* df_page_stats(int from) {

@@ -15,8 +15,10 @@
 // resume. Every flush of the store that wrote something is handed on to the browser's storage.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "backend/shared/watch.h"
 #include "engine/sound_clips.h"
 #include "engine/sprite_art.h"
 #include "engine/world.h"
@@ -28,11 +30,18 @@ struct PageOptions {
     uint64_t seed = 0;  ///< 0: from the clock
 };
 
+/// What the game asked to be shown in its place (a record to watch), asked once per frame; nothing when it
+/// asked for none.
+using WatchAsked = std::function<std::unique_ptr<backend::Watch>(engine::World&)>;
+
 /// Makes the world on the store, registers the scenes (`registerScenes`), loads the first scene and starts the
 /// frames. Returns at once: the browser calls the frames from then on. `art` and `sounds` must live as long as
-/// the page. `dump` answers the page's window.dicefuse.dump() (one JSON text of the world's state).
+/// the page. `dump` answers the page's window.dicefuse.dump() (one JSON text of the world's state); while a
+/// watch is shown, window.dicefuse.watched() gives the same of its first world. A watch takes the player's
+/// touches and back key, does one frame per animation frame, and hands the page back to the game when over.
 void runPage(const PageOptions& options, const engine::SpriteArt& art, const engine::SoundClips& sounds,
-             const engine::SceneBuilder& registerScenes, std::function<std::string(engine::World&)> dump);
+             const engine::SceneBuilder& registerScenes, std::function<std::string(engine::World&)> dump,
+             WatchAsked watch = {});
 
 /// Opens the address in a new tab of the browser, without giving it a hold on this page.
 void openInNewTab(const std::string& address);
