@@ -156,7 +156,7 @@ async function dropUntilScored(page) {
 
 /// Plays on by touch until the game is over: each piece goes to an empty cell (the next one along when it
 /// did not fit there), turned now and then so a pair finds room.
-async function playToGameOver(page, limit = 150) {
+async function playToGameOver(page, limit = 600) {
   let d = await dump(page);
   for (let i = 0; i < limit && !d.dialogs.gameOver; i++) {
     const empty = d.board.cells.map((c, k) => (c && c.die === null ? k : -1)).filter((k) => k >= 0);
@@ -171,6 +171,19 @@ async function playToGameOver(page, limit = 150) {
     d = await dump(page);
   }
   return d;
+}
+
+/// Waits until nothing moves on the board: the same dice and score over a second (a merge, a chain or a
+/// score still counting up would change them). What the pause then saves is what the dump shows.
+async function settled(page) {
+  let last = await dump(page);
+  for (let i = 0; i < 40; i++) {
+    await sleep(1000);
+    const d = await dump(page);
+    if (JSON.stringify(diceOf(d)) === JSON.stringify(diceOf(last)) && d.score === last.score) return d;
+    last = d;
+  }
+  throw new Error('the board never came to rest');
 }
 
 /// The application pause, as a phone's browser gives it when the tab goes to the background.
@@ -275,14 +288,15 @@ try {
   figures.dragFrames = await page.evaluate((from) => window.dicefuse.stats(from), before);
   if (shots) await page.screenshot({path: path.join(shots, 'web-board.png')});
 
-  // The background pause saves, and the save reaches IndexedDB.
+  // The background pause saves, and the save reaches IndexedDB. The board is left to come to rest first, so
+  // the saved game is the one the page shows (a loaded machine can still be playing out a chain).
+  const atPause = await settled(page);
   const savedBefore = await page.evaluate(() => window.dicefuse.saved().written);
   await sendToBackground(page);
   const saved = await page.evaluate(() => window.dicefuse.saved());
   check('the background pause writes the store through to the browser storage', saved.written > savedBefore,
         `${savedBefore} -> ${saved.written} copies`);
-  const atPause = await dump(page);
-  const kept = storeOf(atPause);
+  const kept = storeOf(await dump(page));
   await page.close();
 
   // A reload finds the same store again (read back from IndexedDB before the game opens it).
