@@ -17,6 +17,7 @@
 #if DF_HAVE_WINDOW
 #include "replay/replay_run.h"
 #include "app/replay_viewer.h"
+#include "app/watched_record.h"
 #include "app/script_driver.h"
 #include "backend/shared/png.h"
 #include "backend/sdl/window_app.h"
@@ -146,23 +147,10 @@ int writeIcon(const std::vector<std::string>& args) {
     return 0;
 }
 
-/// The window's side of watching a record: the viewer's two worlds (the replayed game under its controls).
-class WatchedRecord final : public sdlwin::Watch {
-public:
-    explicit WatchedRecord(std::unique_ptr<app::ReplayViewer> viewer) : viewer_(std::move(viewer)) {}
-    engine::World& input() override { return viewer_->controls(); }
-    std::vector<engine::World*> shown() override { return {&viewer_->replay(), &viewer_->controls()}; }
-    void frame() override { viewer_->frame(); }
-    bool over() override { return viewer_->leaving(); }
-
-private:
-    std::unique_ptr<app::ReplayViewer> viewer_;
-};
-
 std::unique_ptr<sdlwin::Watch> watchAsked(engine::World& game) {
     std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(game, registerScenes);
     if (!viewer) return nullptr;
-    return std::make_unique<WatchedRecord>(std::move(viewer));
+    return std::make_unique<app::WatchedRecord>(std::move(viewer));
 }
 
 /// The window build runs the script driver's commands against its own world and frame.

@@ -15,6 +15,7 @@
 #include "app/json_dump.h"
 #include "app/replay_command.h"
 #include "app/replay_viewer.h"
+#include "app/watched_record.h"
 #include "backend/web/page.h"
 #include "engine/log.h"
 #include "platform/services.h"
@@ -43,19 +44,6 @@ public:
         log.info("url opener: new tab " + engine::quoted(address));
         return true;
     }
-};
-
-/// The page's side of watching a record: the viewer's two worlds (the replayed game under its controls).
-class WatchedRecord final : public backend::Watch {
-public:
-    explicit WatchedRecord(std::unique_ptr<app::ReplayViewer> viewer) : viewer_(std::move(viewer)) {}
-    engine::World& input() override { return viewer_->controls(); }
-    std::vector<engine::World*> shown() override { return {&viewer_->replay(), &viewer_->controls()}; }
-    void frame() override { viewer_->frame(); }
-    bool over() override { return viewer_->leaving(); }
-
-private:
-    std::unique_ptr<app::ReplayViewer> viewer_;
 };
 
 std::string gVerdict;
@@ -112,7 +100,7 @@ int main(int argc, char** argv) {
         [](engine::World& game) -> std::unique_ptr<backend::Watch> {
             std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(game, registerScenes);
             if (!viewer) return nullptr;
-            return std::make_unique<WatchedRecord>(std::move(viewer));
+            return std::make_unique<app::WatchedRecord>(std::move(viewer));
         });
     return 0;
 }
