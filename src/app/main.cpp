@@ -59,7 +59,8 @@ const char* kWindowHelp =
     "Escape back, M mute, F11 full screen, H or ? shows them all. In menus and dialogs the\n"
     "arrows move the focus and Enter presses.\n"
     "\n"
-    "dicefuse script --help and dicefuse autoplay --help describe the headless commands.\n";
+    "dicefuse script --help, dicefuse autoplay --help and dicefuse replay --help describe the headless\n"
+    "commands.\n";
 
 const char* kScriptHelp =
     "usage: dicefuse script [--store PATH] [--seed N] [FILE]\n"
@@ -88,6 +89,15 @@ const char* kAutoplayHelp =
     "  --records DIR  write a record of every game into DIR (default: \"records\" beside --store, else none)\n"
     "  -h, --help     print this help and exit\n";
 
+const char* kReplayHelp =
+    "usage: dicefuse replay FILE [--verify]\n"
+    "\n"
+    "Plays a game record headless on a temporary store and prints its score, its steps and whether they\n"
+    "and the final board match the record. Exit status 0 when they do, 1 when not, 2 for a file that is\n"
+    "not a record or a bad command line.\n"
+    "  --verify       a record without an end (a game left or killed) counts as not matching\n"
+    "  -h, --help     print this help and exit\n";
+
 bool wantsHelp(const std::vector<std::string>& args, size_t from) {
     for (size_t i = from; i < args.size(); ++i)
         if (args[i] == "-h" || args[i] == "--help") return true;
@@ -98,9 +108,12 @@ bool wantsHelp(const std::vector<std::string>& args, size_t from) {
 /// then the exit status.
 bool helpOrVersion(const std::vector<std::string>& args, int& status) {
     status = 0;
-    const bool sub = !args.empty() && (args[0] == "script" || args[0] == "autoplay");
+    const bool sub = !args.empty() && (args[0] == "script" || args[0] == "autoplay" || args[0] == "replay");
     if (wantsHelp(args, sub ? 1 : 0)) {
-        std::cout << (!sub ? std::string(kUsage) + kWindowHelp : args[0] == "script" ? kScriptHelp : kAutoplayHelp);
+        std::cout << (!sub                    ? std::string(kUsage) + kWindowHelp
+                      : args[0] == "script"   ? kScriptHelp
+                      : args[0] == "autoplay" ? kAutoplayHelp
+                                              : kReplayHelp);
         return true;
     }
     if (args.empty() || args[0] != "--version") return false;

@@ -35,6 +35,8 @@ expect 0 out '^usage: dicefuse script ' -- script --help
 expect 0 out '^usage: dicefuse script ' -- script --store /nonexistent/x.sqlite -h
 expect 0 out '^usage: dicefuse autoplay ' -- autoplay --help
 expect 0 out '^usage: dicefuse autoplay ' -- autoplay -h
+expect 0 out '^usage: dicefuse replay FILE' -- replay --help
+expect 0 out '^usage: dicefuse replay FILE' -- replay /nonexistent/x.rec -h
 expect 2 err '^dicefuse: --size needs WIDTHxHEIGHT, a width from 90 to 8192 and a height from 160 to 8192' -- --size 10x10
 expect 2 err '^dicefuse: --size needs' -- --size 540
 expect 2 err '^dicefuse: unknown option --fullscreen$' -- --fullscreen
