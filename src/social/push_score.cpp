@@ -42,7 +42,11 @@ void PushScore::onEnable() {
     num3 = store.getInt(bestScoreKey(3));
     const int best = std::max({num1, num2, num3});
     platform::LeaderboardClient& client = platform::leaderboardClient(world());
-    // Not signed in, the client posts nothing: the record is not read.
-    client.postStatistic(Constants::LeaderboardName, best, nullptr,
-                         client.isLoggedOnService() ? recordOfBest(world(), {num1, num2, num3}, best) : "");
+    // Not signed in, the client posts nothing (it logs why): the record is not read.
+    const std::string record = client.isLoggedOnService() ? recordOfBest(world(), {num1, num2, num3}, best) : "";
+    // A player who has not played yet has a best of 0 that no game made: nothing to rank, and a service that
+    // ranks only verified scores would refuse it (and say so) at every visit of the menu. A game that really
+    // ended at 0 has its record, and is posted.
+    if (best == 0 && record.empty() && client.isLoggedOnService()) return;
+    client.postStatistic(Constants::LeaderboardName, best, nullptr, record);
 }

@@ -32,7 +32,8 @@ TEST_F(ScorePushTest, PostsTheGreatestBestOfTheThreeDifficulties) {
         const char* posted;
     };
     const Case cases[] = {
-        {{}, "info: leaderboard service: posted Default 0"},
+        // No game played: a 0 that no record backs is no score to post.
+        {{}, nullptr},
         {{{bestScoreKey(1), 120}, {bestScoreKey(2), 300}, {bestScoreKey(3), 80}},
          "info: leaderboard service: posted Default 300"},
         {{{bestScoreKey(1), 90}, {bestScoreKey(2), 90}, {bestScoreKey(3), 90}},
@@ -45,7 +46,7 @@ TEST_F(ScorePushTest, PostsTheGreatestBestOfTheThreeDifficulties) {
         posts();
         engine::Object& o = pusher();
         frames(12);
-        EXPECT_EQ(posts(), std::vector<std::string>{c.posted});
+        EXPECT_EQ(posts(), c.posted ? std::vector<std::string>{c.posted} : std::vector<std::string>{});
         world().destroy(&o);
     }
 }

@@ -121,5 +121,29 @@ TEST_F(VerifiedScores, WithVerifiedScoresRequiredAnEditedBestIsRefusedShownAndUn
     }
 }
 
+/// A player who has not played yet: a best of 0 and no record of any game. A 0 that no game made is not a
+/// score to post: a service that ranks only verified scores would refuse it at every visit of the menu.
+class NewPlayer : public SocialTest {};
+
+TEST_F(NewPlayer, ABestOfZeroWithoutARecordIsNotPostedAndNothingIsRefusedAtAnyVisitOfTheMenu) {
+    for (const bool require : {true, false}) {
+        SCOPED_TRACE(require ? "required" : "not required");
+        restart();
+        scenes::settings(world()).leaderboardRequireVerified = require;
+        scenes::installOnlineScores(world());
+        replay::verifyPostedScores(world());
+        app::recordGamesInto(world(), app::recordsBeside(dir + "/store.sqlite"));
+        logInFromLoginScreen(require ? "new1" : "new2", "Nia New");
+        frames(15);
+        open("01_MainMenu");
+        open("MainMenue");  // a second visit of the menu
+        frames(15);
+        EXPECT_FALSE(logged("posting Default failed")) << "a 0 without a record was refused";
+        EXPECT_FALSE(logged("posted Default 0")) << "a 0 without a record was posted";
+        EXPECT_EQ(Toast::current(world()), "");
+        client().logOut();
+    }
+}
+
 }  // namespace
 }  // namespace socialtest
