@@ -22,6 +22,7 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "game/game_recorder.h"
 
 namespace app {
 
@@ -393,6 +394,8 @@ void ScriptDriver::addBoardCommands() {
         const int v = dieValueArg(c, 1);
         if (!b.dropTarget(k)) throw ScriptError("place: cell " + std::to_string(k) + " is not free");
         // Exactly as a saved board is restored: occupied, area off, no sound, no merge test, no points.
+        // No player made that die: the game's record says the board was set up.
+        recordStaged(w);
         b.manager()->GridDiceInit_AfterSaveOnApplicationQuite(v, b.cellObject(k));
     });
 
@@ -403,6 +406,7 @@ void ScriptDriver::addBoardCommands() {
         engine::Object* cellObj = b.cellObject(k);
         const auto dice = liveChildren(*cellObj);
         if (dice.empty()) throw ScriptError("clear: cell " + std::to_string(k) + " holds no die");
+        recordStaged(w);
         for (engine::Object* d : dice) w.destroy(d);
         b.cell(k)->markFree();
         // Destruction completes at the end of a frame; run it so the cell is really empty afterwards.
@@ -418,6 +422,7 @@ void ScriptDriver::addBoardCommands() {
         std::vector<int> values{dieValueArg(c, 0)};
         if (c.count() == 2) values.push_back(dieValueArg(c, 1));
         // As undo and the power-up replace it: the offered piece goes, the new one is made from the values.
+        recordStaged(w);
         for (engine::Object* p : liveChildren(*holder)) w.destroy(p);
         gm->SpawnDiceNumberlist = values;
         gm->DiceInit_ToSpawnFun();

@@ -40,8 +40,9 @@ void appendToFile(GameRecording& rec) {
 void keepRecords(const GameRecording& rec, int mode, int score) {
     std::error_code ec;
     const fs::path best = bestRecordPath(rec.folder, mode);
-    bool better = true;
-    if (std::ifstream in(best, std::ios::binary); in) {
+    // A staged game is no game to watch as the best, nor one whose record may back a posted score.
+    bool better = !rec.staged;
+    if (std::ifstream in(best, std::ios::binary); better && in) {
         std::stringstream text;
         text << in.rdbuf();
         std::string why;
@@ -88,6 +89,7 @@ void recordGameStarted(GameManager& gm) {
                    .string();
     rec.pending = formatRecordHead(head);
     rec.inputs.clear();
+    rec.staged = false;
     rec.startFrame = w.time().frame;
     rec.open = true;
     appendToFile(rec);
@@ -137,6 +139,18 @@ void recordReward(GameManager& gm, int purpose) {
 }
 
 void recordSaved(engine::World& w) { appendToFile(recording(w)); }
+
+void recordStaged(engine::World& w) {
+    GameRecording& rec = recording(w);
+    if (!rec.open || rec.staged) return;
+    rec.staged = true;
+    GameRecord::Input in;
+    in.kind = GameRecord::Input::Kind::Staged;
+    // Between frames: the frames completed so far, as for the other lines from outside the input phase.
+    in.step = w.time().frame - rec.startFrame;
+    rec.inputs.push_back(in);
+    rec.pending += formatRecordInput(in);
+}
 
 void recordDieShown(GameManager& gm, int value) {
     int& highest = recording(gm.world()).highestDie;

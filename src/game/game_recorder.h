@@ -38,6 +38,7 @@ struct GameRecording {
     uint64_t startFrame = 0;
     std::vector<GameRecord::Input> inputs;
     bool open = false;
+    bool staged = false;  ///< a script set the board up: the record says so, and is never the mode's best
     int highestDie = 0;  ///< of the game being recorded or replayed
 };
 
@@ -50,6 +51,9 @@ void recordSaved(engine::World& w);
 void recordGameOver(GameManager& gm);
 /// A die of this value now stands on the board (dropped, made by a merge, restored from a save).
 void recordDieShown(GameManager& gm, int value);
+/// A script sets the board up behind the player's back (places or clears a die, replaces the piece): the
+/// record gets one `staged` line, at the first such change, and is kept out of the mode's best.
+void recordStaged(engine::World& w);
 /// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it
 /// has and stays unfinished; a later visit starts a record of its own from the saved game.
 void recordBoardLeft(engine::World& w);

@@ -14,10 +14,12 @@ constexpr const char* kMagic = "dicefuse-record";
 
 // Tags of the input lines, by GameRecord::Input::Kind.
 constexpr const char* kInputTags[] = {"down",   "move",  "up",       "back",    "pause",
-                                      "resume", "key",   "reward",   "adopened", "adclosed"};
+                                      "resume", "key",   "reward",   "adopened", "adclosed", "staged"};
 
 bool isTouch(GameRecord::Input::Kind k) { return k <= GameRecord::Input::Kind::Up; }
-bool isAd(GameRecord::Input::Kind k) { return k >= GameRecord::Input::Kind::AdOpened; }
+bool isAd(GameRecord::Input::Kind k) {
+    return k == GameRecord::Input::Kind::AdOpened || k == GameRecord::Input::Kind::AdClosed;
+}
 
 /// Store text may hold anything; in a record it stays on its line.
 std::string escapeText(const std::string& s) {
@@ -123,6 +125,10 @@ std::string formatRecordEnd(const GameRecord::End& e) {
     out += ' ' + hexDigits(e.inputsDigest);
     if (e.highestDie) addField(out, *e.highestDie);
     return out + "\n";
+}
+
+bool GameRecord::staged() const {
+    return std::any_of(inputs.begin(), inputs.end(), [](const Input& in) { return in.kind == Input::Kind::Staged; });
 }
 
 std::string formatRecord(const GameRecord& r) {

@@ -25,7 +25,10 @@ inline constexpr int kFinalDie = 8;
 
 struct GameRecord {
     struct Input {
-        enum class Kind : uint8_t { Down, Move, Up, Back, Pause, Resume, Key, Reward, AdOpened, AdClosed };
+        /// Staged: from this step on the board was set up by a script (a die placed or cleared, the piece
+        /// replaced), not played: the record tells of a game no player made, so it neither replays nor
+        /// verifies.
+        enum class Kind : uint8_t { Down, Move, Up, Back, Pause, Resume, Key, Reward, AdOpened, AdClosed, Staged };
         Kind kind = Kind::Down;
         uint64_t step = 0;
         int x = 0, y = 0, z = 0;  ///< touches: the point on the input grid
@@ -52,6 +55,9 @@ struct GameRecord {
     std::vector<std::pair<std::string, engine::KeyValueStore::Value>> start;
     std::vector<Input> inputs;
     std::optional<End> end;
+
+    /// Whether a script set the board up during the game (a Staged line).
+    bool staged() const;
 };
 
 /// The record's head (everything before the inputs), one input, and the end, each as whole lines.

@@ -36,6 +36,7 @@ std::vector<std::string> mismatches(const GameRecord& record, const Outcome& rep
     if (record.version != buildVersion())
         wrong.push_back("recorded by dicefuse " + record.version + ", this is " + buildVersion());
     if (want.inputsDigest != inputsDigest(record.inputs)) wrong.push_back("the inputs do not match their digest");
+    if (record.staged()) wrong.push_back(kStaged);
     if (!replayed.over) wrong.push_back("the game did not end in " + std::to_string(want.steps) + " steps");
     else {
         if (replayed.score != want.score)
@@ -101,6 +102,8 @@ private:
             return platform::RecordVerdict{false, "the record is longer than " + std::to_string(limits_.maxSteps) + " steps"};
         if (record_->end->inputsDigest != inputsDigest(record_->inputs))
             return platform::RecordVerdict{false, "the inputs do not match their digest"};
+        // Whatever the replay would make of it, a board a script set up is no game a player made.
+        if (record_->staged()) return platform::RecordVerdict{false, kStaged};
         return std::nullopt;
     }
 

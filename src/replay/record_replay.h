@@ -18,6 +18,9 @@ namespace replay {
 /// The build's version as the records carry it.
 const char* buildVersion();
 
+/// Why a record whose board a script set up (a `staged` line) neither matches nor verifies.
+inline constexpr const char* kStaged = "the board was set up by a script, not played (it cannot be replayed)";
+
 /// What the replayed game came to.
 struct Outcome {
     int score = 0;

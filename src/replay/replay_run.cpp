@@ -32,6 +32,7 @@ void ReplayRun::deliver(const GameRecord::Input& in) {
             break;
         case K::AdOpened: adOpened(); break;
         case K::AdClosed: adClosed(); break;
+        case K::Staged: break;  // what the script set up is not in the record: the replay goes its own way
     }
 }
 

@@ -18,6 +18,7 @@
 #include "game/store_codec.h"
 #include "records/record_format.h"
 #include "records/records_folder.h"
+#include "replay/record_replay.h"
 #include "scenes/scenes.h"
 #include "temp_folder.h"
 
@@ -174,6 +175,49 @@ std::string moved(const std::string& line, int by) {
     in >> tag >> step;
     std::getline(in, rest);
     return tag + " " + std::to_string(step + by) + rest;
+}
+
+// A game whose board a script set up (`place`, `clear`, `piece`) is no game a player made: its record says so
+// with one `staged` line, it never becomes the mode's best (so "Watch your best game" and the post of the best
+// never meet it), `dicefuse replay` says why it does not replay, and no service verifies it.
+TEST(Records, AGameAScriptSetUpIsMarkedStagedKeptOutOfTheBestAndNeverVerifies) {
+    Folder f("staged");
+    const std::string store = (f.dir / "store.sqlite").string();
+    std::string script =
+        "set-int HowToPlayDone 1\nmode 3\nload GamePlay\nadvance 1.2\n"
+        "place 11 2\nplace 12 2\npiece 2\nadvance 0.5\ndrop 13\nadvance 2\n";
+    // Every free cell filled with 1s and 2s that touch no equal die, and a pair that fits nowhere: game over.
+    for (int k : {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22}) script += "place " + std::to_string(k) + " 2\n";
+    for (int k : {1, 3, 5, 7, 9, 11, 15, 17, 19, 21, 23}) script += "place " + std::to_string(k) + " 1\n";
+    script += "piece 1 2\nadvance 4.5\ndump\n";
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    ASSERT_EQ(app::scriptCommand({"--store", store}, registerScenes, in, out, err), 0) << err.str();
+    ASSERT_NE(out.str().find("\"gameOver\":true"), std::string::npos) << out.str();
+
+    const fs::path records = f.dir / "records";
+    const std::vector<fs::path> kept = gameRecords(records);
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string text = readFile(kept[0]);
+    std::string why;
+    const auto record = parseRecord(text, why);
+    ASSERT_TRUE(record) << why;
+    ASSERT_TRUE(record->end) << text;
+    EXPECT_TRUE(record->staged()) << text;
+    // One line, at the first set-up (the first `place`, before the drop's touches).
+    EXPECT_EQ(std::count_if(record->inputs.begin(), record->inputs.end(),
+                            [](const auto& i) { return i.kind == GameRecord::Input::Kind::Staged; }),
+              1)
+        << text;
+    EXPECT_EQ(record->inputs.at(0).kind, GameRecord::Input::Kind::Staged) << text;
+    EXPECT_FALSE(fs::exists(bestRecordPath(records.string(), 3))) << "a staged game became the best";
+
+    const Replayed r = replay(kept[0]);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string("mismatch: ") + replay::kStaged), std::string::npos) << r.out;
+    const platform::RecordVerdict verdict = replay::verifyRecord(text, record->end->score);
+    EXPECT_FALSE(verdict.verified);
+    EXPECT_EQ(verdict.why, replay::kStaged);
 }
 
 TEST(Records, AChangedRecordFailsTheCheck) {
