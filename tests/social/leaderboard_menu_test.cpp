@@ -152,8 +152,9 @@ TEST_F(LeaderboardMenuTest, NotSignedInTheListSaysWhyStaysLockedAndTheFilterDoes
 }
 
 TEST_F(LeaderboardMenuTest, AnEmptyLeaderboardSaysThereAreNoScoresYet) {
+    // The main menu posts my best to "Default", so that list has my row; a statistic nobody posted has none.
+    world().store().setInt("BestScore_easy", 10);
     logInFromLoginScreen("me", "Mia Moss");
-    // The main menu posted my 0 to "Default", so that list has my row; a statistic nobody posted has none.
     open("02_LeaderboardMenu");
     waitForPage();
     ASSERT_EQ(rows().size(), 1u);
