@@ -28,6 +28,7 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "platform/social_services.h"
 #include "screens/ui_controller.h"
 #include "scenes/settings.h"
 #include "seams/app_controller.h"
@@ -423,6 +424,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     if (registerScenes) registerScenes(w);
     scenes::loadSettingsFile(scenes::settings(w), scenes::defaultSettingsPath(), w.log());
     scenes::installOnlineScores(w);
+    platform::onlineScoresSettings(w).answersOnFrames = true;  // headless: answers on frames, as a script's
     const int board = w.sceneIndex("GamePlay");
     if (board < 0) {
         err << "error: the build has no GamePlay scene\n";

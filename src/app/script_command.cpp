@@ -8,6 +8,7 @@
 #include "app/script_driver.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/input_text.h"
+#include "platform/social_services.h"
 #include "platform/stand_in_ad_overlay.h"
 #include "replay/record_replay.h"
 #include "scenes/settings.h"
@@ -63,6 +64,7 @@ int scriptCommand(const std::vector<std::string>& args, const engine::SceneBuild
     // The settings file, as the window reads it: a scenario can play against a score server.
     scenes::loadSettingsFile(scenes::settings(rt.world()), scenes::defaultSettingsPath(), rt.world().log());
     scenes::installOnlineScores(rt.world());
+    platform::onlineScoresSettings(rt.world()).answersOnFrames = true;
     replay::verifyPostedScores(rt.world());
     // As in the window: the games of a named store are recorded beside it, and its best games' records go
     // with the main menu's score posts.

@@ -46,8 +46,9 @@ void configure(engine::World& w, const CommandLine& c) {
         const int frames = c.intArg(1);
         if (frames < 1 || frames > 3600) throw ScriptError("social-config delay: frames must be 1 to 3600");
         network.settings().answerFrames = frames;
-        // A score server answers when it answers; only the embedded service's delay is set.
-        if (!platform::networkLeaderboardService(w)) platform::leaderboardService(w).settings().answerFrames = frames;
+        // A score server's answers are handed over on the same frames as the embedded service's.
+        if (auto* remote = platform::networkLeaderboardService(w)) remote->answerOnFrames(frames);
+        else platform::leaderboardService(w).settings().answerFrames = frames;
     } else if (what == "title-id") {
         platform::leaderboardClient(w).titleId = c.rest(1);
     } else {
@@ -95,17 +96,10 @@ void addSocialCommands(ScriptDriver& driver) {
         if (c.count() < 1) c.expectCount(1, 1);
         configure(w, c);
     });
-    // `frames N` for a run against a score server: before each frame every request sent so far has come
-    // back, so a scenario's frame counts mean the same however fast the server answers. With the embedded
-    // service it is `frames N`.
-    driver.addCommand("social-frames", [&w, &driver](const CommandLine& c) {
-        c.expectCount(1, 1);
-        const int frames = c.intArg(0);
-        if (frames < 1 || frames > 100000) throw ScriptError("social-frames: frames must be 1 to 100000");
-        for (int i = 0; i < frames; ++i) {
-            if (auto* remote = platform::networkLeaderboardService(w)) remote->waitIdle();
-            driver.step();
-        }
+    // Another name for `frames N`, from when a run against a score server needed frames of its own: the
+    // server's answers now come on the embedded service's frames, so any frames wait for them.
+    driver.addCommand("social-frames", [&driver](const CommandLine& c) {
+        driver.execute("frames " + c.rest(0));
     });
     driver.addCommand("social-answer", [&w](const CommandLine& c) {
         c.expectCount(1, 1);

@@ -1,5 +1,6 @@
 #include "platform/network_leaderboard_service.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/log.h"
@@ -38,10 +39,11 @@ NetworkLeaderboardService::NetworkLeaderboardService(engine::Log& log, FrameQueu
                                                      SocialDirectory& directory, std::string url,
                                                      std::string modulePath)
     : log_(log),
-      queue_(std::move(frameNow)),
+      queue_(frameNow),
       directory_(directory),
       url_(std::move(url)),
-      modulePath_(std::move(modulePath)) {
+      modulePath_(std::move(modulePath)),
+      now_(std::move(frameNow)) {
     if constexpr (engine::kHaveThreads) worker_ = std::thread([this] { work(); });
 }
 
@@ -55,6 +57,7 @@ NetworkLeaderboardService::~NetworkLeaderboardService() {
 }
 
 void NetworkLeaderboardService::send(Job job) {
+    if (answerFrames_ > 0) due_.push_back(now_() + uint64_t(answerFrames_));
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -75,6 +78,7 @@ void NetworkLeaderboardService::work() {
         lock.lock();
         replies_.emplace_back(std::move(job.onReply), std::move(reply));
         busy_ = false;
+        answered_.notify_all();
         if (jobs_.empty()) idle_.notify_all();
     }
 }
@@ -155,7 +159,51 @@ NetworkLeaderboardService::Reply NetworkLeaderboardService::replyOf(const net::R
     return {"the service refused (" + why + ")", nullptr, code, message};
 }
 
+void NetworkLeaderboardService::logModuleFailure() {
+    std::string failure;
+    {
+        std::lock_guard lock(mutex_);
+        failure.swap(moduleFailure_);
+    }
+    if (!failure.empty()) log_.error("network: " + failure);
+}
+
+void NetworkLeaderboardService::answerOnFrames(int frames) { answerFrames_ = std::max(frames, 1); }
+
+void NetworkLeaderboardService::handOverDue() {
+    const uint64_t now = now_();
+    while (!due_.empty() && due_.front() <= now) {
+        if (taken_.empty()) {
+            if constexpr (!engine::kHaveThreads) {
+                // Under node a fetch is answered before it returns: this takes the reply in.
+                answerQueued();
+                std::lock_guard lock(mutex_);
+                for (auto& r : replies_) taken_.push_back(std::move(r));
+                replies_.clear();
+            } else {
+                std::unique_lock lock(mutex_);
+                answered_.wait(lock, [this] { return !replies_.empty(); });
+                for (auto& r : replies_) taken_.push_back(std::move(r));
+                replies_.clear();
+            }
+            logModuleFailure();
+            if (taken_.empty()) return;  // nothing came back (a page's fetch still under way): a later frame
+        }
+        auto [onReply, reply] = std::move(taken_.front());
+        taken_.pop_front();
+        due_.pop_front();
+        // The answer may ask again: that request is due frames from now, behind the ones still out.
+        onReply(reply);
+    }
+}
+
 void NetworkLeaderboardService::pump() {
+    if (answerFrames_ > 0) {
+        handOverDue();
+        logModuleFailure();
+        queue_.pump();
+        return;
+    }
     if constexpr (!engine::kHaveThreads) answerQueued();
     decltype(replies_) arrived;
     std::string failure;
@@ -181,7 +229,7 @@ void NetworkLeaderboardService::waitIdle() {
 void NetworkLeaderboardService::loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                                                      std::function<void(const std::string&, const std::string&)> done) {
     if (titleId.empty()) {
-        queue_.after(1, [done] { done("no title id", ""); });
+        queue_.after(std::max(answerFrames_, 1), [done] { done("no title id", ""); });
         return;
     }
     send({"POST", "/v1/login", "", json{{"accessToken", accessToken}}, [this, done](const Reply& r) {

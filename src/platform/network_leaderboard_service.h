@@ -11,6 +11,11 @@
 // In a browser a frame never waits for one (waitIdle() cannot block there: it only looks); under node the
 // fetch is answered before it returns, so a scripted run counts its frames as the native one does.
 //
+// A headless run (`dicefuse script`, the bot) plays on frames of its own, not on the clock: there the client
+// hands each answer over on the frame the embedded service would (answerOnFrames: a set number of frames
+// after the request), waiting for the server's answer when it has not come yet, so a script plays the same
+// against either service. The window and the page take each answer on the frame after it came.
+//
 // HTTP goes through the network module (net/net_module.h), opened by the worker at the first request, so
 // a game asks for cpp-httplib and OpenSSL only once it talks to the server. A module that cannot be loaded
 // makes every request fail like an unreachable server, and the client logs one line for it.
@@ -52,9 +57,12 @@ public:
     /// Delivers the answers that came back, each on a frame after the one it arrived in; logs a network
     /// module that could not be loaded.
     void pump();
-    /// Blocks until every request asked so far has come back (answered or failed); a scripted run calls it
-    /// between frames so its frames count the same whatever the network's speed.
+    /// Blocks until every request asked so far has come back (answered or failed).
     void waitIdle();
+    /// From now on each answer is handed over `frames` frames (at least one) after its request, as the
+    /// embedded service's are, by the pump of that frame, which waits for it when it is not back yet.
+    /// Headless runs only: a frame of the window must never wait for the network.
+    void answerOnFrames(int frames);
 
     void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                               std::function<void(const std::string&, const std::string&)> done) override;
@@ -119,6 +127,18 @@ private:
 #endif
     bool busy_ = false;
     bool stopping_ = false;
+    std::condition_variable answered_;  // a reply came back (answerOnFrames waits on it)
+
+    // answerOnFrames (frame-loop thread only): the frame each request still out is due on, in the order
+    // they were sent, which is the order their replies come back in; and the replies taken so far.
+    int answerFrames_ = 0;  // 0: each answer on the frame after it came
+    std::deque<uint64_t> due_;
+    std::deque<std::pair<std::function<void(const Reply&)>, Reply>> taken_;
+    FrameQueue::Clock now_;
+    /// Hands over the answers due on this frame, waiting for each that has not come back yet.
+    void handOverDue();
+    /// Logs a network module that could not be loaded, once.
+    void logModuleFailure();
     std::thread worker_;
 };
 

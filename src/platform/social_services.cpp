@@ -44,6 +44,8 @@ SocialServices& of(engine::World& w) {
             service = s.service.get();
         } else {
             s.remote = std::make_unique<NetworkLeaderboardService>(w.log(), clock, *s.network, online.leaderboardUrl);
+            if (online.answersOnFrames)
+                s.remote->answerOnFrames(EmbeddedLeaderboardService::Settings{}.answerFrames);
             service = s.remote.get();
         }
         s.client = std::make_unique<LeaderboardClient>(w, *s.network, *service);

@@ -22,6 +22,9 @@ struct OnlineScoresSettings {
     std::string leaderboardUrl;  ///< empty: the embedded service; else the score server at this address
     std::string socialTokenKey;  ///< the key the social network signs its access tokens with (may be empty)
     bool requireVerified = false;  ///< the embedded service ranks only verified scores
+    /// A headless run: the score server's answers come on the frames the embedded service's would
+    /// (NetworkLeaderboardService::answerOnFrames), so a script plays the same against either.
+    bool answersOnFrames = false;
     RecordVerifier verifier;       ///< how the embedded service verifies a score (set by the application)
     SlicedRecordVerifier slicedVerifier;  ///< the same a slice at a time (a build without threads uses it)
 };

@@ -125,6 +125,32 @@ TEST_F(NetworkLeaderboardTest, AnAnswerArrivesOnALaterFrameOnThePumpingThread) {
     EXPECT_FALSE(sent[0].has_header("Authorization"));
 }
 
+// A headless run's answers come on the embedded service's frames: each a set number of frames after its
+// request, not before even when the server has long answered, and on that frame even when the server has
+// not yet (the pump waits for it); a request made by an answer is due that many frames after it.
+TEST_F(NetworkLeaderboardTest, OnFramesEachAnswerIsHandedOverThatManyFramesAfterItsRequestWaitingForIt) {
+    client->answerOnFrames(10);
+    std::vector<std::pair<std::string, uint64_t>> answered;
+    client->loginWithSocialToken("T", "a.1.mac", [&](const std::string& e, const std::string& ticket) {
+        EXPECT_EQ(e, "");
+        answered.emplace_back("login", frame);
+        client->leaderboard(ticket, "Default", true, 0, 10, [&](const std::string& e2, const std::vector<LeaderboardRow>& rows) {
+            EXPECT_EQ(e2, "");
+            EXPECT_EQ(rows.size(), 2u);
+            answered.emplace_back("page", frame);
+        });
+    });
+    client->waitIdle();  // the server has answered; the game hears it on its frame all the same
+    for (frame = 1; frame < 10; ++frame) client->pump();
+    EXPECT_TRUE(answered.empty());
+    client->pump();  // frame 10: the login's answer; the page is asked now, and not waited for here
+    EXPECT_EQ(answered, (std::vector<std::pair<std::string, uint64_t>>{{"login", 10}}));
+    for (frame = 11; frame < 20; ++frame) client->pump();
+    EXPECT_EQ(answered.size(), 1u);
+    client->pump();  // frame 20, with no wait before it: the pump waits for the page
+    EXPECT_EQ(answered, (std::vector<std::pair<std::string, uint64_t>>{{"login", 10}, {"page", 20}}));
+}
+
 TEST_F(NetworkLeaderboardTest, AFriendsPageSendsTheSessionAndTheFriendIds) {
     const std::string ticket = login();
     ASSERT_EQ(ticket, "s3ss10n");

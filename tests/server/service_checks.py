@@ -9,6 +9,10 @@
       A service that requires verified scores: a profile's best, posted by the main menu with the record of
       its game, is ranked with its mark; the same store edited to a higher best is refused (the window's
       message strip says why) and the ranking keeps the verified score.
+  service_checks.py same DICEFUSE DICEFUSE_SCORES CONN_FILE SCENARIO...
+      Each scenario (tests/scenarios/*.txt: its runs of `dicefuse script` on one store) is played twice, on
+      the embedded leaderboard service and against a running dicefuse-scores; every dump must be the same,
+      frame for frame, apart from the log lines that name the service's address.
   service_checks.py kill DICEFUSE_SCORES CONN_FILE
       The service is SIGKILLed during a stream of posts; after a restart every acknowledged post is there.
   service_checks.py web DICEFUSE_SCORES CONN_FILE
@@ -22,6 +26,7 @@ import hashlib
 import hmac
 import json
 import os
+import re
 import shutil
 import signal
 import ssl
@@ -232,6 +237,91 @@ def verified(dicefuse, scores, conn_file):
     service.stop()
 
 
+def scenario_runs(path):
+    """The runs of a scenario file: the lines of each `#run`, as the driver reads them (comments skipped)."""
+    runs = []
+    for line in open(path):
+        if line.startswith("#run"):
+            runs.append([])
+        elif runs:
+            runs[-1].append(line.rstrip("\n"))
+    return runs
+
+
+def play_scenario(dicefuse, path, folder, settings):
+    """Every dump of every run of the scenario, in order, on one store in `folder`."""
+    store = os.path.join(folder, "store.sqlite")
+    env = dict(os.environ, DICEFUSE_SETTINGS=settings)
+    dumps = []
+    for i, lines in enumerate(scenario_runs(path)):
+        script = os.path.join(folder, "run%d.txt" % i)
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        out = subprocess.run([dicefuse, "script", "--store", store, script], capture_output=True, text=True, env=env)
+        dumps += [json.loads(l) for l in out.stdout.splitlines() if l.startswith("{")]
+        dumps.append({"run": i, "status": out.returncode, "stderr": out.stderr})
+    return dumps
+
+
+def without_service(dump, folder, names):
+    """The dump with what names the service (its address) or the run's folder left out of the log, and the
+    records named by the clock (the statistics' last counted one)."""
+    summary = (dump.get("statistics") or {}).get("summary") if isinstance(dump.get("statistics"), dict) else None
+    if isinstance(summary, dict) and "countedThrough" in summary:
+        summary["countedThrough"] = re.sub(r"game-[0-9]+\.rec", "game-N.rec", str(summary["countedThrough"]))
+    if isinstance(dump.get("log"), list):
+        for name, text in names:
+            dump["log"] = [l.replace(text, name) for l in dump["log"]]
+    if isinstance(dump.get("stderr"), str):
+        for name, text in names:
+            dump["stderr"] = dump["stderr"].replace(text, name)
+    return dump
+
+
+def first_difference(a, b):
+    """Where two dumps differ, in a few words."""
+    for k in sorted(set(a) | set(b)):
+        x, y = a.get(k), b.get(k)
+        if x == y:
+            continue
+        if isinstance(x, list) and isinstance(y, list):
+            for i in range(max(len(x), len(y))):
+                if i >= len(x) or i >= len(y) or x[i] != y[i]:
+                    return "%s[%d]: %s against %s" % (k, i, x[i] if i < len(x) else None, y[i] if i < len(y) else None)
+        return "%s: %s against %s" % (k, json.dumps(x)[:600], json.dumps(y)[:600])
+    return ""
+
+
+def same(dicefuse, scores, conn_file, *scenarios):
+    for path in scenarios:
+        name = os.path.basename(path)
+        embedded_folder = new_folder("df-scores-same-embedded-")
+        embedded_settings = os.path.join(embedded_folder, "settings.ini")
+        with open(embedded_settings, "w") as f:
+            f.write("social.token_key = %s\n" % KEY)
+        embedded = [without_service(d, embedded_folder, [("FOLDER", embedded_folder)])
+                    for d in play_scenario(dicefuse, path, embedded_folder, embedded_settings)]
+
+        folder = new_folder("df-scores-same-service-")
+        service = Service(scores, new_database(conn_file), folder)
+        service.start()
+        url = "http://127.0.0.1:%d" % service.port
+        settings = os.path.join(folder, "settings.ini")
+        with open(settings, "w") as f:
+            f.write("leaderboard.url = %s\nsocial.token_key = %s\n" % (url, KEY))
+        served = play_scenario(dicefuse, path, folder, settings)
+        service.stop()
+
+        check(len(embedded) > 2 and len(embedded) == len(served),
+              "%s: %d dumps and run ends on the embedded service, %d against the score server"
+              % (name, len(embedded), len(served)))
+        served = [without_service(d, folder, [("SERVICE", url), ("FOLDER", folder)]) for d in served]
+        differing = [(i, a, b) for i, (a, b) in enumerate(zip(embedded, served)) if a != b]
+        detail = "; first at dump %d, %s" % (differing[0][0], first_difference(*differing[0][1:])) if differing else ""
+        check(not differing, "%s: every dump is the same against the score server (%d differ%s)"
+              % (name, len(differing), detail))
+
+
 def token(user):
     text = "%s.%d" % (user, int(time.time()) + 3600)
     return text + "." + hmac.new(KEY.encode(), text.encode(), hashlib.sha256).hexdigest()
@@ -374,6 +464,8 @@ if __name__ == "__main__":
         game(*sys.argv[2:])
     elif len(sys.argv) == 5 and sys.argv[1] == "verified":
         verified(*sys.argv[2:])
+    elif len(sys.argv) >= 6 and sys.argv[1] == "same":
+        same(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "kill":
         kill(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "web":
