@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "engine/object.h"
 #include "scenes/replay_viewer_scene.h"
+#include "screens/sound_player.h"
+#include "seams/app_controller.h"
 #include "screens/replay_controls.h"
 #include "screens/toast.h"
 #include "screens/watch_best_game.h"
@@ -16,6 +19,51 @@ ReplayViewer::ReplayViewer(GameRecord record, const engine::SceneBuilder& regist
     engine::World& c = controls_.world();
     c.registerScene(scenes::kReplayViewerScene, scenes::buildReplayViewer);
     c.loadSceneNow(0);
+}
+
+ReplayViewer::~ReplayViewer() {
+    if (!heard_) return;
+    // The replay's world goes after this: its sources must no longer reach the game's output.
+    heard_->silence();
+    run_.world().setAudio(nullptr);
+    if (heldGameMusic_)
+        if (SoundPlayer* p = SoundPlayer::Instace(*game_).get())
+            if (auto* source = p->getComponent<engine::AudioSource>()) source->setMute(false);
+}
+
+void ReplayViewer::Heard::setLoop(uint64_t source, const std::string& clip, bool playing, float volume) {
+    const uint64_t id = source | kReplayBit;
+    if (playing) playing_[id] = clip;
+    else playing_.erase(id);
+    out_.setLoop(id, clip, playing, volume);
+}
+
+void ReplayViewer::Heard::silence() {
+    for (const auto& [id, clip] : playing_) out_.setLoop(id, clip, false, 0);
+    playing_.clear();
+}
+
+void ReplayViewer::hearThrough(engine::World& game) {
+    if (heard_) return;
+    game_ = &game;
+    engine::World& replayed = run_.world();
+    // The player's mute holds for the watched game too: its effects ask the replay's own flag, and its music
+    // player took that flag when its scene was made.
+    const bool muted = AppController::of(game).isSound;
+    AppController::of(replayed).isSound = muted;
+    if (SoundPlayer* p = SoundPlayer::Instace(replayed).get())
+        if (auto* source = p->getComponent<engine::AudioSource>()) source->setEnabled(!muted);
+    // The menu's music holds (a board has no second tune), and comes back as it was when the viewer goes.
+    if (SoundPlayer* p = SoundPlayer::Instace(game).get())
+        if (auto* source = p->getComponent<engine::AudioSource>(); source && !source->mute()) {
+            source->setMute(true);
+            heldGameMusic_ = true;
+        }
+    heard_ = std::make_unique<Heard>(game.audio());
+    // The loops the replay started before it was heard (its music, with its scene) start on the output now.
+    for (const auto& loop : replayed.recordedAudio().loops)
+        if (loop.playing) heard_->setLoop(loop.source, loop.clip, true, loop.volume);
+    replayed.setAudio(heard_.get());
 }
 
 void ReplayViewer::frame() {
@@ -55,7 +103,9 @@ std::unique_ptr<ReplayViewer> takeWatchRequest(engine::World& game, const engine
         Toast::show(game, kCannotWatch);
         return nullptr;
     }
-    return std::make_unique<ReplayViewer>(std::move(*record), registerScenes);
+    auto viewer = std::make_unique<ReplayViewer>(std::move(*record), registerScenes);
+    viewer->hearThrough(game);
+    return viewer;
 }
 
 }  // namespace app

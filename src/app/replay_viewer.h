@@ -4,8 +4,11 @@
 // both, hands the player's input to the controls' world only, and calls frame() once per drawn frame; the
 // game's own world and store take no part in it. A replay records nothing, plays no ads (the replayed world
 // has no ad or score services installed) and posts no score.
+#include <map>
 #include <memory>
+#include <string>
 
+#include "engine/audio.h"
 #include "replay/replay_run.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/world.h"
@@ -19,6 +22,15 @@ inline constexpr const char* kCannotWatch = "That game cannot be watched";
 class ReplayViewer {
 public:
     ReplayViewer(GameRecord record, const engine::SceneBuilder& registerScenes);
+    ~ReplayViewer();
+    ReplayViewer(const ReplayViewer&) = delete;
+    ReplayViewer& operator=(const ReplayViewer&) = delete;
+
+    /// Watching is heard as the board is when it is played: the replayed game's music and sound effects
+    /// come out of `game`'s sound output, muted when the player has muted the game, and the music `game`
+    /// plays (the menu's) holds meanwhile so one tune plays, not two. All of it is given back when the viewer
+    /// goes. `game` must outlive the viewer. takeWatchRequest does this.
+    void hearThrough(engine::World& game);
 
     /// False when the build cannot replay (no board scene); such a viewer shows nothing and leaves at once.
     bool ready() const { return run_.ready(); }
@@ -37,6 +49,25 @@ public:
     bool leaving();
 
 private:
+    /// The replayed game's sound on the game's output. The two worlds number their sources each on their
+    /// own, so the replay's loops carry a bit of their own there.
+    class Heard : public engine::AudioOut {
+    public:
+        explicit Heard(engine::AudioOut& out) : out_(out) {}
+        void playOneShot(const std::string& clip, float volume) override { out_.playOneShot(clip, volume); }
+        void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
+        /// Stops every loop it started.
+        void silence();
+        static constexpr uint64_t kReplayBit = uint64_t(1) << 63;
+
+    private:
+        engine::AudioOut& out_;
+        std::map<uint64_t, std::string> playing_;  // source on the output -> clip
+    };
+    std::unique_ptr<Heard> heard_;
+    engine::World* game_ = nullptr;
+    bool heldGameMusic_ = false;  // the game's music was playing and is muted while watching
+
     replay::ReplayRun run_;
     engine::HeadlessRuntime controls_;
     /// The screen the replayed game runs on: the one `dicefuse replay` gives it, whatever window shows it

@@ -23,6 +23,8 @@
 #include "records/records_folder.h"
 #include "scenes/scenes.h"
 #include "screens/replay_controls.h"
+#include "screens/sound_player.h"
+#include "seams/app_controller.h"
 #include "screens/toast.h"
 #include "screens/watch_best_game.h"
 
@@ -194,6 +196,47 @@ TEST_F(ReplayViewerTest, TheAskedRecordIsTakenOnceAndOneThatCannotBeReadIsToldOf
     for (const std::string& line : game.takeLog()) logged |= line.find("cannot watch") != std::string::npos &&
                                                              line.find("bad field: line 3: mode") != std::string::npos;
     EXPECT_TRUE(logged) << "the log says why";
+}
+
+// Watching is heard as the board is when it is played: the replayed game's music and effects come out of the
+// player's sound output, the menu's music holds meanwhile (one tune, not two) and comes back after; a player
+// who muted the game hears nothing of either.
+TEST_F(ReplayViewerTest, WatchingPlaysTheGamesMusicAndEffectsInPlaceOfTheMenusAndKeepsTheMute) {
+    for (const bool muted : {false, true}) {
+        SCOPED_TRACE(muted ? "muted" : "sound on");
+        engine::HeadlessRuntime game;
+        engine::World& w = game.world();
+        registerScenes(w);
+        AppController::of(w).isSound = muted;
+        w.loadSceneNow(w.sceneIndex("MainMenue"));
+        game.frames(2);
+        const engine::RecordingAudio& heard = w.recordedAudio();
+        const uint64_t menuMusic = engine::Handle<engine::Component>(
+                                       SoundPlayer::Instace(w)->getComponent<engine::AudioSource>())
+                                       .id();
+        auto playing = [&](bool replays) {
+            std::vector<std::string> clips;
+            for (const auto& l : heard.loops)
+                if (l.playing && (l.source != menuMusic) == replays) clips.push_back(l.clip);
+            return clips;
+        };
+        const std::vector<std::string> music = muted ? std::vector<std::string>{} : std::vector<std::string>{"music"};
+        ASSERT_EQ(playing(false), music) << "the menu's music";
+
+        w.run().get<WatchRequest>().record = bestFile().string();
+        std::unique_ptr<app::ReplayViewer> viewer = app::takeWatchRequest(w, registerScenes);
+        ASSERT_NE(viewer, nullptr);
+        const size_t effectsBefore = heard.plays.size();
+        viewer->controls().pressKey({engine::KeyPress::Code::Char, '4'});
+        for (int i = 0; i < 300; ++i) viewer->frame();
+        EXPECT_EQ(playing(false), std::vector<std::string>{}) << "the menu's music holds while watching";
+        EXPECT_EQ(playing(true), music) << "the watched game's music";
+        EXPECT_EQ(heard.plays.size() > effectsBefore, !muted) << "the watched game's effects";
+
+        viewer.reset();
+        EXPECT_EQ(playing(true), std::vector<std::string>{}) << "the watched game's music goes with it";
+        EXPECT_EQ(playing(false), music) << "the menu's music comes back";
+    }
 }
 
 TEST_F(ReplayViewerTest, BackLeavesWhetherByKeyOrButton) {
