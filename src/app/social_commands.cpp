@@ -46,9 +46,13 @@ void configure(engine::World& w, const CommandLine& c) {
         const int frames = c.intArg(1);
         if (frames < 1 || frames > 3600) throw ScriptError("social-config delay: frames must be 1 to 3600");
         network.settings().answerFrames = frames;
-        // A score server's answers are handed over on the same frames as the embedded service's.
-        if (auto* remote = platform::networkLeaderboardService(w)) remote->answerOnFrames(frames);
-        else platform::leaderboardService(w).settings().answerFrames = frames;
+        // Headless, a score server's answers are handed over on the same frames as the embedded service's; a
+        // window's script leaves them to come when they come (its frames never wait for the network).
+        if (auto* remote = platform::networkLeaderboardService(w)) {
+            if (remote->answersOnFrames()) remote->answerOnFrames(frames);
+        } else {
+            platform::leaderboardService(w).settings().answerFrames = frames;
+        }
     } else if (what == "title-id") {
         platform::leaderboardClient(w).titleId = c.rest(1);
     } else {

@@ -63,6 +63,7 @@ public:
     /// embedded service's are, by the pump of that frame, which waits for it when it is not back yet.
     /// Headless runs only: a frame of the window must never wait for the network.
     void answerOnFrames(int frames);
+    bool answersOnFrames() const { return answerFrames_ > 0; }
 
     void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                               std::function<void(const std::string&, const std::string&)> done) override;
