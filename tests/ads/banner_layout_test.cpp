@@ -64,13 +64,12 @@ TEST(BannerLayout, BannersFitTheScreensWidthKeepingTheirAspect) {
             EXPECT_NEAR(shownW / shownH, aspect, 1e-3);
             const float wantDp = std::min(box ? 300.0f : 320.0f, 2 * halfW * 64);
             EXPECT_NEAR(shownW * 64, wantDp, 1e-2);
-            if (!box) EXPECT_NEAR(shownW * 64, c.bannerWidthDp, 1e-2);
+            if (!box) {
+                EXPECT_NEAR(shownW * 64, c.bannerWidthDp, 1e-2);
+            }
             // In its corner, and nothing of it (the words included) past the screen's edges.
             const engine::Vec3 p = view->position();
-            if (box)
-                EXPECT_NEAR(p.x + shownW / 2, halfW, 1e-4);
-            else
-                EXPECT_NEAR(p.x - shownW / 2, -halfW, 1e-4);
+            EXPECT_NEAR(box ? p.x + shownW / 2 : p.x - shownW / 2, box ? halfW : -halfW, 1e-4);
             std::vector<std::pair<engine::Widget*, Rect>> parts;
             collect(*view, parts);
             ASSERT_GE(parts.size(), 4u);
