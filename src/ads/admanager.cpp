@@ -9,6 +9,7 @@
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "seams/ad_seam.h"
+#include "seams/toast_seam.h"
 
 namespace {
 
@@ -83,6 +84,11 @@ void admanager::ShowRewardedVideAdGeneric(int i) {
     // store writes it at the end of the frame; no flush is forced here.
     world().store().setInt(kRewardPurposeKey, i);
     AdmobAds* a = adapter("rewarded video");
+    // Either branch below falls back to the other network, so a video shows exactly when a rewarded flag is
+    // set and one of the two networks has one. Otherwise the player's tap would seem to do nothing at all.
+    const bool aVideoShows =
+        a && (SecondPriorityRewarded || AdmobPriorityRewarded) && (a->secondRewardedReady() || a->rewardedLoaded());
+    if (!aVideoShows) ToastSeam::show(world(), kNoVideoWords);
     if (!a) return;
     if (SecondPriorityRewarded) {
         if (a->secondRewardedReady())

@@ -221,7 +221,7 @@ void AdmobAds::onAdsFinish(const std::string& placementId, platform::ShowResult 
 // ---------------------------------------------------------------- first network events
 
 void AdmobAds::HandleOnAdLoaded() { world().log().info("first network: ad loaded"); }
-void AdmobAds::HandleOnAdFailedToLoad(const std::string& message) { world().log().info("couldnt load ad" + message); }
+void AdmobAds::HandleOnAdFailedToLoad(const std::string& message) { world().log().info("couldnt load ad " + message); }
 void AdmobAds::HandleOnAdOpened() { world().log().info("first network: interstitial opened"); }
 void AdmobAds::HandleOnAdClosed() {
     world().log().info("first network: interstitial closed");

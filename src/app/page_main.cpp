@@ -31,7 +31,7 @@ namespace {
 /// in a browser, but a phone's browser hands it to the store).
 class NewTabOpener final : public platform::UrlOpener {
 public:
-    bool open(const std::string& address, engine::Log& log) override {
+    platform::OpenResult open(const std::string& address, engine::Log& log) override {
         std::string scheme = address.substr(0, address.find(':'));
         std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         if (address.empty() || address.find(':') == std::string::npos ||

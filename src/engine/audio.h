@@ -14,6 +14,9 @@ public:
     virtual void playOneShot(const std::string& clip, float volume) = 0;
     /// A looping source started, changed volume or mute, or stopped. `source` identifies it.
     virtual void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) = 0;
+    /// Everything that sounds holds where it is (paused) or carries on: the world covered by something of
+    /// the platform (World::cover), such as a full-screen ad, which has the phone's sound to itself.
+    virtual void setPaused(bool paused) = 0;
 };
 
 class RecordingAudio : public AudioOut {
@@ -24,8 +27,14 @@ public:
     };
     void playOneShot(const std::string& clip, float volume) override { plays.push_back({clip, volume}); }
     void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
+    void setPaused(bool p) override {
+        if (p && !paused) ++pauses;
+        paused = p;
+    }
 
     std::vector<Play> plays;
+    bool paused = false;
+    int pauses = 0;  ///< how often the output went from sounding to paused
     struct Loop {
         uint64_t source;
         std::string clip;

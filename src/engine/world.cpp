@@ -157,10 +157,12 @@ std::vector<Object*> World::roots() const {
 void World::step(double dt) {
     part_ = FramePart::Phases;
     ++time_.frame;
+    // Under a cover the game's own clock stands; the time scale the game set is kept for when it goes.
+    const double scale = covered() ? 0.0 : double(time_.scale);
     time_.unscaledDelta = float(dt);
-    time_.delta = float(dt * time_.scale);
+    time_.delta = float(dt * scale);
     time_.unscaledTime += dt;
-    time_.time += dt * time_.scale;
+    time_.time += dt * scale;
 
     runStart();                        // 0. start
     touch_.run(widgets_, colliders_);  // 1. input
@@ -349,6 +351,14 @@ void World::notifyPause(bool paused) {
     for (auto& h : handles)
         if (Component* c = h.get(); c && !c->destroying() && c->isActiveAndEnabled()) c->onAppPause(paused);
     store_->flush();
+}
+
+void World::cover(bool covered) {
+    if (covered) {
+        if (covers_++ == 0) audio_->setPaused(true);
+    } else if (covers_ > 0 && --covers_ == 0) {
+        audio_->setPaused(false);
+    }
 }
 
 void World::notifyQuit() {

@@ -163,6 +163,13 @@ public:
 
     // --- application notifications ---
     void notifyPause(bool paused);
+    /// Something of the platform covers the game and has the screen and the sound to itself (a full-screen
+    /// ad): while any cover is on, the game's clock stands (scaled time and delta stay 0 whatever the time
+    /// scale, so delayed calls, routines, tweens and animations wait) and the audio output is paused. The
+    /// unscaled clock runs on, for what covers the game. Covers are counted: the game carries on when the
+    /// last one goes. The pause notification is the caller's to give, as a phone gives it with the cover.
+    void cover(bool covered);
+    bool covered() const { return covers_ > 0; }
     void notifyQuit();
     /// The game asks to end the application: quit handlers run, the store is flushed, the run ends.
     void quitApplication();
@@ -179,7 +186,10 @@ public:
     Tweens& tweens() { return *tweens_; }
     AudioOut& audio() { return *audio_; }
     /// The back end's audio output; the world keeps the default recorder when none is given.
-    void setAudio(AudioOut* out) { audio_ = out ? out : &recorder_; }
+    void setAudio(AudioOut* out) {
+        audio_ = out ? out : &recorder_;
+        if (covered()) audio_->setPaused(true);
+    }
     RecordingAudio& recordedAudio() { return recorder_; }
     /// State of this run of the application (see run_state.h); destroyed after every object of the world.
     RunState& run() { return run_; }
@@ -283,6 +293,7 @@ private:
     OverlapStep overlaps_;
     InputListener inputListener_;
     bool quit_ = false;
+    int covers_ = 0;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "game/store_codec.h"
 #include "seams/ad_seam.h"
 #include "seams/app_controller.h"
+#include "seams/toast_seam.h"
 
 using engine::Object;
 
@@ -135,6 +136,7 @@ void GameManager::requestRewardedVideo(int purpose) {
     const char* what = purpose == 1 ? "undo" : "power-up";
     if (!facade || facade->destroying()) {
         world().log().info(std::string("rewarded video requested for ") + what + ": no ad facade, nothing shown");
+        ToastSeam::show(world(), kNoVideoWords);
         return;
     }
     facade->callMethod("ShowRewardedVideAdGeneric", purpose);

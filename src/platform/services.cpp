@@ -26,12 +26,20 @@ AdClock clockOf(engine::World& w) {
     return [&w] { return w.time().unscaledTime; };
 }
 /// A full-screen ad covers the game as a phone's ad screen does: the game gets the application pause (and
-/// saves its board) when an ad opens over it, and the resume when no ad covers it any more.
+/// saves its board) when an ad opens over it, and the resume when no ad covers it any more. In between the
+/// world is covered: its music and its game time stand still, so nothing of the game moves on (a scene load
+/// the player asked for waits) under the ad.
 ScreenCover coverOf(engine::World& w, AdNetworkId network) {
     return [&w, network](bool covered) {
         int& open = of(w).adsCovering;
-        if (covered && ++open == 1) w.notifyPause(true);
-        if (!covered && open > 0 && --open == 0) w.notifyPause(false);
+        if (covered && ++open == 1) {
+            w.notifyPause(true);
+            w.cover(true);
+        }
+        if (!covered && open > 0 && --open == 0) {
+            w.cover(false);
+            w.notifyPause(false);
+        }
         // A copy: the watcher may replace itself.
         if (AdScreenWatcher watcher = of(w).adWatcher) watcher(network, covered);
     };

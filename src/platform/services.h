@@ -24,7 +24,7 @@ void setUrlOpener(engine::World& w, std::unique_ptr<UrlOpener> opener);
 /// The two ad networks of the run: our stand-ins, on the world's unscaled clock (an ad's load time is the
 /// phone's time, which a paused game does not stop). Both start with the default settings, filling nothing.
 /// While either shows a full-screen ad the world has the application pause, as on a phone: the pause when
-/// the first one opens, the resume when the last one closes.
+/// the first one opens, the resume when the last one closes; and it is covered (World::cover) in between.
 LocalUnitAdNetwork& firstAdNetwork(engine::World& w);
 LocalPlacementAdNetwork& secondAdNetwork(engine::World& w);
 

@@ -195,7 +195,12 @@ void StandInAdOverlay::buildBanners() {
         const Vec2 size{float(b.size.width) * dp, float(b.size.height) * dp};
         const bool box = b.size.height > 100;
         Object& view = w.createObject(box ? "BoxBanner" : "Banner", &gameObject());
-        view.setLocalPosition(bannerCentre(b.position, size, halfW_, halfH_));
+        // A tall, narrow phone shows fewer density-independent pixels across than a banner is wide (360 x 780
+        // is 295 of them): the banner then keeps its aspect and is shown smaller as a whole, words and all,
+        // to the screen's width, as a phone's ad view scales its creative to fit.
+        const float fit = std::min(1.0f, 2 * halfW_ / size.x);
+        view.setLocalScale({fit, fit, 1});
+        view.setLocalPosition(bannerCentre(b.position, {size.x * fit, size.y * fit}, halfW_, halfH_));
         bannerViews_.emplace_back(&view);
         auto& face = view.addComponent<engine::Image>();
         face.size = size;

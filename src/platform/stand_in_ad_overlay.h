@@ -4,8 +4,10 @@
 //
 //   - Banners: every banner view the first network has loaded and not hidden, at its corner or edge and its
 //     size (320 x 50, the box 300 x 250), in density-independent pixels of a phone whose screen is 640 of
-//     them tall, so they scale with the camera like the rest of the interface. A banner swallows the taps
-//     on it, as a phone's banner view does (a real one would open the advertiser's page).
+//     them tall, so they scale with the camera like the rest of the interface; one wider than the screen
+//     keeps its aspect and is shown smaller, to the screen's width. A banner swallows the taps on it, as a
+//     phone's banner view does (a real one would open the advertiser's page). Banners lie under the game's
+//     dialogs and messages.
 //   - Full-screen ads, from the moment the network reports them open until it reports them closed: an
 //     interstitial covers the screen with a close button; a rewarded video covers it with a countdown of
 //     `videoSeconds` and a close button. Closed before the countdown is over it ends early, with nothing
@@ -16,8 +18,9 @@
 //     While one is up it is the world's modal owner: the game under it hears no touch and no back key. (The
 //     application pause that goes with it comes from the networks' screen cover, services.h.)
 //
-// Everything is built from ordinary interface widgets on one kept object, on layers above every screen and
-// dialog; the overlay follows the camera and rebuilds its views when the visible area changes.
+// Everything is built from ordinary interface widgets on one kept object, the full-screen ads on layers
+// above every screen and dialog; the overlay follows the camera and rebuilds its views when the visible area
+// changes.
 //
 // Only the window build has this viewer. Without it a shown ad stays on screen until something ends it (a
 // script's ad-end), so headless runs decide every ending themselves. A headless script run holds the screen
@@ -40,8 +43,11 @@ class StandInAdOverlay : public engine::Component {
 public:
     static void bindMethods(engine::MethodTable& t);
 
-    /// Layers: banners on kBannerLayer and just above, each full-screen ad 10 layers above the one before.
-    static constexpr int kBannerLayer = 1000;
+    /// Layers: banners on kBannerLayer and the two above it, above a screen's own controls and hints (the
+    /// game keeps those below 7) and below its dialogs and its message strip (10 and up), which a banner
+    /// must never hide. Each full-screen ad is 10 layers above the one before, above everything.
+    static constexpr int kBannerLayer = 7;
+    static constexpr int kBannerTopLayer = kBannerLayer + 2;
     static constexpr int kFullScreenLayer = 1010;
 
     /// Hears the viewer take the screen for a full-screen ad (`covering`) and give it back, with the way the

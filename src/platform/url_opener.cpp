@@ -28,6 +28,40 @@ bool hasOpenableScheme(const std::string& address) {
 
 }  // namespace
 
+void OpenResult::Later::settle(bool failedToOpen) {
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (settled) return;
+        settled = true;
+        failed = failedToOpen;
+    }
+    ended.notify_all();
+}
+
+OpenResult OpenResult::running(std::shared_ptr<Later> later) {
+    OpenResult r(true);
+    r.later_ = std::move(later);
+    return r;
+}
+
+bool OpenResult::failedLater() const {
+    if (!later_) return false;
+    std::lock_guard<std::mutex> hold(later_->lock);
+    return later_->failed;
+}
+
+bool OpenResult::settled() const {
+    if (!later_) return true;
+    std::lock_guard<std::mutex> hold(later_->lock);
+    return later_->settled;
+}
+
+void OpenResult::waitSettled() const {
+    if (!later_) return;
+    std::unique_lock<std::mutex> hold(later_->lock);
+    later_->ended.wait(hold, [this] { return later_->settled; });
+}
+
 pid_t spawnOpener(const std::string& program, const std::string& address, std::string* why) {
     if (!address.empty() && address.front() == '-') {
         if (why) *why = "the address begins with \"-\"";
@@ -59,7 +93,7 @@ pid_t spawnOpener(const std::string& program, const std::string& address, std::s
 #endif
 }
 
-bool SystemUrlOpener::open(const std::string& address, engine::Log& log) {
+OpenResult SystemUrlOpener::open(const std::string& address, engine::Log& log) {
     if (address.empty()) {
         log.warning("url opener: refused an empty address");
         return false;
@@ -75,19 +109,26 @@ bool SystemUrlOpener::open(const std::string& address, engine::Log& log) {
         return false;
     }
     log.info("url opener: " + program_ + " " + engine::quoted(address));
-    // Reap the opener when it ends so it does not linger as a zombie; the frame never waits for it.
-    std::thread([pid] {
+    // Reap the opener when it ends so it does not linger as a zombie; the frame never waits for it. Its exit
+    // status says whether anything took the address. The shared state outlives this opener if need be.
+    auto later = std::make_shared<OpenResult::Later>();
+    std::thread([pid, later] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t got = -1;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        later->settle(got == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0));
     }).detach();
-    return true;
+    return OpenResult::running(std::move(later));
 }
 
-bool RecordingUrlOpener::open(const std::string& address, engine::Log& log) {
+OpenResult RecordingUrlOpener::open(const std::string& address, engine::Log& log) {
     opened.push_back(address);
     log.info("url opener: " + engine::quoted(address) + " (recorded)");
-    return handsOver;
+    if (!handsOver || !failsLater) return handsOver;
+    auto later = std::make_shared<OpenResult::Later>();
+    later->settle(true);
+    return OpenResult::running(std::move(later));
 }
 
 }  // namespace platform

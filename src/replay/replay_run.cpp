@@ -42,6 +42,8 @@ void ReplayRun::deliver(const GameRecord::Input& in) {
 void ReplayRun::adOpened() {
     if (adsUp_++ > 0) return;
     engine::World& w = rt_.world();
+    // The game's clock stood under the ad as it does here: the record's timings after it depend on that.
+    w.cover(true);
     engine::Object& o = w.createObject("ReplayAdCover");
     adCover_ = &o;
     w.setModal(&o, [] {});  // the back key closed the ad in the window; here the record's adclosed does
@@ -50,6 +52,7 @@ void ReplayRun::adOpened() {
 void ReplayRun::adClosed() {
     if (adsUp_ == 0 || --adsUp_ > 0) return;
     engine::World& w = rt_.world();
+    w.cover(false);
     w.clearModal();
     if (engine::Object* o = adCover_.get()) w.destroy(o);
 }

@@ -1,7 +1,6 @@
 #include "scenes/gameplay_scene.h"
 
 #include "ads/game_loop_end_chart_boost.h"
-#include "ads/show_the_ad.h"
 #include "board/grid_cells.h"
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -269,9 +268,10 @@ void buildGamePlayScene(World& w) {
     over.getComponent<engine::Image>()->size = {5, 6};
     over.getComponent<engine::Image>()->layer = 10;
     over.addComponent<engine::Animator>();
-    // A game's end is an ad moment: the dialog asks for an interstitial each time it opens. It carries no
-    // banner: the board, the holder and the undo and power-up buttons stay clear of ads.
-    over.addComponent<ShowTheAD>();
+    // A game's end is an ad moment, but not over the score, the "New best!" and its confetti: the dialog's
+    // own buttons ask for the interstitial as the player leaves it (UI_Controller's ReplayGame and
+    // GotoHome). It carries no banner: the board, the holder and the undo and power-up buttons stay clear
+    // of ads.
     over.addComponent<GameLoopEndChartBoost>();
     addText(w, "Title", &over, {0, 2.2f, 0}, "Game Over", 0.55f, 11);
     addText(w, "ScoreLabel", &over, {0, 1.3f, 0}, "Score", 0.3f, 11);

@@ -37,7 +37,9 @@ engine::AnimationClip loadMenuOnClip() {
 /// dialog: it covers no control, swallows no touch and leaves the back key to the menu (which quits), so an
 /// unanswered question is simply asked again next start. Either answer sets both consents.
 void addConsentPanel(engine::World& w, engine::Object& canvas, UI_Controller& ui, AdmobAds& ads) {
-    const int layer = ui::kDialogLayer + 1;
+    // Just above the menu's own controls and below every dialog's shade: a dialog opened over the menu dims
+    // the question with the rest of the menu, and its shade takes the taps meant for Yes and No.
+    const int layer = 1;
     engine::Object& panel = w.createObject("ConsentPanel", &canvas);
     panel.setLocalPosition({0, 4.35f, 0});
     ui::image(w, "Panel", &panel, "panel", {0, 0, 0}, {5.0f, 1.1f}, layer);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "platform/url_opener.h"
 
 class privacyScript : public engine::Component {
     ENGINE_COMPONENT(privacyScript)
@@ -17,4 +18,9 @@ public:
     static constexpr const char* kNotOpened = "The privacy policy could not be opened";
 
     void OpenPrivacyPilcyLink();
+    void update() override;
+
+private:
+    /// The last press's address, while its opener may still say that nothing opened it.
+    platform::OpenResult opening_;
 };

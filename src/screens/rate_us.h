@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "platform/url_opener.h"
 
 class RateUs : public engine::Component {
     ENGINE_COMPONENT(RateUs)
@@ -17,14 +18,17 @@ public:
     engine::Handle<engine::Object> dialog;
 
     static constexpr const char* kStorePagePrefix = "market://details?id=";
-    /// What the player reads when the store page cannot be handed to the opener.
+    /// What the player reads when the store page cannot be handed to the opener, or nothing opened it.
     static constexpr const char* kStorePageFailed = "The store page could not be opened";
 
     void start() override;
+    void update() override;
     void Clicked();
 
     const std::string& gameId() const { return GameId; }
 
 private:
     std::string GameId;
+    /// The last press's address, while its opener may still say that nothing opened it.
+    platform::OpenResult opening_;
 };

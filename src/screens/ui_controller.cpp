@@ -146,6 +146,8 @@ void UI_Controller::GotoHome() {
     AppController::of(world()).chartBoostMainMenu = true;
     // The saved board was already dropped when the game-over dialog opened.
     invoke("LoadLevel_Home", 1.0);
+    // The game's end has its interstitial here, as the player leaves the dialog, never over the result.
+    showInterAD();
 }
 
 void UI_Controller::ReplayGame() {
@@ -158,6 +160,7 @@ void UI_Controller::ReplayGame() {
         gm->abandonGame();
     }
     invoke("LoadLevel_Gameplay", 1.0);
+    showInterAD();  // as GotoHome
 }
 
 void UI_Controller::LoadLevel_Home() { world().loadScene(kMainMenuScene); }

@@ -59,9 +59,9 @@ public:
     void PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim);
     /// A difficulty button: 1, 2 or 3 chooses that mode, a negative id keeps the current one.
     void GamePlay(int modeID);
-    /// The game-over dialog's home button.
+    /// The game-over dialog's home button; it asks for the game's-end interstitial as the player leaves.
     void GotoHome();
-    /// The game-over dialog's restart button.
+    /// The game-over dialog's restart button; the same interstitial.
     void ReplayGame();
     void LoadLevel_Home();
     void LoadLevel_Gameplay();

@@ -10,6 +10,10 @@
 #include "engine/component.h"
 #include "engine/world.h"
 
+/// What the player reads when a rewarded video is asked for and there is none to show: without it the
+/// button's tap would seem to do nothing.
+inline constexpr const char* kNoVideoWords = "No video to watch right now";
+
 struct AdSeam {
     engine::Handle<engine::Component> facade;
 

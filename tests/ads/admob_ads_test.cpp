@@ -97,7 +97,8 @@ TEST(AdmobAdsInterstitial, AClosedInterstitialLeavesANewOneRequested) {
 
 TEST(AdmobAdsInterstitial, AFailedLoadIsLoggedWithTheMessageAndNotRetried) {
     AdsFixture f;
-    f.first().settings().failureMessage = " (no inventory)";
+    // The network's message as it words it; the log line puts one space before it.
+    f.first().settings().failureMessage = "(no inventory)";
     f.adapter().requestInterstital();
     f.settle();
     f.advance(5);

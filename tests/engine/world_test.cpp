@@ -289,6 +289,39 @@ TEST(Methods, AZeroDelayCallRunsOnTheNextFrameAndPendingCallsDieWithTheirCompone
     EXPECT_EQ(w.pendingCallCount(), 0u);
 }
 
+TEST(Cover, UnderACoverTheGamesClockStandsAndTheSoundHoldsUntilTheLastCoverGoes) {
+    // A full-screen ad over the game: a delayed call due in 0.3 s must wait for the cover to go, whatever
+    // time scale the game has set; the unscaled clock runs on for the ad; the output hears one pause.
+    std::vector<std::string> ev;
+    HeadlessRuntime rt;
+    World& w = rt.world();
+    auto& p = w.createObject("a").addComponent<Probe>(&ev, "a");
+    rt.step();
+    ev.clear();
+    w.setTimeScale(2);
+    p.invoke("Ping", 0.3);
+    w.cover(true);
+    w.cover(true);  // two ads at once
+    const double scaled = w.time().time, unscaled = w.time().unscaledTime;
+    rt.advance(2);
+    EXPECT_TRUE(only(ev, "a.Ping").empty());
+    EXPECT_EQ(w.time().time, scaled);
+    EXPECT_EQ(w.time().delta, 0.0f);
+    EXPECT_NEAR(w.time().unscaledTime, unscaled + 2, 1e-9);
+    EXPECT_TRUE(w.recordedAudio().paused);
+    w.cover(false);
+    rt.advance(1);
+    EXPECT_TRUE(only(ev, "a.Ping").empty()) << "one cover is still on";
+    EXPECT_TRUE(w.recordedAudio().paused);
+    w.cover(false);
+    EXPECT_FALSE(w.recordedAudio().paused);
+    EXPECT_EQ(w.recordedAudio().pauses, 1);
+    rt.advance(0.15);  // 0.3 s of game time at scale 2
+    EXPECT_EQ(only(ev, "a.Ping").size(), 1u);
+    w.cover(false);  // one too many changes nothing
+    EXPECT_FALSE(w.covered());
+}
+
 TEST(Methods, CancelInvokeAndIsInvoking) {
     std::vector<std::string> ev;  // outlives the runtime, which still reports to it when torn down
     HeadlessRuntime rt;

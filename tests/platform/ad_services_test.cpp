@@ -58,4 +58,33 @@ TEST(AdServices, AdsCoveringTogetherGiveOnePauseAndTheResumeComesWithTheLastClos
     EXPECT_EQ(heard, expected);
 }
 
+TEST(AdServices, AFullScreenAdHoldsTheGamesSoundAndClockUntilItCloses) {
+    // The music must not play on under the ad, and the game's timers must not run on (a scene load the pause
+    // dialog's home asked for would happen under the ad): the ad covers the world while it is up.
+    engine::World w;
+    auto& first = platform::firstAdNetwork(w);
+    first.settings().fill = true;
+    const platform::AdId inter = first.createInterstitial("unit", {});
+    first.loadInterstitial(inter);
+    auto frame = [&] {
+        w.step(engine::kFixedStep);
+        first.pump();
+    };
+    for (int i = 0; i < 40; i++) frame();
+    ASSERT_TRUE(first.isInterstitialLoaded(inter));
+    first.showInterstitial(inter);
+    frame();
+    ASSERT_TRUE(w.covered());
+    EXPECT_TRUE(w.recordedAudio().paused);
+    const double before = w.time().time;
+    for (int i = 0; i < 60; i++) frame();
+    EXPECT_EQ(w.time().time, before);
+    first.endShown(AdEnding::Close);
+    frame();
+    EXPECT_FALSE(w.covered());
+    EXPECT_FALSE(w.recordedAudio().paused);
+    frame();
+    EXPECT_GT(w.time().time, before);
+}
+
 }  // namespace

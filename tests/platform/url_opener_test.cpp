@@ -96,6 +96,39 @@ TEST(UrlOpener, SystemOpenerLogsWhatItStartedAndWhatItCouldNot) {
     EXPECT_EQ(fake.args(), "1\nhttps://example.org/\n");
 }
 
+TEST(UrlOpener, TheOpenersExitStatusIsItsLateAnswer) {
+    // xdg-open takes a "market://" address and then ends with 3 when nothing on the desktop opens it: the
+    // result must say so once the program has ended, so the game can tell the player.
+    struct Case {
+        const char* what;
+        const char* script;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"opened", "exit 0", false},
+        {"nothing opens it", "exit 3", true},
+        {"killed", "kill -9 $$", true},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("dicefuse-late-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string program = (dir / "opener").string();
+        std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
+        fs::permissions(program, fs::perms::owner_all);
+        engine::Log log;
+        const platform::OpenResult r = platform::SystemUrlOpener(program).open("market://details?id=x", log);
+        ASSERT_TRUE(r.handedOver());
+        r.waitSettled();  // the program's end is the signal
+        EXPECT_TRUE(r.settled());
+        EXPECT_EQ(r.failedLater(), c.failed);
+    }
+    fs::remove_all(dir);
+    // An answer known at once has nothing to come.
+    EXPECT_TRUE(platform::OpenResult(false).settled());
+    EXPECT_FALSE(platform::OpenResult(true).failedLater());
+}
+
 TEST(UrlOpener, SystemOpenerOpensOnlyTheGamesSchemes) {
     struct Case {
         std::string address;

@@ -151,7 +151,8 @@ TEST_F(SceneFlow, TransitionTable) {
              EXPECT_TRUE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("GameOverDB"));
          },
-         true, false, 1.0, "MainMenue"},
+         // The game's end has its interstitial as the player leaves the dialog, not while it shows.
+         true, true, 1.0, "MainMenue"},
         {"11 board, game-over restart",
          [](SceneFlow& t) {
              t.openBoard(1);
@@ -167,7 +168,7 @@ TEST_F(SceneFlow, TransitionTable) {
              EXPECT_FALSE(AppController::of(t.world()).chartBoostMainMenu);
              EXPECT_TRUE(t.closeFiredOn("GameOverDB"));
          },
-         true, false, 1.0, "GamePlay"},
+         true, true, 1.0, "GamePlay"},
     };
 
     for (const Row& r : rows) {

@@ -110,19 +110,23 @@ TEST_F(ToastTest, LinkButtonsSayWhenNothingOpened) {
         std::string privacyUrl;
         bool opens;
         std::string words;  // "" = no message
+        bool failsLater = false;  // handed over, then the opener found nothing that opens it
     };
     const Case cases[] = {
         {"empty privacy address", "PrivacyButton", "", true, privacyScript::kNoAddress},
         {"privacy page refused", "PrivacyButton", "https://example.org/privacy", false, privacyScript::kNotOpened},
         {"privacy page opened", "PrivacyButton", "https://example.org/privacy", true, ""},
+        {"privacy page opened nowhere", "PrivacyButton", "https://example.org/privacy", true, privacyScript::kNotOpened, true},
         {"store page refused", "RateNowButton", "", false, RateUs::kStorePageFailed},
         {"store page opened", "RateNowButton", "", true, ""},
+        {"store page opened nowhere", "RateNowButton", "", true, RateUs::kStorePageFailed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         restart();
         auto& opener = dynamic_cast<platform::RecordingUrlOpener&>(platform::urlOpener(world()));
         opener.handsOver = c.opens;
+        opener.failsLater = c.failsLater;
         open("MainMenue");
         world().findComponent<privacyScript>()->privacyPolicyUrl = c.privacyUrl;
         if (std::string(c.button) == "RateNowButton") {

@@ -66,6 +66,7 @@ Module.dfPage = (function () {
   // frame that changed.
   var kMaxDensity = 2;
   var audio = null, clips = {}, loops = {};
+  var audioHeld = false;  // the game is covered (a full-screen ad): its sound holds until the cover goes
   var saving = false, saveAgain = false;
   var P = {
     shownAt: null, saves: 0, saved: 0, over: false, refused: null,
@@ -207,7 +208,13 @@ Module.dfPage = (function () {
       audio = new A();
       P.audioContext = audio;
     }
-    if (audio.state === 'suspended' && !document.hidden) audio.resume();
+    if (audio.state === 'suspended' && !document.hidden && !audioHeld) audio.resume();
+  };
+  P.audioHold = function (held) {
+    audioHeld = held;
+    if (!audio) return;
+    if (held && audio.state === 'running') audio.suspend();
+    else if (!held && audio.state === 'suspended' && !document.hidden) audio.resume();
   };
   P.audioRate = function () { return audio ? audio.sampleRate : 0; };
   P.audioClip = function (id, ptr, count, rate) {
@@ -374,7 +381,7 @@ Module.dfPage = (function () {
         pause();
       } else {
         Module._df_page_pause(0);
-        if (audio && audio.state === 'suspended') audio.resume();
+        if (audio && audio.state === 'suspended' && !audioHeld) audio.resume();
       }
     });
     window.addEventListener('pagehide', pause);

@@ -48,6 +48,7 @@ bool MixerAudio::open() {
     }
     rate_ = have.freq;
     open_ = true;
+    mixer_.setPaused(away_ || covered_);  // a pause that came before the device (the callback is not running yet)
     SDL_PauseAudioDevice(dev_, 0);  // a device opens paused
     // In the order the sounds give: the effects the first taps want before the long music loop.
     worker_ = std::thread([this] {
@@ -85,9 +86,18 @@ void MixerAudio::finishLoading() {
 }
 
 void MixerAudio::pauseAll(bool paused) {
+    away_ = paused;
     if (!open_) return;
     DeviceLock lock(dev_);
-    mixer_.setPaused(paused);
+    mixer_.setPaused(away_ || covered_);
+}
+
+void MixerAudio::setPaused(bool paused) {
+    if (tee_) tee_->setPaused(paused);
+    covered_ = paused;
+    if (!open_) return;
+    DeviceLock lock(dev_);
+    mixer_.setPaused(away_ || covered_);
 }
 
 backend::VoiceMixer MixerAudio::voices() const {

@@ -50,6 +50,9 @@ public:
     void finishLoading();
     /// Pauses or resumes every voice (the application went to the background or came back).
     void pauseAll(bool paused);
+    /// The world's pause (a full-screen ad covers the game). Either pause silences the voices; they sound
+    /// again when neither holds.
+    void setPaused(bool paused) override;
     /// Also record every play here (the script driver's dump lists the sounds a script caused).
     void tee(engine::RecordingAudio* recorder) { tee_ = recorder; }
 
@@ -98,6 +101,8 @@ private:
     std::map<uint64_t, Loop> loops_;
     std::vector<std::string> warnedUnknown_;
     engine::RecordingAudio* tee_ = nullptr;
+    bool away_ = false;     // pauseAll: the window is in the background
+    bool covered_ = false;  // setPaused: the world is covered
 
     std::thread worker_;
     std::mutex madeLock_;

@@ -44,6 +44,7 @@ EM_JS(int, df_js_audio_rate, (), { return Module.dfPage.audioRate(); });
 EM_JS(void, df_js_audio_clip, (const char* id, const int16_t* samples, int count, int rate),
       { Module.dfPage.audioClip(UTF8ToString(id), samples, count, rate); });
 EM_JS(void, df_js_audio_play, (const char* id, double volume), { Module.dfPage.audioPlay(UTF8ToString(id), volume); });
+EM_JS(void, df_js_audio_hold, (int held), { Module.dfPage.audioHold(held !== 0); });
 EM_JS(void, df_js_audio_loop, (double source, const char* id, int playing, double volume),
       { Module.dfPage.audioLoop(source, UTF8ToString(id), playing, volume); });
 EM_JS(void, df_js_save, (), { Module.dfPage.save(); });
@@ -303,6 +304,8 @@ public:
     void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override {
         df_js_audio_loop(double(source), clip.c_str(), playing, volume);
     }
+    /// The world's pause (a full-screen ad covers the game): the page's audio context holds still.
+    void setPaused(bool paused) override { df_js_audio_hold(paused ? 1 : 0); }
 
 private:
     const engine::SoundClips& clips_;

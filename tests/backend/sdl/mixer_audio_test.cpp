@@ -144,5 +144,28 @@ TEST_F(MixerAudioTest, PausingHoldsEveryChannel) {
     EXPECT_TRUE(audio->voices().playing(0));
 }
 
+TEST_F(MixerAudioTest, TheWorldsPauseAndTheWindowsAwayPauseEachHoldTheMusic) {
+    // An ad over the game pauses the world's sound through the engine's output; the window going to the
+    // background pauses it too. The music sounds again only when neither holds it.
+    audio->finishLoading();
+    audio->setLoop(7, "music", true, 1);
+    struct Step {
+        const char* what;
+        bool covered, away;
+    };
+    const Step steps[] = {{"an ad opens", true, false},   {"the window goes away", true, true},
+                          {"the ad closes", false, true}, {"the window comes back", false, false},
+                          {"the window goes away", false, true}, {"an ad opens", true, true},
+                          {"the window comes back", true, false}, {"the ad closes", false, false}};
+    bool covered = false, away = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.covered != covered) audio->setPaused(covered = s.covered);
+        if (s.away != away) audio->pauseAll(away = s.away);
+        EXPECT_EQ(audio->voices().paused(), covered || away);
+        EXPECT_TRUE(audio->voices().playing(0)) << "held where it is, not stopped";
+    }
+}
+
 }  // namespace
 #endif
