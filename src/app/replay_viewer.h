@@ -56,6 +56,9 @@ private:
         explicit Heard(engine::AudioOut& out) : out_(out) {}
         void playOneShot(const std::string& clip, float volume) override { out_.playOneShot(clip, volume); }
         void setLoop(uint64_t source, const std::string& clip, bool playing, float volume) override;
+        /// An ad in the watched game was the recorded player's, not one on the watcher's screen: the output
+        /// is paused only by the game's own world, for an ad really shown.
+        void setPaused(bool) override {}
         /// Stops every loop it started.
         void silence();
         static constexpr uint64_t kReplayBit = uint64_t(1) << 63;
