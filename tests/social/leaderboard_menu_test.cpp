@@ -188,7 +188,13 @@ TEST_F(LeaderboardMenuTest, APageOfAListThePlayerHasLeftIsDroppedWhole) {
     network().putAccount("me", "Mia Moss");
     seedScores(players(3, 1000), "me");
     std::vector<Player> others;
-    for (int i = 0; i < 20; ++i) others.push_back({"o" + std::to_string(i + 1), "Other " + std::to_string(i + 1), 500 - i});
+    for (int i = 0; i < 20; ++i) {
+        // Appended rather than added to a literal: GCC 12 warns wrongly about the latter in a Release build.
+        std::string id = "o", name = "Other ";
+        id += std::to_string(i + 1);
+        name += std::to_string(i + 1);
+        others.push_back({id, name, 500 - i});
+    }
     seedScores(others);
     logInFromLoginScreen("me", "Mia Moss");
     client().postStatistic("Default", 5, nullptr);
