@@ -231,9 +231,9 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     d["hint"] = how && how->shown() != HowToPlay::Done ? ordered_json(HowToPlay::stepName(how->shown()))
                                                        : ordered_json(nullptr);
     d["social"] = socialState(w, cursor);
-    // Keyboard play: whether the keys carry the piece and over which cell, the focused button, the keys panel.
+    // Keyboard play: whether the keys carry the piece and over which cell, the focused widget, the keys panel.
     if (const auto* keys = w.findComponent<KeyboardPlay>()) {
-        const engine::Button* focus = keys->focused();
+        const engine::Widget* focus = keys->focused();
         d["keyboard"] = ordered_json{{"carrying", keys->carrying()},
                                      {"cursor", keys->cursorCell},
                                      {"focus", focus ? ordered_json(focus->gameObject().name()) : ordered_json(nullptr)},

@@ -303,6 +303,15 @@ void ScriptDriver::addBuiltins() {
     addCommand("touch-down", touch(engine::TouchEvent::Kind::Down));
     addCommand("touch-move", touch(engine::TouchEvent::Kind::Move));
     addCommand("touch-up", touch(engine::TouchEvent::Kind::Up));
+    // The mouse wheel with the pointer at X Y (world units), NOTCHES positive away from the player (up the
+    // list, as a window's wheel reports it); one frame.
+    addCommand("wheel", [this, &w](const CommandLine& c) {
+        c.expectCount(3, 3);
+        const double notches = c.numberArg(2);
+        if (!(std::fabs(notches) <= 100)) throw ScriptError("wheel: the notches must be from -100 to 100");
+        w.wheel({float(c.numberArg(0)), float(c.numberArg(1)), 0}, float(notches));
+        step();
+    });
 
     addBoardCommands();
     addAdCommands(*this);

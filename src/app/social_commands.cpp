@@ -192,6 +192,11 @@ ordered_json socialState(engine::World& w, DumpCursor& cursor) {
         {"rows", rows},
         {"canLoadMore", menu ? ordered_json(menu->_canLoadMoreEntries) : ordered_json(nullptr)},
         {"entries", menu ? ordered_json(menu->_entries) : ordered_json(nullptr)},
+        // The line that says why the list is empty (or that the login is under way), while it is shown.
+        {"says", menu && live(menu->emptyListText.get() ? &menu->emptyListText->gameObject() : nullptr) &&
+                         menu->emptyListText->gameObject().activeInHierarchy()
+                     ? ordered_json(menu->emptyListText->text)
+                     : ordered_json(nullptr)},
         {"friends", friends},
         {"events", events},
     };

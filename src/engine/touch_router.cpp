@@ -41,7 +41,8 @@ void TouchRouter::run(const std::vector<Widget*>& widgets, const std::vector<Col
     auto events = std::move(events_);
     events_.clear();
     for (auto ev : events) {
-        if (listener_) {
+        // The wheel scrolls lists, never the board, so a game's record has no use for it.
+        if (listener_ && ev.kind != TouchEvent::Kind::Wheel) {
             ev.point = snapToInputGrid(ev.point);
             static constexpr InputRecord::Kind kKinds[] = {InputRecord::Kind::Down, InputRecord::Kind::Move,
                                                             InputRecord::Kind::Up};
@@ -66,6 +67,18 @@ Widget* TouchRouter::widgetAt(const std::vector<Widget*>& widgets, const Vec3& p
 
 void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widgets,
                           const std::vector<Collider*>& colliders) {
+    if (ev.kind == TouchEvent::Kind::Wheel) {
+        Object* owner = modal();
+        Widget* best = nullptr;
+        for (auto* w : widgets) {
+            if (w->destroying() || !w->isActiveAndEnabled() || w->inert || !w->takesWheel() || !w->contains(ev.point))
+                continue;
+            if (owner && &w->gameObject() != owner && !w->gameObject().isDescendantOf(owner)) continue;
+            if (!best || w->layer >= best->layer) best = w;
+        }
+        if (best) best->wheel(ev.notches);
+        return;
+    }
     pointer_ = ev.point;
     auto sendToObject = [](Object* o, bool down) {
         if (!o || o->destroying() || !o->activeInHierarchy()) return;
@@ -122,6 +135,7 @@ void TouchRouter::deliver(const TouchEvent& ev, const std::vector<Widget*>& widg
             sendToObject(target, false);
             break;
         }
+        case TouchEvent::Kind::Wheel: break;  // taken above
     }
 }
 

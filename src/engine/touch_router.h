@@ -24,8 +24,9 @@ class Object;
 class Widget;
 
 struct TouchEvent {
-    enum class Kind { Down, Move, Up } kind;
+    enum class Kind { Down, Move, Up, Wheel } kind;
     Vec3 point;  ///< world coordinates
+    float notches = 0;  ///< the wheel only: how far it turned, positive away from the player
 };
 
 /// A key press as the back ends pass it on: the keys with a name of their own, or any other key that types a
@@ -41,6 +42,10 @@ class TouchRouter {
 public:
     void queue(const TouchEvent& ev) { events_.push_back(ev); }
     void pressBack() { backQueued_ = true; }
+    /// The mouse wheel turned `notches` with the pointer at `point`: delivered in arrival order with the
+    /// touches, to the topmost widget under the point that takes the wheel (a scroll view), under a modal
+    /// owner only one of its tree. It neither moves nor presses the pointer.
+    void queueWheel(const Vec3& point, float notches) { events_.push_back({TouchEvent::Kind::Wheel, point, notches}); }
     void pressKey(const KeyPress& k) { keysQueued_.push_back(k); }
 
     /// The widget a touch down at this point goes to, or nullptr (then the touch areas are asked): the

@@ -58,15 +58,22 @@ void Slider::touchMove(const Vec3& p) {
     if (width <= 0) return;
     const float left = obj.position().x - width * 0.5f;
     value = std::clamp((p.x - left) / width, 0.0f, 1.0f);
+    if (wholeNumbers) value = value < 0.5f ? 0.0f : 1.0f;
 }
 
 void ScrollView::touchMove(const Vec3& p) {
     const float dy = p.y - lastY_;
     lastY_ = p.y;
-    if (!vertical || verticalLocked) return;
     // Offset grows as the finger pushes the list up, revealing what is further down.
-    const float maxOffset = std::max(0.0f, contentHeight - size.y);
-    const float next = std::clamp(offset + dy, 0.0f, maxOffset);
+    scrollBy(dy);
+}
+
+float ScrollView::maxOffset() const { return std::max(0.0f, contentHeight - size.y); }
+
+void ScrollView::scrollBy(float dy) {
+    if (!vertical || verticalLocked) return;
+    const float most = maxOffset();
+    const float next = std::clamp(offset + dy, 0.0f, most);
     const float moved = next - offset;
     offset = next;
     if (Object* c = content.get()) {
@@ -75,7 +82,7 @@ void ScrollView::touchMove(const Vec3& p) {
         lp.y += moved;
         c->setLocalPosition(lp);
     }
-    if (Scrollbar* bar = scrollbar.get()) bar->value = maxOffset > 0 ? 1.0f - offset / maxOffset : 1.0f;
+    if (Scrollbar* bar = scrollbar.get()) bar->value = most > 0 ? 1.0f - offset / most : 1.0f;
 }
 
 }  // namespace engine

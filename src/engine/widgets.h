@@ -24,6 +24,10 @@ public:
     virtual void touchDown(const Vec3&) {}
     virtual void touchMove(const Vec3&) {}
     virtual void touchUp(const Vec3&, bool inside) { (void)inside; }
+    /// Takes the mouse wheel (scroll views): `notches` turned while the pointer is over it, positive away
+    /// from the player (up the list).
+    virtual bool takesWheel() const { return false; }
+    virtual void wheel(float notches) { (void)notches; }
     void awake() override;
 };
 
@@ -83,6 +87,9 @@ public:
     static void bindMethods(MethodTable&) {}
     float value = 0;
     bool interactable = true;
+    /// Only 0 and 1: the value goes to the nearer end as it moves, so a switch of two positions never
+    /// rests between them (where the knob would show one choice and the value mean the other).
+    bool wholeNumbers = false;
     bool takesTouches() const override { return interactable; }
     void touchDown(const Vec3& p) override { touchMove(p); }
     void touchMove(const Vec3& p) override;
@@ -107,9 +114,19 @@ public:
     Handle<Scrollbar> scrollbar;
     Handle<Object> content;
 
+    /// World units one notch of the mouse wheel scrolls.
+    float wheelStep = 0.5f;
+
     bool takesTouches() const override { return true; }
     void touchDown(const Vec3& p) override { lastY_ = p.y; }
     void touchMove(const Vec3& p) override;
+    bool takesWheel() const override { return vertical && !verticalLocked; }
+    void wheel(float notches) override { scrollBy(-notches * wheelStep); }
+    /// Moves the content by `dy` world units (positive: further down the list), within its ends, and the
+    /// scrollbar with it; nothing while locked. The finger, the wheel and the keys all scroll through here.
+    void scrollBy(float dy);
+    /// How far the content can be scrolled down, 0 when it fits.
+    float maxOffset() const;
 
 private:
     float lastY_ = 0;

@@ -4,7 +4,7 @@
 // log, audio). One frame runs in this fixed order (World::step):
 //
 //   0. start       start() of components created (or first enabled) before this frame, in creation order
-//   1. input       queued touch down / move / up and the back key, in arrival order; the frame's key presses
+//   1. input       queued touch down / move / up, the wheel and the back key, in arrival order; the frame's key presses
 //   2. overlap     one overlap step: exit for pairs that ended, then stay for every overlapping pair
 //   3. update      update() of every started, enabled component on an active object, in creation order
 //   4. calls       delayed calls that are due (scheduled on an earlier frame), by due time then order
@@ -142,6 +142,8 @@ public:
     void touchMove(const Vec3& p) { touch_.queue({TouchEvent::Kind::Move, p}); }
     void touchUp(const Vec3& p) { touch_.queue({TouchEvent::Kind::Up, p}); }
     void pressBack() { touch_.pressBack(); }
+    /// The mouse wheel, turned `notches` (positive away from the player) with the pointer at `p`.
+    void wheel(const Vec3& p, float notches) { touch_.queueWheel(p, notches); }
     /// Current pointer position in world coordinates (the latest touch event).
     const Vec3& pointer() const { return touch_.pointer(); }
     bool pointerDown() const { return touch_.pointerDown(); }

@@ -10,6 +10,7 @@ LeaderboardClient::LeaderboardClient(engine::World& world, SocialNetwork& social
     : world_(world), social_(social), service_(service) {}
 
 void LeaderboardClient::logOnSocial(std::function<void()> success, std::function<void()> failure) {
+    if (!serviceLoggedIn_) loggingOn_ = true;
     auto login = [this, success, failure] {
         if (social_.isLoggedIn()) {
             // A session kept from before: no dialog, the same follow-up.
@@ -22,6 +23,7 @@ void LeaderboardClient::logOnSocial(std::function<void()> success, std::function
             {"public_profile", "email", "user_friends"}, [this, generation, success, failure](const LoginResult& r) {
                 if (!current(generation)) return;
                 if (!r.error.empty() || r.cancelled || r.userId.empty()) {
+                    loggingOn_ = false;
                     world_.log().info(r.error.empty() ? "leaderboard client: social network login cancelled"
                                                       : "leaderboard client: social network login failed: " + r.error);
                     if (failure) failure();
@@ -37,6 +39,7 @@ void LeaderboardClient::logOnSocial(std::function<void()> success, std::function
         [this, login, failure] {
             if (social_.isInitialized()) return login();
             world_.log().error("leaderboard client: the social network did not initialise");
+            loggingOn_ = false;
             if (failure) failure();
         },
         nullptr);
@@ -46,6 +49,7 @@ void LeaderboardClient::afterSocialLogin(const std::string& userId) {
     const unsigned generation = ++generation_;
     socialLoggedIn_ = true;
     serviceLoggedIn_ = false;
+    loggingOn_ = true;
     socialUserId_ = userId;
     playerName_.clear();
     playerPicture_.reset();
@@ -59,10 +63,14 @@ void LeaderboardClient::afterSocialLogin(const std::string& userId) {
     service_.loginWithSocialToken(
         titleId, social_.accessToken(), [this, generation](const std::string& error, const std::string& ticket) {
             if (!current(generation)) return;
-            if (!error.empty()) return world_.log().error("leaderboard service login failed: " + error);
+            if (!error.empty()) {
+                loggingOn_ = false;
+                return world_.log().error("leaderboard service login failed: " + error);
+            }
             ticket_ = ticket;
             service_.updateDisplayName(ticket_, socialUserId_, [this, generation](const std::string& e) {
                 if (!current(generation)) return;
+                loggingOn_ = false;
                 if (!e.empty()) return world_.log().error("leaderboard service: display name not set: " + e);
                 serviceLoggedIn_ = true;
                 world_.log().info("leaderboard service: logged in");
@@ -80,6 +88,7 @@ void LeaderboardClient::logOut() {
     social_.logOut();
     socialLoggedIn_ = false;
     serviceLoggedIn_ = false;
+    loggingOn_ = false;
     playerName_.clear();
     playerPicture_.reset();
     socialUserId_.clear();
@@ -119,7 +128,23 @@ void LeaderboardClient::getLeaderboard(const std::string& statistic, bool friend
                          });
 }
 
+bool LeaderboardClient::isAccountId(const std::string& id) {
+    if (id.empty() || id.size() > 64 || id == "me" || id == "." || id == "..") return false;
+    for (const char c : id) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+namespace {
+/// Another player's id as it may go into a log line: quoted and escaped, so it cannot forge a line.
+std::string shown(const std::string& id) { return nlohmann::json(id).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace); }
+}  // namespace
+
 void LeaderboardClient::getUserName(const std::string& userId, std::function<void(const nlohmann::json&)> done) {
+    if (!isAccountId(userId)) return world_.log().error("leaderboard client: not an account id: " + shown(userId));
     social_.api("/" + userId + "?fields=name", [this, userId, done](const GraphResult& r) {
         if (!r.error.empty()) return world_.log().error("leaderboard client: name of " + userId + ": " + r.error);
         if (done) done(r.resultDictionary);
@@ -128,6 +153,7 @@ void LeaderboardClient::getUserName(const std::string& userId, std::function<voi
 
 void LeaderboardClient::getUserPicture(const std::string& userId, int width, int height,
                                        std::function<void(const Picture&)> done) {
+    if (!isAccountId(userId)) return world_.log().error("leaderboard client: not an account id: " + shown(userId));
     const std::string path = "/" + userId + "/picture?type=square&width=" + std::to_string(width) +
                              "&height=" + std::to_string(height);
     social_.api(path, [this, userId, done](const GraphResult& r) {
@@ -136,14 +162,20 @@ void LeaderboardClient::getUserPicture(const std::string& userId, int width, int
     });
 }
 
-void LeaderboardClient::share() {
+void LeaderboardClient::share(std::function<void(ShareOutcome)> done) {
     if (!socialLoggedIn_) {
         world_.log().error("leaderboard client: cannot share: not logged in to the social network");
+        if (done) done(ShareOutcome::NotLoggedIn);
         return;
     }
-    social_.shareLink(shareContent, [this](const ShareResult& r) {
-        if (!r.error.empty()) return world_.log().error("leaderboard client: share failed: " + r.error);
+    social_.shareLink(shareContent, [this, done](const ShareResult& r) {
+        if (!r.error.empty()) {
+            world_.log().error("leaderboard client: share failed: " + r.error);
+            if (done) done(ShareOutcome::Failed);
+            return;
+        }
         world_.log().info(r.cancelled ? "leaderboard client: share cancelled" : "leaderboard client: shared");
+        if (done) done(r.cancelled ? ShareOutcome::Cancelled : ShareOutcome::Shared);
     });
 }
 

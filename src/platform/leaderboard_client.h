@@ -36,6 +36,8 @@ public:
 
     bool isLoggedOnSocial() const { return socialLoggedIn_; }
     bool isLoggedOnService() const { return serviceLoggedIn_; }
+    /// A login is under way: asked of the social network, or logged on to it and waiting for the service.
+    bool isLoggingOn() const { return loggingOn_; }
     /// The account's full name; empty until known.
     const std::string& playerName() const { return playerName_; }
     /// The player's 140 × 140 picture, fetched after the service login.
@@ -58,11 +60,22 @@ public:
     /// service error: only logged, `done` is never called.
     void getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,
                         std::function<void(const std::vector<LeaderboardRow>&)> done, int start);
-    /// `done` gets a result whose "name" is the user's name; errors are logged.
+    /// `done` gets a result whose "name" is the user's name; errors are logged. The id comes from another
+    /// player (the display name of their row), so it is looked up only when it is an account id
+    /// (isAccountId): anything else is logged and never asked, and `done` is not called.
     void getUserName(const std::string& userId, std::function<void(const nlohmann::json&)> done);
+    /// The same for the user's square picture at that size.
     void getUserPicture(const std::string& userId, int width, int height, std::function<void(const Picture&)> done);
-    /// Opens the network's share of shareContent when logged in to it; otherwise only logs.
-    void share();
+    /// How a share ended, for a screen that tells the player.
+    enum class ShareOutcome { NotLoggedIn, Shared, Cancelled, Failed };
+    /// Opens the network's share of shareContent when logged in to it; otherwise only logs. `done`, when
+    /// given, hears how it ended (at once when not logged in).
+    void share(std::function<void(ShareOutcome)> done = nullptr);
+
+    /// What an account id of the network can be: 1 to 64 letters, digits, '_', '-' or '.', not "." or "..",
+    /// and not one of the graph's own words ("me"). Another player's id reaches a graph path only when it
+    /// is one, so it can never name a different edge, query or the viewer.
+    static bool isAccountId(const std::string& id);
 
 private:
     void afterSocialLogin(const std::string& userId);
@@ -74,6 +87,7 @@ private:
     LeaderboardService& service_;
     bool socialLoggedIn_ = false;
     bool serviceLoggedIn_ = false;
+    bool loggingOn_ = false;
     std::string playerName_;
     std::optional<Picture> playerPicture_;
     std::string socialUserId_;

@@ -13,35 +13,53 @@ namespace scenes {
 
 namespace {
 
-constexpr float kRowSpacing = 0.95f;
+// The list sits inside the frame's border with a little air, rows and scrollbar both: the frame's art keeps
+// a shadow margin of 4 % of its shorter side and a thin border inside that (art.cpp, "panel").
+constexpr float kRowSpacing = 0.9f;
+constexpr float kRowHeight = 0.8f;
 constexpr int kRowsInView = 6;
-constexpr engine::Vec2 kViewSize{4.7f, kRowSpacing * kRowsInView};
+constexpr engine::Vec2 kPanelSize{5.4f, kRowSpacing * kRowsInView + 0.8f};
 constexpr float kViewY = 0.35f;
+constexpr float kViewX = -0.12f;
+constexpr engine::Vec2 kViewSize{4.4f, kRowSpacing * kRowsInView};
+constexpr float kRowWidth = kViewSize.x - 0.04f;
+constexpr float kScrollbarX = 2.22f;
+// Every name is drawn at this one size; the box holds a dozen letters of an ordinary name at it.
+constexpr float kNameSize = 0.22f;
+
+// The social network's friends under the buttons: three names a line in a list of two lines, which scrolls
+// once there are more.
+constexpr int kFriendsPerLine = 3;
+constexpr float kFriendLine = 0.42f;
+constexpr float kFriendWidth = 1.72f;
+constexpr float kFriendsY = -4.3f;
+constexpr engine::Vec2 kFriendsView{kFriendWidth * kFriendsPerLine, kFriendLine * 2};
 
 /// One row: its own-row marker behind, the rank in its box, the picture, the name, the score and the
 /// verified score's check badge (hidden until a row is verified).
 engine::Object& entryRow(engine::World& w) {
     engine::Object& row = w.createObject("LeaderboardEntry");
     auto& entry = row.addComponent<LeaderboardEntry>();
-    ui::image(w, "Back", &row, "holder", {0, 0, 0}, {4.5f, 0.85f}, 1);
-    engine::Object& mine = ui::image(w, "Mine", &row, "panel", {0, 0, 0}, {4.5f, 0.85f}, 1, {0.55f, 1.0f, 0.8f, 0.9f})
-                               .gameObject();
+    ui::image(w, "Back", &row, "holder", {0, 0, 0}, {kRowWidth, kRowHeight}, 1);
+    engine::Object& mine =
+        ui::image(w, "Mine", &row, "panel", {0, 0, 0}, {kRowWidth, kRowHeight}, 1, {0.55f, 1.0f, 0.8f, 0.9f}).gameObject();
     mine.setActive(false);
     // A white disc, so the box shows its colour as it is: the template's slate, or gold, silver, bronze.
-    auto& box = ui::image(w, "RankBox", &row, "slider.knob", {-1.85f, 0, 0}, {0.62f, 0.62f}, 2, {0.36f, 0.42f, 0.62f, 1});
-    auto& rank = ui::text(w, "Rank", &row, "", {-1.85f, 0, 0}, 0.26f, 3);
-    auto& picture = ui::image(w, "Picture", &row, "avatar.none", {-1.1f, 0, 0}, {0.68f, 0.68f}, 2);
-    // The name runs from beside the picture to just before the score, a long one drawn smaller.
-    auto& name = ui::text(w, "Name", &row, "", {0.12f, 0, 0}, 0.28f, 2);
-    name.size = {1.55f, 0.5f};
+    auto& box = ui::image(w, "RankBox", &row, "slider.knob", {-1.84f, 0, 0}, {0.56f, 0.56f}, 2, {0.36f, 0.42f, 0.62f, 1});
+    auto& rank = ui::text(w, "Rank", &row, "", {-1.84f, 0, 0}, 0.24f, 3);
+    auto& picture = ui::image(w, "Picture", &row, "avatar.none", {-1.18f, 0, 0}, {0.6f, 0.6f}, 2);
+    // The name runs from beside the picture to just before the score. A name too long for it is cut short
+    // by the row; only one of unusually wide letters is drawn smaller.
+    auto& name = ui::text(w, "Name", &row, "", {0.1f, 0, 0}, kNameSize, 2);
+    name.size = {1.7f, 0.5f};
     name.align = engine::Text::Align::Left;
     name.fitWidth = true;
-    auto& score = ui::text(w, "Score", &row, "", {1.4f, 0, 0}, 0.3f, 2);
-    score.size = {1.0f, 0.5f};
+    auto& score = ui::text(w, "Score", &row, "", {1.33f, 0, 0}, 0.26f, 2);
+    score.size = {0.72f, 0.5f};
     score.align = engine::Text::Align::Right;
     engine::Object& badge =
-        ui::image(w, "Verified", &row, "slider.knob", {2.08f, 0, 0}, {0.28f, 0.28f}, 2, {0.2f, 0.68f, 0.36f, 1}).gameObject();
-    ui::text(w, "Check", &badge, "\u2713", {0, 0, 0}, 0.2f, 3);
+        ui::image(w, "Verified", &row, "slider.knob", {1.92f, 0, 0}, {0.26f, 0.26f}, 2, {0.2f, 0.68f, 0.36f, 1}).gameObject();
+    ui::text(w, "Check", &badge, "\u2713", {0, 0, 0}, 0.18f, 3);
     badge.setActive(false);
     entry.userPictureImage = &picture;
     entry.userPositionBox = &box;
@@ -53,17 +71,22 @@ engine::Object& entryRow(engine::World& w) {
     return row;
 }
 
-/// A friends-list row: the friend's name. Rows stack in the order they are made, four to a line, each in
-/// its own placement under the list.
-engine::Template friendRow() {
+/// A friends-list row: the friend's name, in the next place of the list (three to a line, in the order they
+/// are made); the list's scrollable height and its backdrop follow.
+engine::Template friendRow(engine::Handle<engine::ScrollView> list, engine::Handle<engine::Object> backdrop) {
     auto made = std::make_shared<int>(0);
-    return [made](engine::World& w) -> engine::Object& {
+    return [made, list, backdrop](engine::World& w) -> engine::Object& {
         const int k = (*made)++;
         engine::Object& row = w.createObject("Friend");
-        row.setLocalPosition({-1.8f + float(k % 4) * 1.2f, -float(k / 4) * 0.38f, 0});
+        row.setLocalPosition({(float(k % kFriendsPerLine) - float(kFriendsPerLine - 1) * 0.5f) * kFriendWidth,
+                              -float(k / kFriendsPerLine) * kFriendLine, 0});
         auto& t = row.addComponent<engine::Text>();
-        t.fontSize = 0.22f;
-        t.size = {1.15f, 0.36f};
+        t.fontSize = 0.2f;
+        t.size = {kFriendWidth - 0.12f, kFriendLine};
+        t.fitWidth = true;
+        t.layer = 2;
+        if (auto* view = list.get()) view->contentHeight = float(k / kFriendsPerLine + 1) * kFriendLine;
+        if (auto* b = backdrop.get()) b->setActive(true);
         return row;
     };
 }
@@ -85,20 +108,24 @@ void buildLeaderboard(engine::World& w) {
     sliderObj.setLocalPosition({0, 3.55f, 0});
     auto& slider = sliderObj.addComponent<engine::Slider>();
     slider.size = {1.3f, 0.38f};
+    // A switch: it rests at one end or the other. A further list (a daily board, say) would be a choice of
+    // its own beside it, never a third position.
+    slider.wholeNumbers = true;
 
-    // The list: a scroll view of six rows, its scrollbar at the right edge.
-    ui::image(w, "Panel", &canvas, "panel", {0, kViewY, 0}, {5.0f, kViewSize.y + 0.35f});
+    // The list: a scroll view of six rows inside the frame, its scrollbar at the frame's right edge.
+    ui::image(w, "Panel", &canvas, "panel", {0, kViewY, 0}, kPanelSize);
     engine::Object& viewObj = w.createObject("ScrollView", &canvas);
-    viewObj.setLocalPosition({-0.1f, kViewY, 0});
+    viewObj.setLocalPosition({kViewX, kViewY, 0});
     auto& view = viewObj.addComponent<engine::ScrollView>();
     view.size = kViewSize;
+    view.wheelStep = kRowSpacing;
     engine::Object& content = w.createObject("Content", &viewObj);
     content.setLocalPosition({0, kViewSize.y * 0.5f - kRowSpacing * 0.5f, 0});
     view.content = &content;
     engine::Object& barObj = w.createObject("Scrollbar", &canvas);
-    barObj.setLocalPosition({2.35f, kViewY, 0});
+    barObj.setLocalPosition({kScrollbarX, kViewY, 0});
     auto& bar = barObj.addComponent<engine::Scrollbar>();
-    bar.size = {0.14f, kViewSize.y};
+    bar.size = {0.12f, kViewSize.y - 0.1f};
     view.scrollbar = &bar;
     auto& empty = ui::text(w, "Empty", &canvas, "", {0, kViewY, 0}, 0.28f, 1);
 
@@ -113,11 +140,22 @@ void buildLeaderboard(engine::World& w) {
     controller.emptyListText = &empty;
     controllerObj.addComponent<PSActivate>();
 
-    // The friends list of the social network, under the share and friends buttons.
+    // The friends list of the social network, under the share and friends buttons: a short list of its own,
+    // its backdrop shown with the first name.
     auto& social = controllerObj.addComponent<InitFb>();
-    engine::Object& friends = w.createObject("FriendsList", &canvas);
-    friends.setLocalPosition({0, -4.05f, 0});
-    social.friendstxtprefab = friendRow();
+    engine::Object& backdrop =
+        ui::image(w, "FriendsBackdrop", &canvas, "holder", {0, kFriendsY, 0}, {kPanelSize.x, kFriendsView.y + 0.16f}, 0)
+            .gameObject();
+    backdrop.setActive(false);
+    engine::Object& friendsView = w.createObject("FriendsView", &canvas);
+    friendsView.setLocalPosition({0, kFriendsY, 0});
+    auto& friendsScroll = friendsView.addComponent<engine::ScrollView>();
+    friendsScroll.size = kFriendsView;
+    friendsScroll.wheelStep = kFriendLine;
+    engine::Object& friends = w.createObject("FriendsList", &friendsView);
+    friends.setLocalPosition({0, kFriendsView.y * 0.5f - kFriendLine * 0.5f, 0});
+    friendsScroll.content = &friends;
+    social.friendstxtprefab = friendRow(&friendsScroll, &backdrop);
     social.GetFriendsPos = &friends;
 
     auto& back = ui::iconButton(w, "BackButton", &canvas, "icon.back", {-2.1f, 4.4f, 0});

@@ -172,24 +172,42 @@ void KeyboardPlay::letGo(DiceCellsParent& piece) {
     piece.MouseUpCallFun();
 }
 
-std::vector<engine::Button*> KeyboardPlay::reachableButtons() const {
-    std::vector<engine::Button*> out;
+namespace {
+/// A widget the focus frame can go to, as it stands now (before the tap test).
+bool focusable(const engine::Widget& w) {
+    if (w.destroying() || !w.isActiveAndEnabled()) return false;
+    if (auto* b = dynamic_cast<const engine::Button*>(&w)) return b->interactable && !b->onClick.empty();
+    // A slider locked for a moment (its list is on the way) keeps the frame; Enter waits for it.
+    if (dynamic_cast<const engine::Slider*>(&w)) return true;
+    if (auto* v = dynamic_cast<const engine::ScrollView*>(&w)) return v->vertical && v->maxOffset() > 0;
+    return false;
+}
+
+/// A tap at the widget's centre would reach it, or would if it took touches now (a locked slider): nothing
+/// that does take them lies over it there.
+bool tapReaches(const engine::World& world, const engine::Widget& w) {
+    const engine::Widget* top = world.widgetAt(w.gameObject().position());
+    if (w.takesTouches()) return top == &w;
+    return !top || top->layer < w.layer;
+}
+}  // namespace
+
+std::vector<engine::Widget*> KeyboardPlay::reachableButtons() const {
+    std::vector<engine::Widget*> out;
     for (engine::Widget* w : world().widgets()) {
-        auto* b = dynamic_cast<engine::Button*>(w);
-        if (!b || b->destroying() || !b->isActiveAndEnabled() || !b->interactable || b->onClick.empty()) continue;
-        if (world().widgetAt(b->gameObject().position()) == b) out.push_back(b);
+        if (focusable(*w) && tapReaches(world(), *w)) out.push_back(w);
     }
     // A shown dialog is what the player is asked about: its buttons are the ones to walk, even where the
     // screen's own buttons beside it could still be tapped.
-    auto inShownDialog = [](const engine::Button* b) {
+    auto inShownDialog = [](const engine::Widget* b) {
         for (const engine::Object* o = &b->gameObject(); o; o = o->parent())
             if (auto* d = o->getComponent<IsDialogue>(); d && d->isActiveAndEnabled()) return true;
         return false;
     };
     if (std::any_of(out.begin(), out.end(), inShownDialog))
-        out.erase(std::remove_if(out.begin(), out.end(), [&](engine::Button* b) { return !inShownDialog(b); }),
+        out.erase(std::remove_if(out.begin(), out.end(), [&](engine::Widget* b) { return !inShownDialog(b); }),
                   out.end());
-    std::stable_sort(out.begin(), out.end(), [](engine::Button* a, engine::Button* b) {
+    std::stable_sort(out.begin(), out.end(), [](engine::Widget* a, engine::Widget* b) {
         const Vec3 pa = a->gameObject().position(), pb = b->gameObject().position();
         if (std::fabs(pa.y - pb.y) >= kRowTolerance) return pa.y > pb.y;
         return pa.x < pb.x;
@@ -201,7 +219,7 @@ void KeyboardPlay::focusKey(const KeyPress& k) {
     const bool arrow = k.code == Code::Left || k.code == Code::Right || k.code == Code::Up || k.code == Code::Down;
     if (!arrow && k.code != Code::Enter) return;
     const auto buttons = reachableButtons();
-    engine::Button* current = focus_.get();
+    engine::Widget* current = focus_.get();
     if (std::find(buttons.begin(), buttons.end(), current) == buttons.end()) current = nullptr;
     if (!current) {
         // The first key shows where the focus is; it presses nothing yet.
@@ -210,16 +228,25 @@ void KeyboardPlay::focusKey(const KeyPress& k) {
         return;
     }
     if (k.code == Code::Enter) {
-        pressIfReachable(current);
+        activate(current);
         return;
     }
-    // The nearest button in the arrow's direction, a sideways step counting double; none: the focus stays.
+    if (auto* list = dynamic_cast<engine::ScrollView*>(current); list && (k.code == Code::Up || k.code == Code::Down)) {
+        // Up and down scroll the framed list until it is at that end; only then does the frame move on.
+        if (list->verticalLocked) return;
+        const float step = k.code == Code::Down ? list->wheelStep : -list->wheelStep;
+        if ((step > 0 && list->offset < list->maxOffset()) || (step < 0 && list->offset > 0)) {
+            list->scrollBy(step);
+            return;
+        }
+    }
+    // The nearest widget in the arrow's direction, a sideways step counting double; none: the focus stays.
     const float dx = k.code == Code::Left ? -1.f : k.code == Code::Right ? 1.f : 0.f;
     const float dy = k.code == Code::Down ? -1.f : k.code == Code::Up ? 1.f : 0.f;
     const Vec3 from = current->gameObject().position();
-    engine::Button* best = nullptr;
+    engine::Widget* best = nullptr;
     float bestScore = 0;
-    for (engine::Button* b : buttons) {
+    for (engine::Widget* b : buttons) {
         const Vec3 d = b->gameObject().position() - from;
         const float along = d.x * dx + d.y * dy;
         if (along <= 0.05f) continue;
@@ -227,6 +254,13 @@ void KeyboardPlay::focusKey(const KeyPress& k) {
         if (!best || score < bestScore) best = b, bestScore = score;
     }
     if (best) focus_ = best;
+}
+
+void KeyboardPlay::activate(engine::Widget* w) {
+    if (auto* b = dynamic_cast<engine::Button*>(w)) return pressIfReachable(b);
+    auto* s = dynamic_cast<engine::Slider*>(w);
+    if (!s || !s->interactable || world().widgetAt(s->gameObject().position()) != s) return;
+    s->value = s->value < 0.5f ? 1.0f : 0.0f;
 }
 
 void KeyboardPlay::pressIfReachable(engine::Button* b) {
@@ -245,8 +279,8 @@ void KeyboardPlay::muteSwitch() {
 }
 
 void KeyboardPlay::paintFocus() {
-    engine::Button* b = focus_.get();
-    if (b && (b->destroying() || !b->isActiveAndEnabled() || world().widgetAt(b->gameObject().position()) != b)) {
+    engine::Widget* b = focus_.get();
+    if (b && (b->destroying() || !b->isActiveAndEnabled() || !tapReaches(world(), *b))) {
         focus_.reset();
         b = nullptr;
     }
@@ -280,7 +314,7 @@ void KeyboardPlay::paintFocus() {
         bar->setLocalPosition(bars[i].at);
         auto* img = bar->getComponent<engine::Image>();
         img->size = bars[i].size;
-        img->layer = b->layer + 2;  // above the button and its label
+        img->layer = std::max(b->layer, 0) + 2;  // above the button and its label, or the list and its rows
     }
 }
 

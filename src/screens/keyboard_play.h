@@ -11,7 +11,9 @@
 // - Everywhere else, and while a dialog is shown, the arrows move a focus frame over the buttons a tap could
 //   reach (those of the dialog, while one is shown), and Enter presses the focused one. A button is pressed
 //   only when a tap at its centre would reach it, so nothing behind a dialog can be pressed from the keyboard
-//   either.
+//   either. The frame also reaches a slider (Enter sends it to its other end, as a tap on a two-position
+//   switch does) and a list with more than it shows: there Up and Down scroll it a step at a time, and move
+//   the frame on once the list is at that end (a list waiting for its next page holds the frame).
 // - M flips the mute switch of the screen (or does what its tap does, where the switch is not shown), H or ?
 //   shows or hides a panel listing the keys.
 //
@@ -39,14 +41,15 @@ public:
 
     /// The piece is being carried by the keyboard.
     bool carrying() const { return carried_.get() != nullptr; }
-    /// The button under the focus frame, or nullptr.
-    engine::Button* focused() const { return focus_.get(); }
+    /// The button, slider or list under the focus frame, or nullptr.
+    engine::Widget* focused() const { return focus_.get(); }
     bool helpShown() const { return help_.get() != nullptr; }
 
-    /// The buttons a tap could reach now: active, interactable, bound to something, and the widget a touch at
-    /// their centre goes to; only those of the shown dialogs while one has any. In reading order: top row
-    /// first, left to right.
-    std::vector<engine::Button*> reachableButtons() const;
+    /// What the frame can go to now: buttons a tap could reach (active, interactable, bound to something,
+    /// and the widget a touch at their centre goes to), interactable sliders and lists with more than they
+    /// show, reached the same way; only those of the shown dialogs while one has any. In reading order: top
+    /// row first, left to right.
+    std::vector<engine::Widget*> reachableButtons() const;
 
 private:
     void boardKey(const engine::KeyPress& k, GameManager& gm);
@@ -57,11 +60,13 @@ private:
     void letGo(DiceCellsParent& piece);
     /// Clicks the button when a tap at its centre would reach it.
     void pressIfReachable(engine::Button* b);
+    /// Enter on the framed widget: a button is pressed, a slider goes to its other end.
+    void activate(engine::Widget* w);
     void muteSwitch();
     void paintFocus();
 
     engine::Handle<engine::Object> carried_;
-    engine::Handle<engine::Button> focus_;
+    engine::Handle<engine::Widget> focus_;
     engine::Handle<engine::Object> ring_;
     engine::Handle<engine::Object> help_;
     /// Enter came in the same frame as the move before it: the dice are tested over their new cells at the

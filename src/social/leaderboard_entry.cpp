@@ -1,5 +1,7 @@
 #include "social/leaderboard_entry.h"
 
+#include <vector>
+
 #include "engine/object.h"
 
 void LeaderboardEntry::bindMethods(engine::MethodTable& t) {
@@ -23,8 +25,22 @@ void LeaderboardEntry::SetUserPosition(int userPosition) {
     }
 }
 
+namespace {
+/// The text cut to at most `most` characters (UTF-8 code points), the last of them "…" when it was cut.
+std::string shortened(const std::string& s, int most) {
+    if (most <= 0) return s;
+    std::vector<size_t> starts;  // where each character begins
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (int(starts.size()) <= most) return s;
+    std::string cut = s.substr(0, starts[size_t(most - 1)]);
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    return cut + "\u2026";
+}
+}  // namespace
+
 void LeaderboardEntry::SetUserName(const std::string& userName) {
-    if (auto* t = userNameText.get()) t->text = userName;
+    if (auto* t = userNameText.get()) t->text = shortened(userName, maxNameLength);
 }
 
 void LeaderboardEntry::SetUserScore(int userScore) {

@@ -26,6 +26,9 @@ public:
     engine::Handle<engine::Object> ownRowMarker;
     /// The check badge beside the score, shown when the score is verified.
     engine::Handle<engine::Object> verifiedBadge;
+    /// The most characters of a name the row shows; a longer one ends in "…" after one fewer, so every row's
+    /// name is drawn at the one size of the template. 0: no limit.
+    int maxNameLength = 12;
 
     void SetUserPictureSprite(const Sprite& userPictureSprite);
     void SetUserPosition(int userPosition);

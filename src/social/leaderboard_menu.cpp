@@ -5,6 +5,7 @@
 #include "engine/object.h"
 #include "platform/social_services.h"
 #include "screens/back_key.h"
+#include "seams/toast_seam.h"
 #include "social/constants.h"
 #include "social/leaderboard_entry.h"
 
@@ -27,8 +28,10 @@ void LeaderboardMenu::start() {
                 _scrollRect = view;
     if (auto* bar = _leaderboardScrollbar.get()) seenScrollbar_ = bar->value;
     if (auto* s = _filterSlider.get()) seenSlider_ = s->value;
-    say(platform::leaderboardClient(world()).isLoggedOnService() ? "" : "Log in to see the scores");
-    GetLeaderboard(Constants::LeaderboardName, true, 0);
+    auto& client = platform::leaderboardClient(world());
+    waitingForLogin_ = !client.isLoggedOnService();
+    say(!waitingForLogin_ ? "" : client.isLoggingOn() ? "Logging in…" : "Log in to see the scores");
+    GetLeaderboard(Constants::LeaderboardName, friendsSelected(), 0);
 }
 
 void LeaderboardMenu::update() {
@@ -36,6 +39,18 @@ void LeaderboardMenu::update() {
     if (backReachesScreen(world())) {
         Back();
         return;
+    }
+    if (waitingForLogin_) {
+        auto& client = platform::leaderboardClient(world());
+        if (client.isLoggedOnService()) {
+            // The login finished after the screen opened: the list it could not have then.
+            waitingForLogin_ = false;
+            say("");
+            restartList();
+            GetLeaderboard(Constants::LeaderboardName, friendsSelected(), 0);
+        } else {
+            say(client.isLoggingOn() ? "Logging in…" : "Log in to see the scores");
+        }
     }
     if (auto* bar = _leaderboardScrollbar.get(); bar && bar->value != seenScrollbar_) {
         seenScrollbar_ = bar->value;
@@ -50,10 +65,14 @@ void LeaderboardMenu::update() {
 void LeaderboardMenu::GetLeaderboard(const std::string& statisticName, bool friendsOnly, int startPosition) {
     if (auto* view = _scrollRect.get()) view->verticalLocked = true;
     const engine::Handle<LeaderboardMenu> self(this);
+    const unsigned list = list_;
     platform::leaderboardClient(world()).getLeaderboard(
         statisticName, friendsOnly, _maxResultsCount,
-        [self](const std::vector<platform::LeaderboardRow>& rows) {
-            if (auto* menu = self.get()) menu->GetLeaderboardCallback(rows);
+        [self, list](const std::vector<platform::LeaderboardRow>& rows) {
+            auto* menu = self.get();
+            // A page of a list the player has left: the request that matters now is still out.
+            if (!menu || list != menu->list_) return;
+            menu->GetLeaderboardCallback(rows);
         },
         startPosition);
 }
@@ -116,12 +135,16 @@ void LeaderboardMenu::ClearLeaderboard() {
 void LeaderboardMenu::OnScrollbarValueChanged() {
     const auto* bar = _leaderboardScrollbar.get();
     if (!bar || bar->value != 0 || !_canLoadMoreEntries) return;
-    const bool friendsOnly = _filterSlider && _filterSlider->value == 0;
-    GetLeaderboard(Constants::LeaderboardName, friendsOnly, _entries);
+    GetLeaderboard(Constants::LeaderboardName, friendsSelected(), _entries);
 }
 
-void LeaderboardMenu::OnFilterChanged() {
-    if (!platform::leaderboardClient(world()).isLoggedOnService()) return;
+bool LeaderboardMenu::friendsSelected() const {
+    const auto* s = _filterSlider.get();
+    return !s || s->value < 0.5f;
+}
+
+void LeaderboardMenu::restartList() {
+    ++list_;
     ClearLeaderboard();
     _entries = 0;
     _canLoadMoreEntries = true;
@@ -135,14 +158,30 @@ void LeaderboardMenu::OnFilterChanged() {
         view->offset = 0;
     }
     fitContent();
+}
+
+void LeaderboardMenu::OnFilterChanged() {
+    if (!platform::leaderboardClient(world()).isLoggedOnService()) return;
+    restartList();
     if (auto* s = _filterSlider.get()) s->interactable = false;
-    const bool friendsOnly = _filterSlider && _filterSlider->value == 0;
-    GetLeaderboard(Constants::LeaderboardName, friendsOnly, 0);
+    GetLeaderboard(Constants::LeaderboardName, friendsSelected(), 0);
 }
 
 void LeaderboardMenu::Back() { world().loadScene(kBackTarget); }
 
-void LeaderboardMenu::Share() { platform::leaderboardClient(world()).share(); }
+void LeaderboardMenu::Share() {
+    // The player hears how it went: a guest's tap would otherwise do nothing they can see.
+    engine::World* w = &world();
+    platform::leaderboardClient(world()).share([w](platform::LeaderboardClient::ShareOutcome outcome) {
+        using Outcome = platform::LeaderboardClient::ShareOutcome;
+        switch (outcome) {
+            case Outcome::NotLoggedIn: ToastSeam::show(*w, "Log in to share the game"); break;
+            case Outcome::Shared: ToastSeam::show(*w, "Shared"); break;
+            case Outcome::Failed: ToastSeam::show(*w, "Could not share, try again later"); break;
+            case Outcome::Cancelled: break;  // the player's own choice needs no word
+        }
+    });
+}
 
 void LeaderboardMenu::say(const std::string& why) {
     if (auto* t = emptyListText.get()) {

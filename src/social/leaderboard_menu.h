@@ -5,6 +5,13 @@
 // end of the list) while more pages may exist; a page shorter than _maxResultsCount is the last one. While
 // a page is out the list cannot scroll, and after a filter change the slider cannot move either.
 //
+// The slider is a switch of two positions: it rests only at its ends, and the list follows the end it is
+// nearer to. A page that comes back for a list the player has since left (the slider moved while it was on
+// its way) is dropped whole: it would put the old list's rows, and perhaps the player's own row a second
+// time, into the new one. Opened while the login is still under way, the screen says so and asks for the
+// list once the service login is done. Other players' ids come from the service; the client looks up only
+// what is an account id, so a row whose id is anything else keeps the template's name and picture.
+//
 // Rows are laid out top down, rowSpacing apart, as a layout group on the content would; the view's
 // scrollable height follows the rows. The value-change bindings of the scrollbar and the slider are
 // watched once a frame.
@@ -57,6 +64,14 @@ public:
 
 private:
     void say(const std::string& why);
+    /// The slider's end: friends (or no slider) when it is nearer 0.
+    bool friendsSelected() const;
+    /// Drops the rows and starts a new list from its top; answers for the old one are dropped from now.
+    void restartList();
+    /// Which list the rows belong to; bumped by every new list, held by each page request.
+    unsigned list_ = 0;
+    /// The screen opened before the service login was done: the list is asked for once it is.
+    bool waitingForLogin_ = false;
     /// The scrollable height and the scrollbar after the rows changed; the list stays where it is.
     void fitContent();
     float seenScrollbar_ = -1;

@@ -5,6 +5,7 @@
 #include "engine/world.h"
 #include "game/store_codec.h"
 #include "platform/social_services.h"
+#include "seams/toast_seam.h"
 #include "social/constants.h"
 
 void SocialLoginScreen::LoginWithFacebook() {
@@ -60,7 +61,10 @@ void SocialLoginScreen::PostScoreOnPlayFab() {
     if (!t || t->text.empty()) return;
     const auto value = parseDecimal(t->text);
     if (!value) return;
-    platform::leaderboardClient(world()).postStatistic(Constants::LeaderboardName, *value, nullptr);
+    // The button is the player's own post: say when it has landed (a refused one says why by itself).
+    engine::World* w = &world();
+    platform::leaderboardClient(world()).postStatistic(Constants::LeaderboardName, *value,
+                                                       [w] { ToastSeam::show(*w, "Score posted"); });
 }
 
 void SocialLoginScreen::SeeLeaderboard() { world().loadScene("02_LeaderboardMenu"); }

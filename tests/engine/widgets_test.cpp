@@ -172,6 +172,76 @@ TEST_F(WidgetTest, ScrollViewScrollsWithinItsContent) {
     EXPECT_EQ(content.localPosition().y, 3.0f);
 }
 
+TEST_F(WidgetTest, ATwoPositionSliderRestsOnlyAtItsEnds) {
+    Object& o = world.createObject("Switch");
+    auto& s = o.addComponent<engine::Slider>();
+    s.size = {2, 1};  // from x = -1 to x = 1
+    s.wholeNumbers = true;
+    const struct {
+        float at, want;  // where along the width the finger is, 0 … 1
+    } touches[] = {{0.03f, 0}, {0.49f, 0}, {0.51f, 1}, {0.97f, 1}, {0, 0}, {1, 1}};
+    for (const auto& t : touches) {
+        world.touchDown({-1 + 2 * t.at, 0, 0});
+        world.step(engine::kFixedStep);
+        EXPECT_EQ(s.value, t.want) << "down at " << t.at;
+        world.touchMove({-1 + 2 * (1 - t.at), 0, 0});
+        world.step(engine::kFixedStep);
+        EXPECT_EQ(s.value, 1 - t.want) << "moved to " << 1 - t.at;
+        world.touchUp({0, 0, 0});
+        world.step(engine::kFixedStep);
+    }
+}
+
+TEST_F(WidgetTest, TheWheelScrollsTheTopmostListUnderThePointerOnly) {
+    auto list = [&](const std::string& name, Vec3 at, int layer) -> engine::ScrollView& {
+        Object& o = world.createObject(name);
+        o.setPosition(at);
+        auto& sv = o.addComponent<engine::ScrollView>();
+        sv.size = {4, 4};
+        sv.contentHeight = 10;
+        sv.wheelStep = 0.5f;
+        sv.layer = layer;
+        sv.content = &world.createObject("Content", &o);
+        return sv;
+    };
+    engine::ScrollView& under = list("Under", {0, 0, 0}, 0);
+    engine::ScrollView& over = list("Over", {1, 0, 0}, 2);
+    auto& bar = world.createObject("Bar").addComponent<engine::Scrollbar>();
+    under.scrollbar = &bar;
+    const struct {
+        Vec3 at;
+        float notches, under, over;  // the offsets after it
+    } turns[] = {
+        {{-1.5f, 0, 0}, -2, 1, 0},     // toward the player: further down the list under the pointer
+        {{-1.5f, 0, 0}, 1, 0.5f, 0},   // away: back up
+        {{0.5f, 0, 0}, -1, 0.5f, 0.5f},  // where both lie, the one on top
+        {{-1.5f, 0, 0}, -100, 6, 0.5f},  // never past the end
+        {{-1.5f, 3, 0}, -1, 6, 0.5f},    // over nothing: nothing
+    };
+    for (const auto& t : turns) {
+        world.wheel(t.at, t.notches);
+        world.step(engine::kFixedStep);
+        EXPECT_FLOAT_EQ(under.offset, t.under) << t.notches;
+        EXPECT_FLOAT_EQ(over.offset, t.over) << t.notches;
+    }
+    EXPECT_FLOAT_EQ(bar.value, 0) << "at the end, as a finger leaves it";
+    EXPECT_FLOAT_EQ(under.content->localPosition().y, 6);
+    EXPECT_FALSE(world.pointerDown());
+
+    under.verticalLocked = true;
+    world.wheel({-1.5f, 0, 0}, 2);
+    world.step(engine::kFixedStep);
+    EXPECT_FLOAT_EQ(under.offset, 6) << "a locked list stays";
+
+    // Under a modal owner only its own tree hears the wheel.
+    under.verticalLocked = false;
+    Object& modal = world.createObject("Modal");
+    world.setModal(&modal, nullptr);
+    world.wheel({-1.5f, 0, 0}, 2);
+    world.step(engine::kFixedStep);
+    EXPECT_FLOAT_EQ(under.offset, 6);
+}
+
 TEST_F(WidgetTest, ShortContentDoesNotScroll) {
     Object& view = world.createObject("List");
     auto& sv = view.addComponent<engine::ScrollView>();

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/log.h"
+#include "platform/leaderboard_client.h"
 #include "platform/leaderboard_service.h"
 #include "platform/social_network.h"
 
@@ -361,6 +362,23 @@ TEST_F(SocialStandInsTest, WithoutThreadsAPostsReplayRunsInBoundedSlicesAcrossFr
     EXPECT_EQ(plain, std::string(platform::kNotVerified) + "no record of the game came with it");
     EXPECT_EQ(plainAt - plainAsked, 10u);
     EXPECT_EQ(checks.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LeaderboardClientTest, OnlyAnAccountIdIsEverPutIntoAGraphPath) {
+    struct Case {
+        std::string id;
+        bool account;
+    };
+    for (const Case& c : {Case{"ann", true}, Case{"p12", true}, Case{"a.b-c_D9", true}, Case{std::string(64, 'x'), true},
+                          Case{"me", false}, Case{"", false}, Case{".", false}, Case{"..", false},
+                          Case{"ben/friends", false}, Case{"ben?fields=name", false}, Case{"ann&x=1", false},
+                          Case{"ann lee", false}, Case{"ann\nerror: forged", false}, Case{"%2Fme", false},
+                          Case{std::string(65, 'x'), false}, Case{"Zoë", false}})
+        EXPECT_EQ(platform::LeaderboardClient::isAccountId(c.id), c.account) << c.id;
 }
 
 }  // namespace

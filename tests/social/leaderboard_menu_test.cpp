@@ -1,5 +1,12 @@
 // The leaderboard screen "02_LeaderboardMenu": pages, paging, the filter, rank boxes, the player's own row,
 // and what an empty list says. Other players post from stores of their own beside the test's store.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+#include "screens/keyboard_play.h"
+#include "seams/toast_seam.h"
 #include "social/image_utils.h"
 #include "social/leaderboard_entry.h"
 #include "social/leaderboard_menu.h"
@@ -177,6 +184,250 @@ TEST_F(LeaderboardMenuTest, AFilterChangeLocksTheSliderUntilItsPageArrives) {
     EXPECT_TRUE(menu()->_filterSlider->interactable);
 }
 
+TEST_F(LeaderboardMenuTest, APageOfAListThePlayerHasLeftIsDroppedWhole) {
+    // Three friends and twenty others: the friends page is still on its way when the slider goes to everyone.
+    network().putAccount("me", "Mia Moss");
+    seedScores(players(3, 1000), "me");
+    std::vector<Player> others;
+    for (int i = 0; i < 20; ++i) {
+        // Appended rather than added to a literal: GCC 12 warns wrongly about the latter in a Release build.
+        std::string id = "o", name = "Other ";
+        id += std::to_string(i + 1);
+        name += std::to_string(i + 1);
+        others.push_back({id, name, 500 - i});
+    }
+    seedScores(others);
+    logInFromLoginScreen("me", "Mia Moss");
+    client().postStatistic("Default", 5, nullptr);
+    frames(12);
+    open("02_LeaderboardMenu");
+    ASSERT_TRUE(requestOut()) << "the friends page is on its way";
+    menu()->_filterSlider->value = 1;
+    frames(1);
+    waitForPage();
+    frames(30);  // anything else that might still come
+    EXPECT_EQ(ranks(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}))
+        << "only everyone's first page";
+    int own = 0;
+    for (auto* e : rows()) own += e->ownRowMarker->activeSelf() ? 1 : 0;
+    EXPECT_EQ(own, 0) << "my row is 24th, not on this page";
+    EXPECT_EQ(menu()->_entries, 10);
+    EXPECT_TRUE(menu()->_canLoadMoreEntries) << "the rest of everyone stays reachable";
+    scrollTo(0);
+    waitForPage();
+    scrollTo(0);
+    waitForPage();
+    scrollTo(0);
+    waitForPage();
+    ASSERT_EQ(rows().size(), 24u) << "all 23 others and me";
+    EXPECT_EQ(rows()[23]->userNameText->text, "Mia Moss");
+    EXPECT_FALSE(menu()->_canLoadMoreEntries);
+}
+
+TEST_F(LeaderboardMenuTest, AnotherPlayersIdIsLookedUpAsDataNeverAsAPathOrTheWordMe) {
+    network().putAccount("mia", "Mia Moss");
+    network().putAccount("ben", "Ben Okafor");
+    // Phones of their own may set any display name on the service; the game sets the account id.
+    seedScores({{"eve", "Eve Vale", 90, "me"},
+                {"mal", "Mal Moor", 80, "ben/friends"},
+                {"ned", "Ned Nash", 70, "me?fields=name"},
+                {"ann", "Ann Lee", 60}});
+    logInFromLoginScreen("mia", "Mia Moss");
+    frames(12);
+    open("02_LeaderboardMenu");
+    waitForPage();
+    showEveryone();
+    frames(12);
+    std::map<std::string, std::string> nameOfScore;
+    for (auto* e : rows()) nameOfScore[e->userScoreText->text] = e->userNameText->text;
+    EXPECT_EQ(nameOfScore["90"], "") << "a row called \"me\" must not show the viewer";
+    EXPECT_EQ(nameOfScore["80"], "");
+    EXPECT_EQ(nameOfScore["70"], "");
+    EXPECT_EQ(nameOfScore["60"], "Ann Lee");
+    EXPECT_EQ(nameOfScore["0"], "Mia Moss") << "my own row";
+    for (auto* e : rows())
+        if (e->userScoreText->text == "90") {
+            EXPECT_NE(e->userPictureImage->sprite, client().playerPicture()->sprite);
+        }
+    EXPECT_TRUE(logged("error: leaderboard client: not an account id: \"me\""));
+}
+
+TEST_F(LeaderboardMenuTest, TheSliderRestsAtItsEndsAndTheListFollowsTheEndItShows) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(players(2, 100), "me");
+    seedScores({{"zed", "Zed Zane", 50}});
+    openAsMe();
+    engine::Slider& slider = *menu()->_filterSlider;
+    const engine::Object& o = slider.gameObject();
+    const float width = slider.size.x * std::fabs(o.lossyScale().x);
+    auto tapAt = [&](float at) {
+        const engine::Vec3 p{o.position().x - width * 0.5f + width * at, o.position().y, 0};
+        world().touchDown(p);
+        frames(1);
+        world().touchUp(p);
+        frames(1);
+    };
+    struct Case {
+        float at;
+        float value;
+        size_t rows;  // friends: my two friends and me; everyone: and Zed
+    };
+    for (const Case& c : {Case{0.97f, 1, 4}, Case{0.03f, 0, 3}, Case{0.6f, 1, 4}, Case{0.45f, 0, 3}}) {
+        tapAt(c.at);
+        EXPECT_EQ(slider.value, c.value) << "tapped at " << c.at;
+        waitForPage();
+        EXPECT_EQ(rows().size(), c.rows) << "tapped at " << c.at;
+    }
+}
+
+TEST_F(LeaderboardMenuTest, OpenedWhileTheLoginIsUnderWayTheListComesWhenItIsDone) {
+    logInFromLoginScreen("me", "Mia Moss");
+    frames(12);  // the main menu's post of my 0 lands
+    restart();   // the next start logs in again by itself
+    open("01_MainMenu");
+    ASSERT_TRUE(client().isLoggedOnSocial());
+    ASSERT_FALSE(client().isLoggedOnService()) << "the service login takes a few frames";
+    open("02_LeaderboardMenu");
+    EXPECT_EQ(text("Empty")->text, "Logging in…");
+    ASSERT_TRUE(until([&] { return client().isLoggedOnService(); }, 60));
+    waitForPage();
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0]->userNameText->text, "Mia Moss");
+    EXPECT_FALSE(shown("Empty"));
+    EXPECT_EQ(world().activeScene(), "02_LeaderboardMenu") << "the screen stays where the player went";
+}
+
+TEST_F(LeaderboardMenuTest, ShareTellsTheGuestAndThePlayerHowItWent) {
+    open("02_LeaderboardMenu");
+    menu()->Share();
+    EXPECT_EQ(ToastSeam::current(world()), "Log in to share the game");
+    openAsMe();
+    menu()->Share();
+    answerWhenShown(platform::LocalSocialNetwork::Answer::Accept);
+    ASSERT_TRUE(until([&] { return ToastSeam::current(world()) == "Shared"; }, 10));
+    menu()->Share();
+    answerWhenShown(platform::LocalSocialNetwork::Answer::Fail);
+    ASSERT_TRUE(until([&] { return ToastSeam::current(world()) == "Could not share, try again later"; }, 10));
+}
+
+TEST_F(LeaderboardMenuTest, TheWheelAndTheKeysScrollTheListAndTheKeysReachTheSlider) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(players(12, 100), "me");
+    openAsMe();
+    engine::ScrollView& view = *menu()->_scrollRect;
+    ASSERT_GT(view.maxOffset(), 0) << "ten rows, six in view";
+    // The wheel over the list: one notch toward the player is one row further down.
+    world().wheel(view.gameObject().position(), -1);
+    frames(1);
+    EXPECT_FLOAT_EQ(view.offset, view.wheelStep);
+    world().wheel(view.gameObject().position(), 1);
+    frames(1);
+    EXPECT_FLOAT_EQ(view.offset, 0);
+    // Over the buttons below the list it scrolls nothing.
+    world().wheel({0, -3.3f, 0}, -1);
+    frames(1);
+    EXPECT_FLOAT_EQ(view.offset, 0);
+    // Turned to the end it asks for the next page, as a finger does.
+    world().wheel(view.gameObject().position(), -20);
+    frames(1);
+    EXPECT_TRUE(requestOut());
+    waitForPage();
+    EXPECT_EQ(rows().size(), 13u);
+
+    // The keys: the frame walks from the back button to the slider and the list.
+    auto key = [&](engine::KeyPress::Code code) {
+        world().pressKey({code, 0});
+        frames(1);
+    };
+    auto* keys = world().findComponent<KeyboardPlay>();
+    ASSERT_NE(keys, nullptr);
+    using Code = engine::KeyPress::Code;
+    key(Code::Down);  // shows the frame on the first widget: the back button
+    ASSERT_NE(keys->focused(), nullptr);
+    EXPECT_EQ(keys->focused()->gameObject().name(), "BackButton");
+    key(Code::Down);
+    ASSERT_NE(keys->focused(), nullptr);
+    EXPECT_EQ(keys->focused()->gameObject().name(), "FilterSlider");
+    key(Code::Enter);
+    EXPECT_EQ(menu()->_filterSlider->value, 1) << "Enter moves the switch to its other end";
+    waitForPage();
+    EXPECT_EQ(rows().size(), 10u) << "everyone's first page";
+    key(Code::Down);
+    ASSERT_NE(keys->focused(), nullptr);
+    EXPECT_EQ(keys->focused()->gameObject().name(), "ScrollView");
+    const float before = view.offset;
+    key(Code::Down);
+    EXPECT_FLOAT_EQ(view.offset, before + view.wheelStep) << "Down scrolls the framed list";
+    key(Code::Up);
+    key(Code::Up);
+    EXPECT_EQ(keys->focused()->gameObject().name(), "FilterSlider") << "at its top, Up goes on to the slider";
+}
+
+namespace {
+struct Rect {
+    float left, right, bottom, top;
+    bool inside(const Rect& o) const {
+        return left >= o.left - 1e-4f && right <= o.right + 1e-4f && bottom >= o.bottom - 1e-4f && top <= o.top + 1e-4f;
+    }
+    bool overlaps(const Rect& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+};
+Rect rectOf(const engine::Widget& w) {
+    const engine::Vec3 p = w.gameObject().position();
+    return {p.x - w.size.x / 2, p.x + w.size.x / 2, p.y - w.size.y / 2, p.y + w.size.y / 2};
+}
+}  // namespace
+
+TEST_F(LeaderboardMenuTest, TheListStaysInsideItsFrameAndTheFriendsListInItsOwnPlaces) {
+    network().putAccount("me", "Mia Moss");
+    std::vector<Player> friends;
+    for (const char* n : {"Ava Stone", "Ben Okafor", "Cleo Marsh", "Dev Patel", "Emi Tanaka", "Finn Larsen",
+                          "Gia Russo", "Hugo Brandt", "Iris Novak", "Lena Fischer"})
+        friends.push_back({std::string(1, char(std::tolower(n[0]))) + "x", n, 10});
+    seedScores(friends, "me");
+    openAsMe();
+    // The frame's art keeps a shadow margin of 4 % of its shorter side and a border of 1.2 % inside it.
+    const engine::Image& panel = *image("Panel");
+    const Rect outer = rectOf(panel);
+    const float inset = std::min(panel.size.x, panel.size.y) * (0.04f + 0.012f);
+    const Rect frame{outer.left + inset, outer.right - inset, outer.bottom + inset, outer.top - inset};
+    const engine::ScrollView& view = *menu()->_scrollRect;
+    EXPECT_TRUE(rectOf(view).inside(frame)) << "rows are cut at the view, which must lie inside the frame";
+    EXPECT_TRUE(rectOf(*menu()->_leaderboardScrollbar).inside(frame));
+    ASSERT_FALSE(rows().empty());
+    for (auto* e : rows()) {
+        const Rect row = rectOf(*e->gameObject().child(0)->getComponent<engine::Image>());
+        const Rect v = rectOf(view);
+        EXPECT_TRUE(row.left >= v.left && row.right <= v.right) << "a row is as wide as the view at most";
+        // Every name of up to the most letters a row shows fits its box at the one size of the template
+        // (an ordinary name of the game's font is about 0.6 em a letter).
+        EXPECT_GE(e->userNameText->size.x, float(e->maxNameLength) * 0.6f * e->userNameText->fontSize);
+        EXPECT_EQ(e->userNameText->fontSize, rows()[0]->userNameText->fontSize);
+    }
+
+    // Ten friends: three a line in a list of two lines, which scrolls to the rest.
+    world().findComponent("InitFb")->callMethod("GetFriendsPlayingThisGame");
+    frames(12);
+    engine::Object* list = find("FriendsList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 10u);
+    auto* friendsView = list->parent()->getComponent<engine::ScrollView>();
+    ASSERT_NE(friendsView, nullptr) << "the friends list scrolls in a view of its own";
+    const Rect fv = rectOf(*friendsView);
+    const float halfWidth = world().camera().size * 9 / 16, halfHeight = world().camera().size;
+    EXPECT_TRUE(fv.inside({-halfWidth, halfWidth, -halfHeight, halfHeight})) << "on a 9:16 screen";
+    EXPECT_GE(friendsView->contentHeight, 4 * friendsView->size.y / 2 - 1e-4f) << "four lines reachable";
+    std::vector<Rect> boxes;
+    for (engine::Object* row : list->children()) {
+        auto* t = row->getComponent<engine::Text>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->fitWidth) << t->text << ": a long name stays inside its place";
+        const Rect r = rectOf(*t);
+        EXPECT_TRUE(r.left >= fv.left - 1e-4f && r.right <= fv.right + 1e-4f) << t->text;
+        for (const Rect& other : boxes) EXPECT_FALSE(r.overlaps(other)) << t->text;
+        boxes.push_back(r);
+    }
+}
+
 TEST(LeaderboardEntryTest, TheTopThreeRanksColourTheirBoxAndTheRestKeepTheTemplateColour) {
     engine::World w;
     engine::Object& o = w.createObject("Row");
@@ -197,6 +448,24 @@ TEST(LeaderboardEntryTest, TheTopThreeRanksColourTheirBoxAndTheRestKeepTheTempla
         EXPECT_EQ(rank.text, std::to_string(c.rank));
         EXPECT_TRUE(box.color.r == c.expected.r && box.color.g == c.expected.g && box.color.b == c.expected.b)
             << "rank " << c.rank;
+    }
+}
+
+TEST(LeaderboardEntryTest, ALongNameIsCutShortSoEveryRowKeepsOneSize) {
+    engine::World w;
+    engine::Object& o = w.createObject("Row");
+    auto& name = w.createObject("Name", &o).addComponent<engine::Text>();
+    auto& entry = o.addComponent<LeaderboardEntry>();
+    entry.userNameText = &name;
+    entry.maxNameLength = 12;
+    struct Case {
+        std::string name, shown;
+    };
+    for (const Case& c : {Case{"Ava Stone", "Ava Stone"}, Case{"Lena Fischer", "Lena Fischer"},
+                          Case{"Lena Fischer-Mo", "Lena Fische\u2026"}, Case{"Maximilian Featherstone", "Maximilian\u2026"},
+                          Case{"Zoë Ångström-Ørsted", "Zoë Ångströ\u2026"}, Case{"", ""}}) {
+        entry.SetUserName(c.name);
+        EXPECT_EQ(name.text, c.shown) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "game/store_codec.h"
 #include "social/check_fb.h"
 #include "social/main_menu.h"
+#include "seams/toast_seam.h"
 #include "social_fixture.h"
 
 namespace socialtest {
@@ -118,6 +119,9 @@ TEST_F(LoginScreenTest, PostsTheScoreTextOnlyWhenItIsADecimalNumber) {
         const bool posted = std::find(lines.begin(), lines.end(),
                                       std::string("info: leaderboard service: posted Default ") + c.text) != lines.end();
         EXPECT_EQ(posted, c.posts) << "score text \"" << c.text << "\"";
+        // The player's own post says when it has landed.
+        EXPECT_EQ(ToastSeam::current(world()), c.posts ? "Score posted" : "") << "score text \"" << c.text << "\"";
+        ToastSeam::of(world()).until = -1;
     }
 }
 

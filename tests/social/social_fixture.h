@@ -25,6 +25,8 @@ struct Player {
     std::string id;
     std::string name;
     int score;
+    /// The display name the player's phone sets on the service; empty: their id, as the game sets it.
+    std::string displayName = {};
 };
 
 class SocialTest : public ::testing::Test {
@@ -126,7 +128,7 @@ public:
             bool posted = false;
             service.loginWithSocialToken("T", phone.accessToken(), [&](const std::string&, const std::string& t) {
                 ticket = t;
-                service.updateDisplayName(ticket, p.id, [&](const std::string&) {
+                service.updateDisplayName(ticket, p.displayName.empty() ? p.id : p.displayName, [&](const std::string&) {
                     service.updateStatistic(ticket, "Default", p.score, [&](const std::string&) { posted = true; });
                 });
             });

@@ -348,6 +348,14 @@ Module.dfPage = (function () {
     canvas.addEventListener('pointerup', up);
     canvas.addEventListener('pointercancel', up);
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    // The mouse wheel (or a touchpad's two fingers) scrolls the list under the pointer, in notches: a
+    // browser's notch is some 100 pixels, or 3 lines.
+    canvas.addEventListener('wheel', function (e) {
+      var per = e.deltaMode === 0 ? 100 : e.deltaMode === 1 ? 3 : 1;
+      var p = point(e);
+      Module._df_page_wheel(p[0], p[1], -e.deltaY / per);
+      e.preventDefault();
+    }, {passive: false});
 
     var codes = {ArrowLeft: 1, ArrowRight: 2, ArrowUp: 3, ArrowDown: 4, Enter: 5};
     window.addEventListener('keydown', function (e) {

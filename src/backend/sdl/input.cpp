@@ -95,6 +95,18 @@ bool InputRouter::handle(const SDL_Event& e) {
             w_.touchUp(toWorld(float(e.button.x), float(e.button.y)));
             return true;
 
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            // The wheel scrolls whatever is under the mouse; the event has no position of its own in every
+            // SDL we build with, so it is read from the mouse.
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+            if (notches == 0) return false;
+            w_.wheel(toWorld(float(x), float(y)), notches);
+            return true;
+        }
+
         case SDL_FINGERDOWN:
             // One finger plays; others are ignored until it lifts.
             if (fingerDown_ || mouseDown_) return false;

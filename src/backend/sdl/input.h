@@ -1,6 +1,7 @@
 #pragma once
 // Desktop and phone events turned into the engine's: the mouse's left button and one finger as touch
-// down / move / up at world coordinates (through the camera), Escape and the phone's back key as the back
+// down / move / up at world coordinates (through the camera), the mouse wheel as the engine's wheel at the
+// mouse, Escape and the phone's back key as the back
 // key, the arrows, Enter, Space, letters and '?' as key presses (F11 asks the window to go full screen),
 // minimising, hiding or losing focus as the application pausing and coming back as it resuming, and
 // closing the window as quitting. The world decides what the touches mean; this only translates.

@@ -358,6 +358,13 @@ public:
         pacer_.inputCame();
     }
 
+    void wheel(double x, double y, double notches) {
+        if (paused_ || ended_ || notches == 0) return;
+        engine::World& w = input();
+        w.wheel(w.camera().screenToWorld(w.screen(), float(x), float(y)), float(notches));
+        pacer_.inputCame();
+    }
+
     void back() {
         if (paused_ || ended_) return;
         input().pressBack();
@@ -544,6 +551,9 @@ void openInNewTab(const std::string& address) { df_js_open(address.c_str()); }
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void df_page_touch(int kind, double x, double y) {
     if (webpage::gPage) webpage::gPage->touch(kind, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void df_page_wheel(double x, double y, double notches) {
+    if (webpage::gPage) webpage::gPage->wheel(x, y, notches);
 }
 EMSCRIPTEN_KEEPALIVE void df_page_back() {
     if (webpage::gPage) webpage::gPage->back();
