@@ -232,6 +232,7 @@ TEST_F(LeaderboardMenuTest, AnotherPlayersIdIsLookedUpAsDataNeverAsAPathOrTheWor
                 {"mal", "Mal Moor", 80, "ben/friends"},
                 {"ned", "Ned Nash", 70, "me?fields=name"},
                 {"ann", "Ann Lee", 60}});
+    world().store().setInt("BestScore_easy", 3);  // a best, so the menu posts my own row
     logInFromLoginScreen("mia", "Mia Moss");
     frames(12);
     open("02_LeaderboardMenu");
@@ -244,7 +245,7 @@ TEST_F(LeaderboardMenuTest, AnotherPlayersIdIsLookedUpAsDataNeverAsAPathOrTheWor
     EXPECT_EQ(nameOfScore["80"], "");
     EXPECT_EQ(nameOfScore["70"], "");
     EXPECT_EQ(nameOfScore["60"], "Ann Lee");
-    EXPECT_EQ(nameOfScore["0"], "Mia Moss") << "my own row";
+    EXPECT_EQ(nameOfScore["3"], "Mia Moss") << "my own row";
     for (auto* e : rows())
         if (e->userScoreText->text == "90") {
             EXPECT_NE(e->userPictureImage->sprite, client().playerPicture()->sprite);
@@ -281,8 +282,9 @@ TEST_F(LeaderboardMenuTest, TheSliderRestsAtItsEndsAndTheListFollowsTheEndItShow
 }
 
 TEST_F(LeaderboardMenuTest, OpenedWhileTheLoginIsUnderWayTheListComesWhenItIsDone) {
+    world().store().setInt("BestScore_easy", 10);  // a best, so the menu posts my own row
     logInFromLoginScreen("me", "Mia Moss");
-    frames(12);  // the main menu's post of my 0 lands
+    frames(12);  // the main menu's post of my best lands
     restart();   // the next start logs in again by itself
     open("01_MainMenu");
     ASSERT_TRUE(client().isLoggedOnSocial());
