@@ -269,6 +269,13 @@ void buildGamePlayScene(World& w) {
     over.getComponent<engine::Image>()->size = {5, 6};
     over.getComponent<engine::Image>()->layer = 10;
     over.addComponent<engine::Animator>();
+    // Its shade, under the panel: the board's buttons beside the dialog take no touch while it is up.
+    Object& overShade = w.createObject("Shade", &over);
+    auto& overShadeButton = overShade.addComponent<engine::Button>();
+    overShadeButton.sprite = "panel";
+    overShadeButton.color = {0, 0, 0, 0.55f};
+    overShadeButton.size = ui::kFullScreen;
+    overShadeButton.layer = ui::kDialogLayer - 1;
     // A game's end is an ad moment: the dialog asks for an interstitial each time it opens. It carries no
     // banner: the board, the holder and the undo and power-up buttons stay clear of ads.
     over.addComponent<ShowTheAD>();
