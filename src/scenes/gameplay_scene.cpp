@@ -32,6 +32,7 @@ namespace {
 constexpr float kCameraSize = 5.8f;
 constexpr float kBoardCentreY = 0.6f;
 constexpr float kHolderY = -3.85f;
+const engine::Vec2 kHolderSize{3.0f, 1.6f};
 // The top bar, above the board's frame (whose top edge is at 3.75 on the 5 x 5 board).
 constexpr float kTopBarLabelY = 5.1f;
 constexpr float kTopBarValueY = 4.6f;
@@ -61,6 +62,12 @@ int boardSize(int mode) {
 
 Vec3 boardCentre() { return {0, kBoardCentreY, 0}; }
 Vec3 holderPosition() { return {0, kHolderY, 0}; }
+Vec3 gapBelowBoard() {
+    // The 5 x 5 board's frame reaches lowest (its side times its scale is the largest of the three).
+    const float frameBottom = kBoardCentreY - (kPairSpacing * 5 + 0.3f) * pieceScale(3) / 2;
+    const float trayTop = kHolderY + kHolderSize.y / 2;
+    return {0, (frameBottom + trayTop) / 2, 0};
+}
 
 namespace {
 Vec3 cellLocal(int size, int row, int column) {
@@ -235,7 +242,7 @@ void buildGamePlayScene(World& w) {
     // The holder: its only children are pieces.
     Object& holder = w.createObject("TilePlaceHolder");
     holder.setLocalPosition(holderPosition());
-    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = {3.0f, 1.6f};
+    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = kHolderSize;
     gm.TilePlaceHolder = &holder;
 
     Object& corner = w.createObject("TopCornerDumbPos");
