@@ -276,7 +276,7 @@ void WindowSession::present() {
 
 void WindowSession::fixedStep(bool show) {
     takeEvents([this](const SDL_Event& e) {
-        if (e.type == SDL_QUIT) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             // Closing the window ends the script too: the game saves and the driver stops.
             input_->handle(e);
             world_->notifyQuit();
