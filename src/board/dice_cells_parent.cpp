@@ -19,7 +19,11 @@ using engine::Vec3;
 
 namespace {
 const Vec3 kRestInHolder{0, 0, -1};
-constexpr float kDragThreshold = 0.05f;
+// How far a finger may wander before a press becomes a drag. Fingers wobble: phones call a press a tap while
+// it stays within about 8 density-independent pixels (a phone screen is some 640 of them tall), which is
+// 0.145 world units at the board's own camera size. It is a world distance, not a screen one, so a record
+// replays the same on any screen.
+constexpr float kTapSlop = 0.145f;
 }  // namespace
 
 void DiceCellsParent::bindMethods(engine::MethodTable& t) {
@@ -48,6 +52,7 @@ void DiceCellsParent::update() {
 void DiceCellsParent::onTouchDown() {
     if (AppController::of(world()).isDialogue) return;
     isMouseDown = true;
+    dragging_ = false;
     isSwiped = false;
     DiceStartPos = world().pointer();
     startTimer = 0;
@@ -64,7 +69,10 @@ void DiceCellsParent::onTouchUp() {
 void DiceCellsParent::DrageSelfFun() {
     const Vec3 p = world().pointer();
     const float dx = p.x - DiceStartPos.x, dy = p.y - DiceStartPos.y;
-    if (std::sqrt(dx * dx + dy * dy) > kDragThreshold && isMouseDown) {
+    if (!isMouseDown) return;
+    // Once the finger has left the slop the piece is dragged, and follows it even back inside.
+    if (!dragging_ && std::sqrt(dx * dx + dy * dy) > kTapSlop) dragging_ = true;
+    if (dragging_) {
         IsDrageServiceOn = true;
         setOwnChildColliderValue(true);
         gameObject().setPosition({std::clamp(p.x, -3.0f, 3.0f), std::clamp(p.y + OffsetY, -5.0f, 5.0f), 0});
@@ -89,8 +97,11 @@ void DiceCellsParent::MouseUpCallFun() {
         return;
     }
     const Vec3 lp = gameObject().localPosition();
-    // Only a pair that was not dragged (still exactly at its rest place) turns.
-    if (gameObject().childCount() >= 2 && lp.x == 0 && lp.y == 0) {
+    // Only a pair that was not dragged (still exactly at its rest place) turns, and only for a finger that
+    // let go on it: a wobble that slid off the piece is no tap.
+    const auto* area = gameObject().getComponent<engine::Collider>();
+    const bool onPiece = !area || area->containsPoint(world().pointer());
+    if (gameObject().childCount() >= 2 && lp.x == 0 && lp.y == 0 && onPiece) {
         IsRotationOn = true;
         rotateObject();
         return;

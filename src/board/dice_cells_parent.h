@@ -1,8 +1,9 @@
 #pragma once
 // The piece the player drags: one die or a pair as child objects (child 0 first), a circular touch area.
-// Touch down on it, move the finger past 0.05 and it follows, held above the finger; release it with every
-// die over a free cell and it drops; tap a pair without moving it and it turns a quarter turn clockwise;
-// any other release sends it gliding back to the holder.
+// Touch down on it, move the finger out of a small slop (a finger's wobble, 0.145) and it follows, held above
+// the finger, from then on; release it with every die over a free cell and it drops; tap a pair (the finger
+// stays within the slop and lets go on the piece) and it turns a quarter turn clockwise; any other release
+// sends it gliding back to the holder.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -52,4 +53,7 @@ public:
     void rotateObject();
     engine::Routine objectRotationAnimation();
     void SelfComponetReset();
+
+private:
+    bool dragging_ = false;  ///< the finger down now has left the tap slop
 };

@@ -91,6 +91,7 @@ public:
     virtual void onTouchUp() {}      ///< the touch that began on its object ended (wherever the pointer is)
     virtual void onAppPause(bool /*paused*/) {}
     virtual void onAppQuit() {}
+    virtual void onScreenResize() {}  ///< the screen took another size (a window resized, a phone turned)
 
     // --- later work ---
     /// Calls the operation `method` by name after `delay` seconds of game time (at the earliest on the next

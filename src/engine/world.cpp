@@ -361,6 +361,16 @@ void World::cover(bool covered) {
     }
 }
 
+bool World::resizeScreen(int width, int height) {
+    if (width == screen_.width && height == screen_.height) return false;
+    screen_.width = width;
+    screen_.height = height;
+    std::vector<Handle<Component>> handles(components_.begin(), components_.end());
+    for (auto& h : handles)
+        if (Component* c = h.get(); c && !c->destroying() && c->isActiveAndEnabled()) c->onScreenResize();
+    return true;
+}
+
 void World::notifyQuit() {
     if (quit_) return;
     std::vector<Handle<Component>> handles(components_.begin(), components_.end());

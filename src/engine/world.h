@@ -184,6 +184,10 @@ public:
     KeyValueStore& store() { return *store_; }
     Random& random() { return random_; }
     Screen& screen() { return screen_; }
+    /// The back end's screen size in pixels, every frame or whenever it may have changed. A change is told
+    /// to every enabled component (onScreenResize), so what was fitted to the old size fits again. Returns
+    /// whether the size changed.
+    bool resizeScreen(int width, int height);
     Camera& camera() { return camera_; }
     Tweens& tweens() { return *tweens_; }
     AudioOut& audio() { return *audio_; }

@@ -31,6 +31,7 @@ namespace {
 constexpr float kCameraSize = 5.8f;
 constexpr float kBoardCentreY = 0.6f;
 constexpr float kHolderY = -3.85f;
+const engine::Vec2 kHolderSize{3.0f, 1.6f};
 // The top bar, above the board's frame (whose top edge is at 3.75 on the 5 x 5 board).
 constexpr float kTopBarLabelY = 5.1f;
 constexpr float kTopBarValueY = 4.6f;
@@ -60,6 +61,12 @@ int boardSize(int mode) {
 
 Vec3 boardCentre() { return {0, kBoardCentreY, 0}; }
 Vec3 holderPosition() { return {0, kHolderY, 0}; }
+Vec3 gapBelowBoard() {
+    // The 5 x 5 board's frame reaches lowest (its side times its scale is the largest of the three).
+    const float frameBottom = kBoardCentreY - (kPairSpacing * 5 + 0.3f) * pieceScale(3) / 2;
+    const float trayTop = kHolderY + kHolderSize.y / 2;
+    return {0, (frameBottom + trayTop) / 2, 0};
+}
 
 namespace {
 Vec3 cellLocal(int size, int row, int column) {
@@ -234,7 +241,7 @@ void buildGamePlayScene(World& w) {
     // The holder: its only children are pieces.
     Object& holder = w.createObject("TilePlaceHolder");
     holder.setLocalPosition(holderPosition());
-    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = {3.0f, 1.6f};
+    holder.addComponent<engine::SpriteRenderer>("holder", -1).size = kHolderSize;
     gm.TilePlaceHolder = &holder;
 
     Object& corner = w.createObject("TopCornerDumbPos");
@@ -268,6 +275,13 @@ void buildGamePlayScene(World& w) {
     over.getComponent<engine::Image>()->size = {5, 6};
     over.getComponent<engine::Image>()->layer = 10;
     over.addComponent<engine::Animator>();
+    // Its shade, under the panel: the board's buttons beside the dialog take no touch while it is up.
+    Object& overShade = w.createObject("Shade", &over);
+    auto& overShadeButton = overShade.addComponent<engine::Button>();
+    overShadeButton.sprite = "panel";
+    overShadeButton.color = {0, 0, 0, 0.55f};
+    overShadeButton.size = ui::kFullScreen;
+    overShadeButton.layer = ui::kDialogLayer - 1;
     // A game's end is an ad moment, but not over the score, the "New best!" and its confetti: the dialog's
     // own buttons ask for the interstitial as the player leaves it (UI_Controller's ReplayGame and
     // GotoHome). It carries no banner: the board, the holder and the undo and power-up buttons stay clear

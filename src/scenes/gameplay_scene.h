@@ -28,6 +28,9 @@ int boardSize(int mode);
 inline float cellSpacing(int mode) { return 1.2f * pieceScale(mode); }
 engine::Vec3 boardCentre();
 engine::Vec3 holderPosition();
+/// The middle of the strip between the largest board's frame and the holder's tray: room for a short line
+/// that must hide neither the board nor the piece.
+engine::Vec3 gapBelowBoard();
 /// World position of a cell of a mode's board.
 engine::Vec3 cellPosition(int mode, int row, int column);
 /// Object name of a cell: unique within its board, no comma (undo records and saved boards split on commas).

@@ -23,10 +23,12 @@ void buildLogin(engine::World& w) {
     engine::Object& controllerObj = w.createObject("LoginMenu");
     auto& controller = controllerObj.addComponent<MainMenu>();
 
-    // The player card: picture and name, and (once logged in) the best score to post and the logout.
+    // The player card: picture and name (a guest's until someone logs in), and (once logged in) the best score
+    // to post and the logout.
     ui::image(w, "PlayerCard", &canvas, "panel", {0, 0.5f, 0}, {4.9f, 1.5f});
-    auto& picture = ui::image(w, "ProfileImage", &canvas, "avatar.none", {-1.75f, 0.5f, 0}, {1.1f, 1.1f}, 1);
-    auto& name = ui::text(w, "NameText", &canvas, "My Facebook Name", {0.5f, 0.8f, 0}, 0.3f, 1);
+    auto& picture =
+        ui::image(w, "ProfileImage", &canvas, SocialLoginScreen::kGuestPicture, {-1.75f, 0.5f, 0}, {1.1f, 1.1f}, 1);
+    auto& name = ui::text(w, "NameText", &canvas, SocialLoginScreen::kGuestName, {0.5f, 0.8f, 0}, 0.3f, 1);
     name.size = {3.4f, 0.5f};
     engine::Object& post = w.createObject("PostLoginActions", &canvas);
     ui::text(w, "BestLabel", &post, "Best", {-1.0f, 0.22f, 0}, 0.24f, 1, {1, 1, 1, 0.75f});

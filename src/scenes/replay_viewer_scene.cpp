@@ -1,6 +1,7 @@
 #include "scenes/replay_viewer_scene.h"
 
 #include "engine/object.h"
+#include "scenes/gameplay_scene.h"
 #include "scenes/ui_kit.h"
 #include "screens/replay_controls.h"
 
@@ -35,8 +36,10 @@ void buildReplayViewer(engine::World& w) {
     }
     auto& back = ui::iconButton(w, "BackButton", &strip, "icon.back", {2.05f, -0.18f, 0}, 0.7f, kLayer + 1);
     back.bind(controls, "LeaveReplay");
-    controls.statusBack = &ui::image(w, "StatusBack", &root, "panel", {0, -3.3f, 0}, {3.6f, 0.7f}, kLayer);
-    controls.status = &ui::text(w, "Status", &root, "", {0, -3.3f, 0}, 0.36f, kLayer + 1);
+    // "Paused" and "Replay finished" sit in the replayed board's world, in the strip between the board and the
+    // tray, so they hide neither the final board nor the piece on offer.
+    controls.statusBack = &ui::image(w, "StatusBack", nullptr, "panel", gapBelowBoard(), {3.0f, 0.44f}, kLayer);
+    controls.status = &ui::text(w, "Status", nullptr, "", gapBelowBoard(), 0.27f, kLayer + 1);
 
     // A soft circle where the recorded finger is, in front of the game and behind the controls' strip.
     controls.fingerMark = &ui::image(w, "FingerMark", nullptr, "finger.mark", {0, 0, 0}, {0.9f, 0.9f}, kLayer - 1);

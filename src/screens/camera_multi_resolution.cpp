@@ -21,6 +21,26 @@ int CameraMultiResolution::roundedRatioHundredths(int width, int height) {
 }
 
 void CameraMultiResolution::start() {
+    scene_.cameraSize = world().camera().size;
+    if (auto* c = canvas1.get()) scene_.canvas1 = c->matchWidthOrHeight;
+    if (auto* c = canvas2.get()) scene_.canvas2 = c->matchWidthOrHeight;
+    for (const auto& h : difficulty_Buttons) scene_.buttons.push_back(h.get() ? h.get()->position() : engine::Vec3{});
+    fitted_ = true;
+    fit();
+}
+
+void CameraMultiResolution::onScreenResize() {
+    // Before its first fitting the scene's values are still there; start fits the size of that moment.
+    if (!fitted_) return;
+    world().camera().size = scene_.cameraSize;
+    if (auto* c = canvas1.get()) c->matchWidthOrHeight = scene_.canvas1;
+    if (auto* c = canvas2.get()) c->matchWidthOrHeight = scene_.canvas2;
+    for (size_t i = 0; i < difficulty_Buttons.size() && i < scene_.buttons.size(); ++i)
+        if (engine::Object* b = difficulty_Buttons[i].get()) b->setPosition(scene_.buttons[i]);
+    fit();
+}
+
+void CameraMultiResolution::fit() {
     const engine::Screen& s = world().screen();
     const int rr = roundedRatioHundredths(s.width, s.height);
     world().log().info("screen " + std::to_string(s.width) + " x " + std::to_string(s.height) + ": ratio 0." +

@@ -11,6 +11,7 @@
 #include "game/game_manager.h"
 #include "screens/is_dialogue.h"
 #include "screens/sound_volume.h"
+#include "screens/toast.h"
 #include "seams/app_controller.h"
 
 namespace {
@@ -273,9 +274,13 @@ void KeyboardPlay::muteSwitch() {
     // A switch on screen is tapped. The board's sits in the pause dialog; while that is hidden the switch
     // has not woken up, so the keys do to the run what its tap would, and the switch shows the state when
     // it comes (it repaints from the flag).
+    const bool& muted = AppController::of(world()).isSound;
+    const bool before = muted;
     auto* sv = world().findComponent<SoundVolume>();
     if (sv && sv->isActiveAndEnabled()) sv->MusicOff();
     else flipMute(world(), world().find("BgMusic"));
+    // A key leaves no mark on screen of its own (the switch may be hidden in a dialog): say what it did.
+    if (muted != before) Toast::show(world(), muted ? kSoundOff : kSoundOn);
 }
 
 void KeyboardPlay::paintFocus() {

@@ -32,6 +32,10 @@ class KeyboardPlay : public engine::Component {
 public:
     static void bindMethods(engine::MethodTable& t);
 
+    /// What the toast says after M.
+    static constexpr const char* kSoundOff = "Sound off";
+    static constexpr const char* kSoundOn = "Sound on";
+
     /// Cell (row-major) that die 0 of the carried piece is held over; -1 until the first arrow on this board.
     int cursorCell = -1;
 

@@ -37,8 +37,9 @@ public:
     engine::Handle<engine::Image> progressFill;  ///< grows from the left edge of the track
     float trackWidth = 4.8f;                     ///< world units at the camera size 5
     engine::Handle<engine::Image> fingerMark;    ///< a root object: it follows the replayed world's coordinates
-    engine::Handle<engine::Text> status;         ///< "Paused" or "Replay finished"
-    engine::Handle<engine::Image> statusBack;    ///< behind the status, shown with it
+    /// "Paused" or "Replay finished": a root object, placed in the replayed world's coordinates like the mark.
+    engine::Handle<engine::Text> status;
+    engine::Handle<engine::Image> statusBack;    ///< behind the status, shown with it; a root object
     engine::Handle<engine::Button> pauseButton;  ///< shows the pause icon while playing, the play icon while paused
     std::vector<engine::Handle<engine::Button>> speedButtons;  ///< 1x, 2x, 4x, in that order
 

@@ -35,6 +35,12 @@ engine::Routine SocialLoginScreen::GetUserNameRoutine() {
     auto& client = platform::leaderboardClient(world());
     co_await engine::WaitUntil{[&client] { return !client.playerName().empty(); }};
     if (auto* t = _nameText.get()) t->text = client.playerName();
+    showNoGuest();
+}
+
+void SocialLoginScreen::showNoGuest() {
+    // Someone is logged in now: until their picture comes the card shows the no-profile one, not a guest's.
+    if (auto* i = _profileImage.get(); i && i->sprite == kGuestPicture) i->sprite = _noProfileSprite;
 }
 
 engine::Routine SocialLoginScreen::GetUserPictureRoutine() {
@@ -51,8 +57,8 @@ engine::Routine SocialLoginScreen::WaitForPlayFabLogin() {
 
 void SocialLoginScreen::Logout() {
     platform::leaderboardClient(world()).logOut();
-    if (auto* i = _profileImage.get()) i->sprite = _noProfileSprite;
-    if (auto* t = _nameText.get()) t->text = "My Facebook Name";
+    if (auto* i = _profileImage.get()) i->sprite = kGuestPicture;
+    if (auto* t = _nameText.get()) t->text = kGuestName;
     if (auto* o = _postLoginActions.get()) o->setActive(false);
 }
 
@@ -80,5 +86,6 @@ void SocialLoginScreen::showPlayerWhenSignedIn() {
     auto& client = platform::leaderboardClient(world());
     if (!client.isLoggedOnSocial()) return;
     if (auto* t = _nameText.get()) t->text = client.playerName();
+    showNoGuest();
     if (auto* i = _profileImage.get(); i && client.playerPicture()) i->sprite = client.playerPicture()->sprite;
 }

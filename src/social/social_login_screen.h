@@ -14,6 +14,10 @@ public:
     engine::Handle<engine::Image> _profileImage;
     /// The picture shown after logout.
     std::string _noProfileSprite;
+
+    /// What the account part shows while nobody is logged in: the player plays as a guest.
+    static constexpr const char* kGuestName = "Guest";
+    static constexpr const char* kGuestPicture = "avatar:59607E:G";
     /// The controls that logout hides.
     engine::Handle<engine::Object> _postLoginActions;
     /// The score to post, as decimal text.
@@ -30,7 +34,7 @@ public:
     engine::Routine GetUserPictureRoutine();
     /// Opens "MainMenue" once the leaderboard service login is complete.
     engine::Routine WaitForPlayFabLogin();
-    /// Logs out and shows "My Facebook Name", the no-profile picture, and hides the post-login controls.
+    /// Logs out and shows the guest's name and picture, and hides the post-login controls.
     void Logout();
     /// Posts the decimal number in _scoreText to "Default"; empty or not a number posts nothing.
     void PostScoreOnPlayFab();
@@ -54,6 +58,7 @@ protected:
     void showPlayerWhenSignedIn();
 
 private:
+    void showNoGuest();
     /// The login routines run (they wait on the client, so a second login of the same visit needs none).
     bool routinesStarted_ = false;
 };

@@ -23,9 +23,9 @@ TEST(Piece, FollowsTheFingerOnlyPastTheThresholdAndHeldAboveIt) {
     const Vec3 start = p->position();
     f.rt().touchDown(start);
     f.frames(1);
-    f.rt().touchMove({start.x + 0.04f, start.y, 0});
+    f.rt().touchMove({start.x + 0.12f, start.y, 0});
     f.frames(1);
-    EXPECT_EQ(p->position(), start) << "a move of 0.04 is not a drag";
+    EXPECT_EQ(p->position(), start) << "a move of 0.12 is a finger's wobble, not a drag";
     f.rt().touchMove({start.x + 0.5f, start.y + 1.0f, 0});
     f.frames(1);
     EXPECT_NEAR(p->position().x, start.x + 0.5f, 1e-5);
@@ -94,6 +94,41 @@ TEST(Piece, TappedPairTurnsClockwiseInSixFifteenDegreeFramesWithUprightFaces) {
     EXPECT_NEAR(p->child(0)->position().x, p->child(1)->position().x, 1e-4);
 }
 
+// A finger never lets go exactly where it touched: a tap whose finger wanders a few pixels and lets go on the
+// piece still turns a pair. Leaving the slop (about 8 density-independent pixels) makes it a drag.
+TEST(Piece, ATapThatWobblesWithinTheSlopAndEndsOnThePieceTurnsAPair) {
+    struct Case {
+        const char* what;
+        float downX;     ///< where the finger touches, from the piece's centre
+        float wobble;    ///< how far it wanders (and lets go there) from where it touched
+        bool turns;
+    } cases[] = {
+        {"still", 0, 0, true},
+        {"7 pixels of a 540 x 960 window", 0, 0.085f, true},
+        {"just inside the slop", 0, 0.14f, true},
+        {"out of the slop: a drag", 0, 0.2f, false},
+        {"inside the slop, but let go beside the piece", 1.1f, 0.14f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardFixture f(1);
+        f.settle();
+        f.replacePiece({1, 2});
+        engine::Object* p = f.piece();
+        const Vec3 at{p->position().x + c.downX, p->position().y, 0};
+        f.rt().touchDown(at);
+        f.frames(1);
+        const Vec3 off{at.x + 0.8f * c.wobble, at.y + 0.6f * c.wobble, 0};
+        f.rt().touchMove(off);
+        f.frames(1);
+        f.rt().touchUp(off);
+        f.frames(10);
+        EXPECT_EQ(p->euler().z, c.turns ? -90 : 0);
+        EXPECT_EQ(f.plays("swipe"), c.turns ? 1 : 0);
+        EXPECT_EQ(f.plays("dragback"), c.turns ? 0 : 1);
+    }
+}
+
 TEST(Piece, ASecondTapDuringATurnIsIgnored) {
     BoardFixture f(1);
     f.settle();
@@ -119,7 +154,7 @@ TEST(Piece, PairReleasedBackOverTheHolderGlidesBackInsteadOfTurning) {
     f.rt().touchDown(start);
     f.frames(1);
     // Dragged a little (still over the holder, below the board), then the finger goes back exactly to where
-    // it touched down: within the threshold the piece no longer follows, and it is released off its rest place.
+    // it touched down: the piece follows it back, held above it, and is released off its rest place.
     f.rt().touchMove({start.x + 0.3f, start.y - 0.9f, 0});
     f.frames(2);
     EXPECT_NE(p->localPosition().x, 0);

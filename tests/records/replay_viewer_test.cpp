@@ -17,6 +17,7 @@
 #include "app/replay_viewer.h"
 #include "backend/headless/headless_runtime.h"
 #include "engine/object.h"
+#include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "game/store_codec.h"
 #include "records/record_format.h"
@@ -67,6 +68,19 @@ protected:
         return v.controls().find("Status")->getComponent<engine::Text>()->text;
     }
 
+    /// The status line and its panel leave the replayed game's tray (and the piece in it) uncovered: both
+    /// worlds share the camera, so their world boxes compare directly.
+    static void expectStatusClearOfTheTray(app::ReplayViewer& v) {
+        engine::Object* back = v.controls().find("StatusBack");
+        engine::Object* tray = v.replay().find("TilePlaceHolder");
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(tray, nullptr);
+        const engine::Vec2 size = back->getComponent<engine::Image>()->size;
+        const float backBottom = back->position().y - size.y * back->lossyScale().y / 2;
+        const float trayTop = tray->position().y + tray->getComponent<engine::SpriteRenderer>()->size.y / 2;
+        EXPECT_GT(backBottom, trayTop) << "the status panel lies on the tray";
+    }
+
     static inline fs::path folder_;
     static inline std::optional<GameRecord> record_;
 };
@@ -108,6 +122,7 @@ TEST_F(ReplayViewerTest, PauseHoldsTheReplayAndGoesOnFromTheSameStep) {
         for (int i = 0; i < 30; ++i) v.frame();
         EXPECT_EQ(v.run().steps(), held);
         EXPECT_EQ(status(v), "Paused");
+        expectStatusClearOfTheTray(v);
         EXPECT_EQ(button(v, "PauseButton").sprite, "icon.play");
         toggle();
         EXPECT_EQ(v.run().steps(), held + 1) << "the frame that goes on steps at once";
@@ -135,6 +150,7 @@ TEST_F(ReplayViewerTest, ProgressGrowsToTheEndWhereTheFinalBoardStaysWithTheRepl
     ASSERT_TRUE(view.finished);
     EXPECT_FLOAT_EQ(view.progress, 1.0f);
     EXPECT_EQ(status(v), "Replay finished");
+    expectStatusClearOfTheTray(v);
     // The fill spans the whole track now.
     const engine::Image& fill = *v.controls().find("Fill")->getComponent<engine::Image>();
     EXPECT_FLOAT_EQ(fill.size.x, v.controls().find("ReplayControls")->getComponent<ReplayControls>()->trackWidth);

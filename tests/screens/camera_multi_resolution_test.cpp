@@ -4,6 +4,7 @@
 
 #include "backend/headless/headless_runtime.h"
 #include "engine/object.h"
+#include "scenes/gameplay_scene.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -160,16 +161,43 @@ TEST(CameraMultiResolution, EmptyCanvasesAreSkippedAndWithoutFlagsNothingChanges
     EXPECT_EQ(none.sleep, 30);
 }
 
-TEST(CameraMultiResolution, ActsOnceTurningTheDeviceLaterChangesNothing) {
+// A window resized or a phone turned fits again, each time from the scene's own values: the camera of a size
+// the rules leave alone comes back, and the difficulty buttons rise once, not once per fitting.
+TEST(CameraMultiResolution, FitsAgainOnEveryResizeFromTheScenesOwnValues) {
     engine::HeadlessRuntime rt;
     engine::World& w = rt.world();
     w.screen() = {1080, 1920, 0};
     w.camera().size = kSceneCamera;
-    w.createObject("ScreenFit").addComponent<CameraMultiResolution>().IsGamePlayScreen = true;
+    engine::Object& canvases = w.createObject("Canvases");
+    auto& c1 = canvases.addComponent<engine::CanvasScaler>();
+    c1.matchWidthOrHeight = kSceneWeight;
+    engine::Object& easy = w.createObject("Easy");
+    easy.setPosition({0.5f, -1, 3});
+    auto& cmr = w.createObject("ScreenFit").addComponent<CameraMultiResolution>();
+    cmr.ISMainScreen = cmr.IsGamePlayScreen = true;
+    cmr.canvas1 = &c1;
+    cmr.difficulty_Buttons = {&easy};
     rt.step();
-    w.screen() = {1200, 1920, 0};
-    rt.frames(3);
-    EXPECT_FLOAT_EQ(w.camera().size, kSceneCamera);
+    ASSERT_FLOAT_EQ(w.camera().size, kSceneCamera);
+    struct Step {
+        int w, h;
+        float camera, canvas1, buttonY;
+    } steps[] = {
+        {1200, 1920, 6.4f, 1, -1},            // 0.62
+        {1080, 2340, 6.4f, 0, 11},            // 0.46: the buttons rise by 12
+        {1080, 2339, 6.4f, 0, 11},            // still 0.46: they do not rise again
+        {1080, 1920, kSceneCamera, kSceneWeight, -1},  // 0.56: the scene's own values
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::to_string(st.w) + " x " + std::to_string(st.h));
+        EXPECT_TRUE(w.resizeScreen(st.w, st.h));
+        EXPECT_FLOAT_EQ(w.camera().size, st.camera);
+        EXPECT_FLOAT_EQ(c1.matchWidthOrHeight, st.canvas1);
+        EXPECT_FLOAT_EQ(easy.position().y, st.buttonY);
+        EXPECT_EQ(w.screen().sleepTimeout, Screen::kNeverSleep);
+        rt.step();
+    }
+    EXPECT_FALSE(w.resizeScreen(1080, 1920)) << "the same size is no resize";
 }
 
 // The real scenes carry the fitting: the board on a 1200 x 1920 tablet zooms out to 6.4, and going back to the
@@ -184,6 +212,37 @@ TEST_F(SceneFitting, BoardSceneOnA1200x1920ScreenTakesCameraSize64AndTheMenuRest
     open("MainMenue");
     EXPECT_FLOAT_EQ(world().camera().size, 5.0f);
     EXPECT_EQ(world().screen().sleepTimeout, Screen::kSystemSetting);
+}
+
+// A window made narrow while the board is shown: what was cut off at its old fitting is on screen again at
+// once, not only from the next scene on.
+TEST_F(SceneFitting, TheBoardNarrowedWhileShownKeepsItsEdgesOnScreen) {
+    world().resizeScreen(540, 960);
+    GameManager::currentMode_ID(world()) = 3;
+    open("GamePlay");
+    rt->frames(2);
+    world().resizeScreen(360, 780);
+    rt->step();
+    const engine::Screen& s = world().screen();
+    const engine::Camera& cam = world().camera();
+    for (const char* name : {"PauseBtn", "BoardHomeBtn", "UndoBtn", "PowerUpBtn"}) {
+        SCOPED_TRACE(name);
+        engine::Object* o = world().find(name);
+        ASSERT_NE(o, nullptr);
+        auto* b = o->getComponent<engine::Button>();
+        ASSERT_NE(b, nullptr);
+        // Nine tenths of it at least (its rim may touch the edge, as on a fresh start at this size).
+        const float left = cam.worldToScreen(s, {o->position().x - b->size.x * 0.4f, 0, 0}).x;
+        const float right = cam.worldToScreen(s, {o->position().x + b->size.x * 0.4f, 0, 0}).x;
+        EXPECT_GE(left, 0);
+        EXPECT_LE(right, float(s.width));
+    }
+// The board's outer columns: their cells' centres are inside the window.
+    for (float x : {scenes::cellPosition(3, 0, 0).x, scenes::cellPosition(3, 0, 4).x}) {
+        const float px = cam.worldToScreen(s, {x, 0, 0}).x;
+        EXPECT_GT(px, 0);
+        EXPECT_LT(px, float(s.width));
+    }
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ TEST_F(LoginScreenTest, FirstStartHidesTheLoadingLineAndDoesNotLogIn) {
     EXPECT_FALSE(network().dialog().has_value());
     EXPECT_FALSE(client().isLoggedOnSocial());
     EXPECT_EQ(world().activeScene(), "01_MainMenu");
-    EXPECT_EQ(text("NameText")->text, "My Facebook Name");
+    // Nobody is logged in: the account part shows a guest, not a placeholder name and an unknown player.
+    EXPECT_EQ(text("NameText")->text, "Guest");
+    EXPECT_EQ(image("ProfileImage")->sprite, SocialLoginScreen::kGuestPicture);
 }
 
 TEST_F(LoginScreenTest, StoredLoginLogsInAtCreationAndOpensTheMainMenuWhenTheServiceLoginCompletes) {
@@ -66,13 +68,13 @@ TEST_F(LoginScreenTest, RestartWithTheStoredLoginLogsInWithoutADialog) {
     EXPECT_EQ(client().socialUserId(), "ann");
 }
 
-TEST_F(LoginScreenTest, LogoutShowsMyFacebookNameAndTheNoProfilePictureAndHidesThePostLoginControls) {
+TEST_F(LoginScreenTest, LogoutShowsTheGuestsNameAndPictureAndHidesThePostLoginControls) {
     logInFromLoginScreen("ann", "Ann Lee");
     open("01_MainMenu");
     ASSERT_TRUE(shown("PostLoginActions"));
     menu()->callMethod("Logout");
-    EXPECT_EQ(text("NameText")->text, "My Facebook Name");
-    EXPECT_EQ(image("ProfileImage")->sprite, "avatar.none");
+    EXPECT_EQ(text("NameText")->text, "Guest");
+    EXPECT_EQ(image("ProfileImage")->sprite, SocialLoginScreen::kGuestPicture);
     EXPECT_FALSE(shown("PostLoginActions"));
     EXPECT_EQ(world().store().getInt(kLoggedInKey), 0);
     EXPECT_FALSE(client().isLoggedOnSocial());
@@ -142,7 +144,7 @@ TEST_F(LoginScreenTest, ACancelledLoginLeavesTheScreenAsItWas) {
     frames(40);
     EXPECT_TRUE(shown("Loading"));
     EXPECT_FALSE(client().isLoggedOnSocial());
-    EXPECT_EQ(text("NameText")->text, "My Facebook Name");
+    EXPECT_EQ(text("NameText")->text, "Guest");
     EXPECT_EQ(world().store().getInt(kLoggedInKey), 1);
     menu()->callMethod("PlayAsGuest");
     frames(1);
@@ -159,7 +161,7 @@ TEST_F(LoginScreenTest, AFailedServiceLoginShowsTheNameButNoPictureAndStays) {
     frames(90);
     EXPECT_TRUE(logged("error: leaderboard service login failed: the service refused the login"));
     EXPECT_EQ(text("NameText")->text, "Ann Lee");
-    EXPECT_EQ(image("ProfileImage")->sprite, "avatar.none");
+    EXPECT_EQ(image("ProfileImage")->sprite, "avatar.none") << "no picture came, and Ann is no guest";
     EXPECT_EQ(world().activeScene(), "01_MainMenu");
     menu()->callMethod("PostScoreOnPlayFab");
     EXPECT_TRUE(logged("error: leaderboard service: cannot post Default: not logged in to the service"));

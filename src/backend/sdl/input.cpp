@@ -150,6 +150,12 @@ bool InputRouter::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_EXPOSED:
                     return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // The window manager's close. SDL follows it with SDL_QUIT only while it thinks this was
+                    // its last window and SDL_QUIT_ON_LAST_WINDOW_CLOSE (a hint the environment can set) is
+                    // on; otherwise this is all that comes, and waiting for SDL_QUIT would ignore the close.
+                    quit_ = true;
+                    return false;
                 default:
                     return false;
             }

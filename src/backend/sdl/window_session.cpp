@@ -228,8 +228,7 @@ void WindowSession::fitScreen(engine::World& w, InputRouter* in) {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
-    w.screen().width = std::max(pw, 1);
-    w.screen().height = std::max(ph, 1);
+    w.resizeScreen(std::max(pw, 1), std::max(ph, 1));
     if (in) in->setPixelRatio(ww > 0 ? float(pw) / float(ww) : 1, wh > 0 ? float(ph) / float(wh) : 1);
 }
 
@@ -277,7 +276,7 @@ void WindowSession::present() {
 
 void WindowSession::fixedStep(bool show) {
     takeEvents([this](const SDL_Event& e) {
-        if (e.type == SDL_QUIT) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             // Closing the window ends the script too: the game saves and the driver stops.
             input_->handle(e);
             world_->notifyQuit();

@@ -481,8 +481,7 @@ private:
         if (shown.empty()) return;
         std::vector<DrawItem> items;
         for (engine::World* w : shown) {
-            w->screen().width = world_.screen().width;
-            w->screen().height = world_.screen().height;
+            w->resizeScreen(world_.screen().width, world_.screen().height);
             std::vector<DrawItem> more = backend::buildDrawList(*w);
             items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         }
@@ -495,10 +494,7 @@ private:
     /// The world's screen is the canvas's backing size; true when it changed.
     bool fit() {
         const int w = std::max(1, df_js_width()), h = std::max(1, df_js_height());
-        if (w == world_.screen().width && h == world_.screen().height) return false;
-        world_.screen().width = w;
-        world_.screen().height = h;
-        return true;
+        return world_.resizeScreen(w, h);
     }
 
     /// Hands the store's file on to the browser's storage when a flush wrote to it.

@@ -158,6 +158,38 @@ TEST_F(WindowFramesTest, TheGameQuittingEndsTheFramesForGood) {
     EXPECT_EQ(gSteps, 3);
 }
 
+// The window manager's close may come as the window's close event alone (SDL adds SDL_QUIT only for what it
+// takes to be the last window, and only while SDL_QUIT_ON_LAST_WINDOW_CLOSE is on): it ends the game as
+// SDL_QUIT does, whether the loop was playing, resting or away.
+TEST_F(WindowFramesTest, TheWindowsCloseAloneEndsTheFrames) {
+    struct Case {
+        const char* what;
+        int stillFrames;   ///< frames before the close
+        bool minimised;
+    } cases[] = {{"playing", 1, false}, {"resting", 40, false}, {"away", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSteps = 0;
+        sdlwin::PlayFrames frames(open());
+        for (int i = 0; i < c.stillFrames; i++) {
+            ASSERT_TRUE(frames.frame());
+            later(kStep);
+        }
+        if (c.minimised) {
+            frames.take(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+            ASSERT_TRUE(frames.frame());
+            ASSERT_EQ(frames.next().kind, NextFrame::Kind::Away);
+        }
+        const int steps = gSteps;
+        frames.take(windowEvent(SDL_WINDOWEVENT_CLOSE));
+        later(kStep);
+        EXPECT_FALSE(frames.frame()) << "the close ends the game";
+        EXPECT_EQ(gSteps, steps) << "no step after the close";
+        EXPECT_TRUE(session->world().quitRequested()) << "the game heard the quit (and saved)";
+        session.reset();
+    }
+}
+
 TEST_F(WindowFramesTest, MinimisedNothingRunsAndTheTimeAwayIsNotPlayed) {
     sdlwin::PlayFrames frames(open());
     ASSERT_TRUE(frames.frame());
