@@ -209,7 +209,12 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
         {"pause", (ui && shown(ui->pauseDb.get())) || (gm && shown(gm->PauseDB.get()))},
         {"powerUp", gm && shown(gm->powerUpDialogue.get())},
         {"difficulty", difficulty && shown(&difficulty->gameObject())},
+        {"restartConfirm", ui && shown(ui->restartConfirmDb.get())},
     };
+    // The restart question's words while it is asked.
+    if (ui && shown(ui->restartConfirmDb.get()) && d["texts"].is_object())
+        d["texts"]["restartConfirm"] = (ui->restartConfirmLine1 ? ui->restartConfirmLine1->text : "") + " " +
+                                       (ui->restartConfirmLine2 ? ui->restartConfirmLine2->text : "");
     d["store"] = storeEntries(w);
 
     ordered_json sounds = ordered_json::array();
