@@ -136,6 +136,25 @@ ordered_json statisticsState(engine::World& w) {
     return ordered_json{{"summary", std::move(summary)}, {"screen", std::move(screen)}};
 }
 
+/// The words of a button's detail line (its child "Detail"), or null.
+ordered_json detailOf(const engine::Object* button) {
+    const engine::Object* line = button ? button->findChild("Detail") : nullptr;
+    const auto* t = line ? line->getComponent<engine::Text>() : nullptr;
+    return t ? ordered_json(t->text) : ordered_json(nullptr);
+}
+
+/// The main menu's Continue (its detail line, null without one) and what each difficulty button says of its
+/// saved game; null off the main menu.
+ordered_json menuState(engine::World& w) {
+    if (w.activeScene() != "MainMenue") return nullptr;
+    const engine::Object* cont = w.find("ContinueButton");
+    ordered_json modes = ordered_json::array();
+    for (const char* name : {"EasyButton", "MediumButton", "HardButton"})
+        modes.push_back(detailOf(w.findIncludingInactive(name)));
+    return ordered_json{{"continue", shown(cont) ? detailOf(cont) : ordered_json(nullptr)},
+                        {"difficulties", std::move(modes)}};
+}
+
 }  // namespace
 
 std::string soundOperationOf(engine::World& world, const std::string& clip) {
@@ -247,6 +266,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
         d["keyboard"] = nullptr;
     }
     d["statistics"] = statisticsState(w);
+    d["menu"] = menuState(w);
     return d;
 }
 

@@ -102,6 +102,8 @@ void GameManager::awake() {
     loadCharges(kPowerUpChargesKey, powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
 
     ModeId = currentMode_ID(world());
+    // The menu's Continue goes back to the game played last.
+    if (boardCellsOf(ModeId) > 0) world().store().setInt(kLastPlayedModeKey, ModeId);
     ApplyTheembgfun();
     SpawnDiceNumberlist.clear();
     SetGridInitializationValue(ModeId);

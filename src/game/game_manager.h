@@ -169,6 +169,11 @@ public:
     /// from the store, and from now on nothing saves it again, whatever pauses, resumes or quits before the
     /// board scene is replaced.
     void abandonGame() { gameAbandoned_ = true; }
+    /// A saved game of the mode waits in the store: some cell of its board has a saved-board entry.
+    static bool hasSavedGame(const engine::KeyValueStore& store, int mode);
+    /// The saved game the main menu's Continue resumes: the one of the mode played last, else the first mode
+    /// (easy first) that has one; 0 when no mode has a saved game.
+    static int modeToContinue(const engine::KeyValueStore& store);
     /// The board's home button: click, save, main menu.
     void GotoHomeBtn();
     /// Going to the background and coming back both save; so does quitting.
