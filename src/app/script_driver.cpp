@@ -324,11 +324,12 @@ void ScriptDriver::addBuiltins() {
             {"left", {Code::Left, 0}}, {"right", {Code::Right, 0}}, {"up", {Code::Up, 0}},
             {"down", {Code::Down, 0}}, {"enter", {Code::Enter, 0}}, {"space", {Code::Char, ' '}},
             {"r", {Code::Char, 'r'}},  {"u", {Code::Char, 'u'}},    {"p", {Code::Char, 'p'}},
-            {"m", {Code::Char, 'm'}},  {"h", {Code::Char, 'h'}},    {"?", {Code::Char, '?'}}};
+            {"m", {Code::Char, 'm'}},  {"h", {Code::Char, 'h'}},    {"?", {Code::Char, '?'}},
+            {"tab", {Code::Char, '\t'}}};
         const auto it = keys.find(name);
         if (it == keys.end())
             throw ScriptError("key: unknown key " + engine::quoted(name) +
-                              " (back or escape, left, right, up, down, enter, space, r, u, p, m, h, ?)");
+                              " (back or escape, left, right, up, down, enter, tab, space, r, u, p, m, h, ?)");
         w.pressKey(it->second);
         step();
     });

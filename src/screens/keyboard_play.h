@@ -9,7 +9,9 @@
 //   or R turns a pair (die 0 stays over its cell while it is carried). U and P press the undo and power-up
 //   buttons.
 // - Everywhere else, and while a dialog is shown, the arrows move a focus frame over the buttons a tap could
-//   reach (those of the dialog, while one is shown), and Enter presses the focused one. A button is pressed
+//   reach (those of the dialog, while one is shown), and Enter presses the focused one. Up and down step a
+//   row of the reading order, left and right go along it (on into the next row), Tab goes to the next button
+//   and round to the first, so every button is reached in the order it is read. A button is pressed
 //   only when a tap at its centre would reach it, so nothing behind a dialog can be pressed from the keyboard
 //   either.
 // - M flips the mute switch of the screen (or does what its tap does, where the switch is not shown), H or ?
