@@ -178,6 +178,10 @@ std::string soundOperationOf(engine::World& world, const std::string& clip) {
     const UI_Controller* ui = world.findComponent<UI_Controller>();
     for (const auto& r : rows)
         if ((ui ? ui->*r.field : std::string(r.bankClip)) == clip) return r.op;
+    // A chain's step: the chain clip's name and the step after it, "DiceChainMergedSoundFun 2".
+    const std::string chain = ui ? ui->DiceChainMergedSound : "merge";
+    for (int step = 2; step <= UI_Controller::kHighestChainClip; ++step)
+        if (clip == chain + std::to_string(step)) return "DiceChainMergedSoundFun " + std::to_string(step);
     return clip;
 }
 
@@ -201,6 +205,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
             {"score", textOf(gm->NewScoreText_TopField)},  {"best", textOf(gm->BestScoreTex_TopField)},
             {"undo", textOf(gm->UndoUseCounterText)},      {"powerUp", textOf(gm->powerUpCounterText)},
             {"gameOverScore", textOf(gm->NewScoreText_goverDb)}, {"gameOverBest", textOf(gm->BestScoreText_goverDb)},
+            {"chain", gm->chainCalloutShown().empty() ? ordered_json(nullptr) : ordered_json(gm->chainCalloutShown())},
         };
         d["undo"] = ordered_json{
             {"charges", gm->UndoCounter},

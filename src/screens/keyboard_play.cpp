@@ -87,7 +87,7 @@ constexpr HelpLine kHelp[] = {
     {"M", "sound on or off"},
     {"F11", "full screen"},
     {"H, ?", "show or hide keys"},
-    {"Menus", "arrows, Tab; Enter presses"},
+    {"Menus", "arrows, Tab, Enter"},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "screens/ui_controller.h"
 
+#include <algorithm>
+
 #include "engine/object.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
@@ -38,6 +40,7 @@ void UI_Controller::bindMethods(engine::MethodTable& t) {
     t.add("DicePlacedInGridSoundfun", &UI_Controller::DicePlacedInGridSoundfun);
     t.add("DiceSwipeSoundFun", &UI_Controller::DiceSwipeSoundFun);
     t.add("DiceMergedSoundFun", &UI_Controller::DiceMergedSoundFun);
+    t.add("DiceChainMergedSoundFun", &UI_Controller::DiceChainMergedSoundFun);
     t.add("NewDiceSpawnsoundFun", &UI_Controller::NewDiceSpawnsoundFun);
     t.add("DiceDestoryInGridSoundfun", &UI_Controller::DiceDestoryInGridSoundfun);
 }
@@ -230,5 +233,8 @@ void UI_Controller::DiceDragSoundfun() { playEffect(DiceDragSound); }
 void UI_Controller::DicePlacedInGridSoundfun() { playEffect(DicePlacedSound); }
 void UI_Controller::DiceSwipeSoundFun() { playEffect(DiceSwipeSound); }
 void UI_Controller::DiceMergedSoundFun() { playEffect(DiceMergedSound); }
+void UI_Controller::DiceChainMergedSoundFun(int chainStep) {
+    playEffect(DiceChainMergedSound + std::to_string(std::clamp(chainStep, 2, kHighestChainClip)));
+}
 void UI_Controller::NewDiceSpawnsoundFun() { playEffect(NewDiceSpawnsound); }
 void UI_Controller::DiceDestoryInGridSoundfun() { playEffect(Dicedesotrysound); }

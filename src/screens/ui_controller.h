@@ -32,6 +32,10 @@ public:
     std::string DicePlacedSound = "placed";
     std::string Dicedesotrysound = "destroy";
     std::string DiceSwipeSound = "swipe";
+    /// A chain's later steps: this clip name followed by the step, 2 to kHighestChainClip (longer chains
+    /// keep the highest).
+    std::string DiceChainMergedSound = "merge";
+    static constexpr int kHighestChainClip = 5;
     /// The source every effect plays on (set in the scene).
     engine::Handle<engine::AudioSource> aduioPlaySourec;
     /// The board's game controller; empty in the main menu.
@@ -91,6 +95,7 @@ public:
     void DicePlacedInGridSoundfun() override;
     void DiceSwipeSoundFun() override;
     void DiceMergedSoundFun() override;
+    void DiceChainMergedSoundFun(int chainStep) override;
     void NewDiceSpawnsoundFun() override;
     void DiceDestoryInGridSoundfun() override;
 
