@@ -28,20 +28,25 @@ namespace {
 // The menu's column, top to bottom (world units, camera size 5; nothing below -4.1, where the banner sits):
 // the logo between the Account and Scores corners, the title, the best scores, then the main buttons, then
 // a row of three smaller buttons, the round icons with their hint line, and "Ad choices". The main buttons
-// share one block of kMainSlots rows centred on kMainCentreY: Continue (with a saved game), Play, and room
-// for one more (a daily challenge) before anything below has to move. Fewer buttons stay centred in it.
+// have kMainSlots rows of their own: Continue (shown with a saved game), Play, and room for one more (a daily
+// challenge) before anything below has to move. Play keeps its row whether Continue is shown or not, so a
+// finger (or a test) that knows where Play is finds it there every time. The row of three stays within
+// |x| <= 2.25, as the two buttons it replaces did: a phone taller than 9:16 shows less than the full width.
 constexpr float kLogoY = 3.0f, kLogoSide = 1.8f;
 constexpr float kTitleY = 1.65f, kTitleFont = 0.62f;
 constexpr float kBestLabelY = 1.1f, kBestValueY = 0.82f;
-constexpr int kMainSlots = 3;
-constexpr float kMainCentreY = -0.6f, kMainPitch = 0.82f;
+enum MainSlot { kContinueSlot, kPlaySlot, kMainSlots = kPlaySlot + 2 };
+constexpr float kPlayY = -0.6f, kMainPitch = 0.82f;
 constexpr engine::Vec2 kMainSize{3.4f, 0.72f};
-constexpr float kSmallRowY = -2.12f, kSmallPitchX = 1.65f;
-constexpr engine::Vec2 kSmallSize{1.55f, 0.44f};
+constexpr float kSmallRowY = -2.12f, kSmallPitchX = 1.5f;
+constexpr engine::Vec2 kSmallSize{1.45f, 0.44f};
+constexpr float kSmallFont = 0.18f;
 constexpr float kIconRowY = -2.78f, kHintY = -3.4f, kAdChoicesY = -3.84f;
 
-/// Where main button i of n stands: the n of them centred in the block.
-float mainButtonY(int i, int n) { return kMainCentreY + (float(n - 1) / 2 - float(i)) * kMainPitch; }
+/// Where main button `slot` stands.
+constexpr float mainButtonY(int slot) { return kPlayY - float(slot - kPlaySlot) * kMainPitch; }
+static_assert(mainButtonY(kMainSlots - 1) - kMainSize.y / 2 > kSmallRowY + kSmallSize.y / 2,
+              "the main buttons clear the row of three");
 
 const char* modeName(int mode) {
     switch (mode) {
@@ -128,12 +133,9 @@ void buildMainMenu(engine::World& w) {
     ui::text(w, "Title", &canvas, "Dice Fuse", {0, kTitleY, 0}, kTitleFont);
     // The main buttons: Continue first while a saved game waits (the one played last), then Play.
     const int continueMode = GameManager::modeToContinue(w.store());
-    const int mainButtons = continueMode ? 2 : 1;
-    static_assert(kMainSlots >= 2, "Continue and Play share the block");
-    int slot = 0;
     if (continueMode) {
-        auto& cont = ui::button(w, "ContinueButton", &canvas, "button", {0, mainButtonY(slot++, mainButtons), 0},
-                                kMainSize, 0, "Continue", 0.36f);
+        auto& cont = ui::button(w, "ContinueButton", &canvas, "button", {0, mainButtonY(kContinueSlot), 0}, kMainSize,
+                                0, "Continue", 0.36f);
         addDetailLine(w, cont,
                       std::string(modeName(continueMode)) + "  ·  " +
                           std::to_string(w.store().getInt(savedScoreKey(continueMode), 0)),
@@ -141,8 +143,8 @@ void buildMainMenu(engine::World& w) {
         // The difficulty button's own way to the board: a chosen mode with a saved game resumes it.
         cont.bind(ui, "GamePlay", continueMode);
     }
-    auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, mainButtonY(slot++, mainButtons), 0}, kMainSize,
-                            0, "Play", 0.44f);
+    auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, mainButtonY(kPlaySlot), 0}, kMainSize, 0, "Play",
+                            0.44f);
     // The best score of each difficulty, and its push to the online leaderboard: both each time the menu
     // is shown, so every return to the menu posts the best.
     {
@@ -164,10 +166,10 @@ void buildMainMenu(engine::World& w) {
     // The row of three: the first board's hints once more on the next board, the statistics screen of the
     // finished games per mode, and watching the best game of a mode.
     auto& howTo = ui::button(w, "HowToPlayButton", &canvas, "button", {-kSmallPitchX, kSmallRowY, 0}, kSmallSize, 0,
-                             "How to play", 0.19f);
+                             "How to play", kSmallFont);
     howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
     auto& stats = ui::button(w, "StatisticsButton", &canvas, "button", {0, kSmallRowY, 0}, kSmallSize, 0,
-                             "Statistics", 0.19f);
+                             "Statistics", kSmallFont);
     stats.bind(ui, "ClickSoundFun");
     stats.bind(addStatisticsScreen(w), "Show");
     auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, kIconRowY, 0});
@@ -271,7 +273,7 @@ void buildMainMenu(engine::World& w) {
         chooser.setActive(false);
         // The third of the row of three, after "How to play" and "Statistics".
         auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {kSmallPitchX, kSmallRowY, 0}, kSmallSize,
-                                0, "Watch best", 0.19f);
+                                0, "Watch best", kSmallFont);
         open.bind(ui, "ClickSoundFun");
         open.bind(watch, "OpenWatchChooser");
     }
