@@ -136,6 +136,25 @@ ordered_json statisticsState(engine::World& w) {
     return ordered_json{{"summary", std::move(summary)}, {"screen", std::move(screen)}};
 }
 
+/// The words of a button's detail line (its child "Detail"), or null.
+ordered_json detailOf(const engine::Object* button) {
+    const engine::Object* line = button ? button->findChild("Detail") : nullptr;
+    const auto* t = line ? line->getComponent<engine::Text>() : nullptr;
+    return t ? ordered_json(t->text) : ordered_json(nullptr);
+}
+
+/// The main menu's Continue (its detail line, null without one) and what each difficulty button says of its
+/// saved game; null off the main menu.
+ordered_json menuState(engine::World& w) {
+    if (w.activeScene() != "MainMenue") return nullptr;
+    const engine::Object* cont = w.find("ContinueButton");
+    ordered_json modes = ordered_json::array();
+    for (const char* name : {"EasyButton", "MediumButton", "HardButton"})
+        modes.push_back(detailOf(w.findIncludingInactive(name)));
+    return ordered_json{{"continue", shown(cont) ? detailOf(cont) : ordered_json(nullptr)},
+                        {"difficulties", std::move(modes)}};
+}
+
 }  // namespace
 
 std::string soundOperationOf(engine::World& world, const std::string& clip) {
@@ -159,6 +178,10 @@ std::string soundOperationOf(engine::World& world, const std::string& clip) {
     const UI_Controller* ui = world.findComponent<UI_Controller>();
     for (const auto& r : rows)
         if ((ui ? ui->*r.field : std::string(r.bankClip)) == clip) return r.op;
+    // A chain's step: the chain clip's name and the step after it, "DiceChainMergedSoundFun 2".
+    const std::string chain = ui ? ui->DiceChainMergedSound : "merge";
+    for (int step = 2; step <= UI_Controller::kHighestChainClip; ++step)
+        if (clip == chain + std::to_string(step)) return "DiceChainMergedSoundFun " + std::to_string(step);
     return clip;
 }
 
@@ -182,6 +205,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
             {"score", textOf(gm->NewScoreText_TopField)},  {"best", textOf(gm->BestScoreTex_TopField)},
             {"undo", textOf(gm->UndoUseCounterText)},      {"powerUp", textOf(gm->powerUpCounterText)},
             {"gameOverScore", textOf(gm->NewScoreText_goverDb)}, {"gameOverBest", textOf(gm->BestScoreText_goverDb)},
+            {"chain", gm->chainCalloutShown().empty() ? ordered_json(nullptr) : ordered_json(gm->chainCalloutShown())},
         };
         d["undo"] = ordered_json{
             {"charges", gm->UndoCounter},
@@ -209,7 +233,12 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
         {"pause", (ui && shown(ui->pauseDb.get())) || (gm && shown(gm->PauseDB.get()))},
         {"powerUp", gm && shown(gm->powerUpDialogue.get())},
         {"difficulty", difficulty && shown(&difficulty->gameObject())},
+        {"restartConfirm", ui && shown(ui->restartConfirmDb.get())},
     };
+    // The restart question's words while it is asked.
+    if (ui && shown(ui->restartConfirmDb.get()) && d["texts"].is_object())
+        d["texts"]["restartConfirm"] = (ui->restartConfirmLine1 ? ui->restartConfirmLine1->text : "") + " " +
+                                       (ui->restartConfirmLine2 ? ui->restartConfirmLine2->text : "");
     d["store"] = storeEntries(w);
 
     ordered_json sounds = ordered_json::array();
@@ -242,6 +271,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
         d["keyboard"] = nullptr;
     }
     d["statistics"] = statisticsState(w);
+    d["menu"] = menuState(w);
     return d;
 }
 

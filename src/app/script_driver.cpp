@@ -334,11 +334,12 @@ void ScriptDriver::addBuiltins() {
             {"left", {Code::Left, 0}}, {"right", {Code::Right, 0}}, {"up", {Code::Up, 0}},
             {"down", {Code::Down, 0}}, {"enter", {Code::Enter, 0}}, {"space", {Code::Char, ' '}},
             {"r", {Code::Char, 'r'}},  {"u", {Code::Char, 'u'}},    {"p", {Code::Char, 'p'}},
-            {"m", {Code::Char, 'm'}},  {"h", {Code::Char, 'h'}},    {"?", {Code::Char, '?'}}};
+            {"m", {Code::Char, 'm'}},  {"h", {Code::Char, 'h'}},    {"?", {Code::Char, '?'}},
+            {"tab", {Code::Char, '\t'}}};
         const auto it = keys.find(name);
         if (it == keys.end())
             throw ScriptError("key: unknown key " + engine::quoted(name) +
-                              " (back or escape, left, right, up, down, enter, space, r, u, p, m, h, ?)");
+                              " (back or escape, left, right, up, down, enter, tab, space, r, u, p, m, h, ?)");
         w.pressKey(it->second);
         step();
     });
@@ -459,7 +460,9 @@ void ScriptDriver::press(const CommandLine& c) {
     if (withArg && engine::quoted(argText) != "\"" + argText + "\"")
         throw ScriptError("press: the argument is not a plain word: " + engine::quoted(argText));
 
-    engine::Button* button = nullptr;
+    // Every shown button with that binding: two can share one (the menu's Continue and the difficulty it
+    // resumes), and the press goes to the one a finger can reach.
+    std::vector<engine::Button*> bound;
     for (engine::Widget* wd : world_.widgets()) {
         auto* b = dynamic_cast<engine::Button*>(wd);
         if (!b || b->destroying() || b->gameObject().destroying() || !b->isActiveAndEnabled()) continue;
@@ -467,20 +470,19 @@ void ScriptDriver::press(const CommandLine& c) {
             engine::Component* target = bind.target.get();
             if (!target || target->destroying() || cls != target->className() || bind.method != op) continue;
             if (withArg && !argMatches(bind.arg, argText)) continue;
-            button = b;
+            bound.push_back(b);
             break;
         }
-        if (button) break;
     }
-    if (!button)
+    if (bound.empty())
         throw ScriptError("press: no active button is bound to " + c.arg(0) + (withArg ? " " + argText : ""));
 
     // Tap it where a finger would: at its centre, through the touch queue. If another widget that takes
     // touches lies on top there, the finger would hit that one instead, so the press cannot be made.
-    const engine::Vec3 centre = button->gameObject().position();
-    if (button->inert)
-        throw ScriptError("press: the button " + button->gameObject().name() + " is in a dialog beneath another one");
-    if (button->takesTouches()) {
+    auto unreachable = [&](engine::Button* button) -> std::string {
+        const engine::Vec3 centre = button->gameObject().position();
+        if (button->inert) return "press: the button " + button->gameObject().name() + " is in a dialog beneath another one";
+        if (!button->takesTouches()) return "";
         engine::Widget* top = nullptr;
         for (engine::Widget* wd : world_.widgets()) {
             if (wd->destroying() || wd->gameObject().destroying() || !wd->isActiveAndEnabled() || wd->inert ||
@@ -489,9 +491,17 @@ void ScriptDriver::press(const CommandLine& c) {
             if (!top || wd->layer >= top->layer) top = wd;
         }
         if (top && top != button)
-            throw ScriptError("press: the button " + button->gameObject().name() + " is covered by " +
-                              top->gameObject().name());
-    }
+            return "press: the button " + button->gameObject().name() + " is covered by " + top->gameObject().name();
+        return "";
+    };
+    engine::Button* button = nullptr;
+    for (engine::Button* b : bound)
+        if (unreachable(b).empty()) {
+            button = b;
+            break;
+        }
+    if (!button) throw ScriptError(unreachable(bound.front()));
+    const engine::Vec3 centre = button->gameObject().position();
     tap(centre.x, centre.y);
 }
 

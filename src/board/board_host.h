@@ -33,8 +33,10 @@ public:
     virtual engine::Object* initFinalDice(engine::Object* MergedCallGridCell) = 0;
     /// Tests the second die of the latest drop on its own.
     virtual void InvokeToMergedSecondDice() = 0;
-    /// Adds points to the score, counted up one by one on the controller.
-    virtual void countUpScore(int points) = 0;
+    /// Adds points to the score, counted up one by one on the controller. `chainStep` is the collapse's step
+    /// in its chain (1: found by a drop's test; n + 1: found by re-testing the die step n made; a blast is 1)
+    /// and `where` the merge cell: from step 2 on, the controller calls the chain out there.
+    virtual void countUpScore(int points, int chainStep, engine::Vec3 where) = 0;
     /// Offers the next piece if none is on offer.
     virtual void requestPieceIfHolderEmpty() = 0;
 

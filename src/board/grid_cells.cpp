@@ -224,7 +224,12 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
     if (MergedDiceSaveInList.size() < size_t(kCollapseGroup)) {
         MergedDiceSaveInList.clear();
     } else {
-        if (auto* ui = uiControllerScr.get()) ui->DiceMergedSoundFun();
+        collapseStep_ = testStep_;
+        // A chain rises: each step after the first plays the merge a little higher.
+        if (auto* ui = uiControllerScr.get()) {
+            if (collapseStep_ > 1) ui->DiceChainMergedSoundFun(collapseStep_);
+            else ui->DiceMergedSoundFun();
+        }
         const engine::Vec3 here = gameObject().position();
         int points = 0;
         int value = 0;
@@ -241,7 +246,7 @@ bool GridCells::CheckAndMoveToMergedCallDicePos() {
             points += 2;
             value = g->DiceNumber;
         }
-        if (auto* gm = gameManagerScript.get()) gm->countUpScore(points);
+        if (auto* gm = gameManagerScript.get()) gm->countUpScore(points, collapseStep_, here);
         counterhcek = 0;
         NextDiceInitCallAfterMerged_DiceCell(value);
         collapsed = true;
@@ -261,6 +266,7 @@ void GridCells::NextDiceInitCallAfterMerged_DiceCell(int Pr_DiceMergedNo) {
 engine::Routine GridCells::MoveMergedDiceToTopPos() {
     // The group is read anew at every step: it is this cell's list, and only this cell's own chain step
     // (which comes after this routine) replaces it.
+    const int step = collapseStep_;  // started by the collapse itself, in its step
     if (MergedDiceSaveInList.size() >= 3) {
         for (size_t i = 0; i < MergedDiceSaveInList.size(); ++i) {
             co_await engine::Wait{0.13};
@@ -280,16 +286,25 @@ engine::Routine GridCells::MoveMergedDiceToTopPos() {
         auto* d = nd->getComponent<DiceCells>();
         if (d && d->standsOnCell()) cellOf(nd)->markOccupied();
         // The chain step runs in any case: it also tests the second die of a pair.
+        collapseStep_ = step;
         startRoutine(AfterMerged_NewSpawnDiceCallMergedFun(nd));
     }
 }
 
 engine::Routine GridCells::AfterMerged_NewSpawnDiceCallMergedFun(Handle<Object> pr_TempDicTile) {
+    const int step = collapseStep_;  // of the collapse that made the die
     co_await engine::Wait{0.2};
     // The new die may have been swept away meanwhile (a blast, another collapse): then there is nothing of it
     // to test, even while a collapse that took it still holds it on its cell.
     if (Object* nd = pr_TempDicTile.get())
-        if (auto* d = nd->getComponent<DiceCells>(); d && d->standsOnCell()) cellOf(nd)->CheckToDiceMerged();
+        if (auto* d = nd->getComponent<DiceCells>(); d && d->standsOnCell()) {
+            // A group the new die completes is the next step of the chain; the second die of a pair, tested
+            // below, starts one of its own.
+            GridCells* cell = cellOf(nd);
+            cell->testStep_ = step + 1;
+            cell->CheckToDiceMerged();
+            cell->testStep_ = 1;
+        }
     BoardHost* gm = gameManagerScript.get();
     if (!gm) co_return;
     auto& placed = gm->placedDice();
@@ -345,7 +360,7 @@ bool GridCells::CheckAndDestoryAfterFinalMergedCollect() {
         d->DiceNo7MergedSpawnPartFinalMerged();
         world().destroy(&d->gameObject());
     }
-    if (auto* gm = gameManagerScript.get()) gm->countUpScore(10);
+    if (auto* gm = gameManagerScript.get()) gm->countUpScore(10, 1, gameObject().position());
     MergedDiceSaveInList.clear();
     return false;
 }

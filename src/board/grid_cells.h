@@ -125,6 +125,11 @@ private:
     bool extendGroup(DiceCells* die, Step step);
     int index_ = -1;           ///< position in the board's cell list, from FindNeihbourForMe
     bool linksWired_ = false;  ///< SetNighbour_ObjectValue has run
+    /// Chain steps: a collapse found by a drop's test is step 1; one found by re-testing the die the collapse
+    /// of step n made is step n + 1. `testStep_` is what a collapse found by the test under way would be,
+    /// `collapseStep_` the step of this cell's latest collapse, handed on to its re-test.
+    int testStep_ = 1;
+    int collapseStep_ = 1;
 };
 
 /// The board as the rules see it, read from a board's cells in row-major order (null: a cell whose object is

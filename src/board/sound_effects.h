@@ -16,6 +16,9 @@ public:
     virtual void DiceSwipeSoundFun() = 0;
     /// A group starts moving into its merge cell, and again when the final blast collects its dice.
     virtual void DiceMergedSoundFun() = 0;
+    /// A group of a chain's step 2 or later starts moving into its merge cell: the merge sound, pitched
+    /// higher the further the chain has gone.
+    virtual void DiceChainMergedSoundFun(int chainStep) = 0;
     /// The die of the next value appears in the merge cell.
     virtual void NewDiceSpawnsoundFun() = 0;
     /// A merged die leaves the board; at game over, each die of the board flies off.

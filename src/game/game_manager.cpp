@@ -95,13 +95,17 @@ void GameManager::awake() {
     std::string bestKey = bestScoreKey(currentMode_ID(world()));
     if (bestKey.empty()) bestKey = bestScoreKey(3);
     const int storedBest = loadScore(bestKey);
-    showNumber(BestScoreTex_TopField.get(), storedBest);
     BestScore = std::max(storedBest, NewSCore);
+    // A resumed game that had already passed the best shows the best it made.
+    bestShown_ = BestScore;
+    showNumber(BestScoreTex_TopField.get(), bestShown_);
 
     loadCharges(kUndoChargesKey, UndoCounter, UndoUseCounterText.get(), watchAd_undo, UndoBtn.get());
     loadCharges(kPowerUpChargesKey, powerUpCounter, powerUpCounterText.get(), watchAd_powerUp, powerUpBtn.get());
 
     ModeId = currentMode_ID(world());
+    // The menu's Continue goes back to the game played last.
+    if (boardCellsOf(ModeId) > 0) world().store().setInt(kLastPlayedModeKey, ModeId);
     ApplyTheembgfun();
     SpawnDiceNumberlist.clear();
     SetGridInitializationValue(ModeId);
@@ -406,9 +410,49 @@ void GameManager::CheckDicePlaceBoolLateTrue() { CheckIsDicePlaceInGrid = true; 
 
 // ---------------------------------------------------------------- score
 
-void GameManager::countUpScore(int points) { startRoutine(SetNewScore(points)); }
+void GameManager::countUpScore(int points, int chainStep, Vec3 where) {
+    startRoutine(SetNewScore(points, scorePopOf(chainStep)));
+    if (chainStep >= 2) startRoutine(CallOutChain(chainStep, where));
+}
 
-engine::Routine GameManager::SetNewScore(int Pr_Count) {
+float GameManager::scorePopOf(int chainStep) {
+    // A quarter more per step after the first, up to a swell of 2.5.
+    return std::min(kScorePop + 0.25f * float(std::max(chainStep, 1) - 1), 2.5f);
+}
+
+std::string GameManager::chainCalloutShown() const {
+    const engine::Text* t = chainCalloutText.get();
+    return t && t->gameObject().activeInHierarchy() ? t->text : std::string();
+}
+
+engine::Routine GameManager::CallOutChain(int chainStep, Vec3 where) {
+    engine::Text* t = chainCalloutText.get();
+    if (!t) co_return;
+    const int mine = ++calloutsStarted_;
+    const Handle<engine::Text> text(*t);
+    t->text = "Chain ×" + std::to_string(chainStep) + "!";
+    // Above the merge cell, kept inside the board's width so the words never run off the screen.
+    const Vec3 from{std::clamp(where.x, -1.6f, 1.6f), where.y + 0.6f, 0};
+    const engine::Color colour = t->color;
+    t->gameObject().setActive(true);
+    for (double elapsed = 0; elapsed < kChainCalloutSeconds; elapsed += world().time().delta) {
+        engine::Text* now = text.get();
+        if (!now || calloutsStarted_ != mine) co_return;  // a later step has the callout now
+        const float k = float(elapsed / kChainCalloutSeconds);
+        // Pops in from a swell, drifts up a little, and fades in its last third.
+        const float swell = k < 0.15f ? 1.6f - 0.6f * (k / 0.15f) : 1.0f;
+        now->gameObject().setPosition({from.x, from.y + 0.4f * k, 0});
+        now->gameObject().setLocalScale({swell, swell, 1});
+        now->color = {colour.r, colour.g, colour.b, k > 0.67f ? colour.a * (1 - k) / 0.33f : colour.a};
+        co_await engine::NextFrame();
+    }
+    if (engine::Text* now = text.get(); now && calloutsStarted_ == mine) {
+        now->color = colour;
+        now->gameObject().setActive(false);
+    }
+}
+
+engine::Routine GameManager::SetNewScore(int Pr_Count, float popScale) {
     // The points are the score's from the start; NewSCore only shows them one by one. Whatever this count-up
     // has not added yet is held in pointsToCount, also if the routine is ended before its last point.
     struct Pending {
@@ -422,7 +466,7 @@ engine::Routine GameManager::SetNewScore(int Pr_Count) {
     const int points = pending.left;
     for (int i = 0; i < points; ++i) {
         if (auto* t = NewScoreText_TopField.get()) {
-            t->gameObject().setLocalScale({1.5f, 1.5f, 1.5f});
+            t->gameObject().setLocalScale({popScale, popScale, popScale});
             t->text = std::to_string(NewSCore);
         }
         co_await engine::Wait{0.03};
@@ -435,6 +479,11 @@ engine::Routine GameManager::SetNewScore(int Pr_Count) {
             t->text = std::to_string(NewSCore);
         }
         showNumber(NewScoreText_goverDb.get(), NewSCore);
+        // Past the best, the best follows the score up (it is stored when the game ends).
+        if (NewSCore > bestShown_) {
+            bestShown_ = NewSCore;
+            showNumber(BestScoreTex_TopField.get(), bestShown_);
+        }
     }
     BestScore = NewSCore;
 }

@@ -69,6 +69,8 @@ public:
     engine::Handle<engine::Text> BestScoreTex_TopField;
     engine::Handle<engine::Text> NewScoreText_goverDb;
     engine::Handle<engine::Text> BestScoreText_goverDb;
+    /// Calls a chain out over the board ("Chain ×2!") from its second collapse on; hidden between chains.
+    engine::Handle<engine::Text> chainCalloutText;
     std::vector<int> SpawnDiceNumberlist;  ///< values of the piece being made, child order
     std::vector<engine::Handle<DiceCells>> CurrentPlaceDiceInGridCellList;  ///< dice of the latest drop
     bool CheckIsDicePlaceInGrid = false;
@@ -136,7 +138,17 @@ public:
     void CheckDicePlaceBoolLateTrue();
 
     // --- score ---
-    engine::Routine SetNewScore(int Pr_Count);
+    /// `popScale`: how far the score text swells before each point (a chain's later steps swell it more).
+    engine::Routine SetNewScore(int Pr_Count, float popScale = kScorePop);
+    /// The score's swell for a count-up of a collapse at that step of its chain.
+    static float scorePopOf(int chainStep);
+    static constexpr float kScorePop = 1.5f;
+    /// How long a chain's callout stays (seconds of game time).
+    static constexpr double kChainCalloutSeconds = 1.1;
+    /// Shows "Chain ×N!" over the board near `where`: it pops in, drifts up and fades.
+    engine::Routine CallOutChain(int chainStep, engine::Vec3 where);
+    /// The words of the chain callout on screen, or empty.
+    std::string chainCalloutShown() const;
     void CheckBestScore(int level, bool openLeaderBoard);
     void ConfettiActivate();
     void ActiveCommonConffetti();
@@ -169,6 +181,11 @@ public:
     /// from the store, and from now on nothing saves it again, whatever pauses, resumes or quits before the
     /// board scene is replaced.
     void abandonGame() { gameAbandoned_ = true; }
+    /// A saved game of the mode waits in the store: some cell of its board has a saved-board entry.
+    static bool hasSavedGame(const engine::KeyValueStore& store, int mode);
+    /// The saved game the main menu's Continue resumes: the one of the mode played last, else the first mode
+    /// (easy first) that has one; 0 when no mode has a saved game.
+    static int modeToContinue(const engine::KeyValueStore& store);
     /// The board's home button: click, save, main menu.
     void GotoHomeBtn();
     /// Going to the background and coming back both save; so does quitting.
@@ -210,8 +227,8 @@ public:
     std::vector<engine::Handle<DiceCells>>& placedDice() override { return CurrentPlaceDiceInGridCellList; }
     /// Pushes the record onto DiceNoLenght and DicPlaceGridParentTileName (game_manager_undo.cpp).
     void recordDrop(const std::vector<int>& values, const std::vector<std::string>& cellNames) override;
-    /// Starts SetNewScore on the controller itself.
-    void countUpScore(int points) override;
+    /// Starts SetNewScore on the controller itself, and from a chain's second step on calls the chain out.
+    void countUpScore(int points, int chainStep, engine::Vec3 where) override;
     void requestPieceIfHolderEmpty() override;
     engine::Object* removedDiceCorner() const override { return topCornerDumbPosObj.get(); }
     const engine::Template& sevenEffect() const override { return DimondTileSpanwPartiObj; }
@@ -231,6 +248,11 @@ private:
     /// Points of the count-ups under way that NewSCore does not show yet. They belong to the score all the
     /// same: a save in the middle of a count-up writes NewSCore plus these, so no point of a collapse is lost.
     int pointsToCount = 0;
+    /// The best score the top bar shows: the stored best, until the score of this game passes it and the
+    /// best follows the score up point by point.
+    int bestShown_ = 0;
+    /// Counts the callouts started, so an older one's routine leaves the text to the newer one.
+    int calloutsStarted_ = 0;
     /// Set by abandonGame: this board is being left for a new game, and its saves write nothing.
     bool gameAbandoned_ = false;
     /// The piece on offer and its values in child order (set as it is made: its dice show their values

@@ -35,6 +35,20 @@
 using engine::Handle;
 using engine::Object;
 
+bool GameManager::hasSavedGame(const engine::KeyValueStore& store, int mode) {
+    for (int i = 0; i < boardCellsOf(mode); ++i)
+        if (store.hasKey(savedCellKey(mode, i))) return true;
+    return false;
+}
+
+int GameManager::modeToContinue(const engine::KeyValueStore& store) {
+    const int last = store.getInt(kLastPlayedModeKey, 0);
+    if (hasSavedGame(store, last)) return last;
+    for (int mode = 1; mode <= 3; ++mode)
+        if (hasSavedGame(store, mode)) return mode;
+    return 0;
+}
+
 void GameManager::SaveGamePlayValue() {
     recordSaved(world());
     auto& store = world().store();

@@ -28,6 +28,11 @@ std::string bestScoreKey(int mode) {
     }
 }
 
+int boardCellsOf(int mode) {
+    // Mode 1 is the 7 x 7 board, each mode above it one row and one column smaller.
+    return mode >= 1 && mode <= 3 ? (8 - mode) * (8 - mode) : 0;
+}
+
 std::string formatSavedCell(const std::string& cellName, int value) { return cellName + "," + std::to_string(value); }
 
 std::optional<int> parseDecimal(const std::string& text) {

@@ -14,6 +14,8 @@
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
 //  - "UserConsent", "CcpaConsent" -> the player's ad consent choices (0 unset, 1 accept, 2 deny);
 //  - "HowToPlayDone" -> the first board's hints are done with (1);
+//  - "LastPlayedMode" -> the mode (1, 2 or 3) of the board opened last, whose saved game the main menu's
+//    Continue resumes;
 //  - "Rated" -> 0 once the menu's rate button has been shown, 1 after the player pressed rate-now;
 //  - "IsFirstTimePlayed" -> 1 once the difficulty dialog found the player signed in to the game service;
 //  - "IsLoggedIn" -> 1 after a social-network login, 0 after logout or playing as guest (written by the
@@ -44,6 +46,11 @@ std::string savedScoreKey(int mode);
 std::string savedPieceKey(int mode);
 /// The best score of mode 1, 2 or 3; empty for any other mode (it has none).
 std::string bestScoreKey(int mode);
+/// Cells of the board of mode 1, 2 or 3 (49, 36, 25): the saved-board keys a mode's game can have. 0 for any
+/// other mode.
+int boardCellsOf(int mode);
+/// The mode whose board was opened last.
+inline constexpr const char* kLastPlayedModeKey = "LastPlayedMode";
 /// Charges left of the undo and of the power-up.
 inline constexpr const char* kUndoChargesKey = "UndoCounter";
 inline constexpr const char* kPowerUpChargesKey = "PowerUpCounter";

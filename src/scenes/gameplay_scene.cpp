@@ -39,6 +39,8 @@ constexpr float kTopBarButtonY = 4.85f;
 constexpr float kTopBarButtonX = 2.6f;
 constexpr float kChargeButtonX = 2.3f;
 constexpr int kDieOnCellOrder = 2;
+/// Above the board and its dice, below every dialog.
+constexpr int kChainCalloutLayer = 5;
 }  // namespace
 
 float pieceScale(int mode) {
@@ -253,6 +255,14 @@ void buildGamePlayScene(World& w) {
     gm.NewScoreText_TopField = &addText(w, "NewScoreText", nullptr, {-1.2f, kTopBarValueY, 0}, "0", 0.5f);
     addText(w, "BestLabel", nullptr, {1.2f, kTopBarLabelY, 0}, "Best", 0.3f);
     gm.BestScoreTex_TopField = &addText(w, "BestScoreText", nullptr, {1.2f, kTopBarValueY, 0}, "0", 0.5f);
+    // The chain callout: over the board, above its dice, hidden until a chain's second collapse.
+    {
+        engine::Text& chain = ui::text(w, "ChainCallout", nullptr, "", boardCentre(), 0.5f, kChainCalloutLayer,
+                                       {1.0f, 0.84f, 0.25f, 1});
+        chain.size = {4.0f, 0.8f};
+        chain.gameObject().setActive(false);
+        gm.chainCalloutText = &chain;
+    }
 
     // Buttons. The undo and power-up buttons get their actions with the power-up dialog (addPowerUpDialogue),
     // the pause button with the pause menu (addPauseMenu); the board's home button is bound here: it saves the

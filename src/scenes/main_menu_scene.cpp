@@ -5,6 +5,7 @@
 #include "ads/new_banner_handler.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "scenes/settings.h"
 #include "scenes/statistics_scene.h"
@@ -23,6 +24,51 @@
 namespace scenes {
 
 namespace {
+
+// The menu's column, top to bottom (world units, camera size 5; nothing below -4.1, where the banner sits):
+// the logo between the Account and Scores corners, the title, the best scores, then the main buttons, then
+// a row of three smaller buttons, the round icons with their hint line, and "Ad choices". The main buttons
+// have kMainSlots rows of their own: Continue (shown with a saved game), Play, and room for one more (a daily
+// challenge) before anything below has to move. Play keeps its row whether Continue is shown or not, so a
+// finger (or a test) that knows where Play is finds it there every time. The row of three stays within
+// |x| <= 2.25, as the two buttons it replaces did: a phone taller than 9:16 shows less than the full width.
+constexpr float kLogoY = 3.0f, kLogoSide = 1.8f;
+constexpr float kTitleY = 1.65f, kTitleFont = 0.62f;
+constexpr float kBestLabelY = 1.1f, kBestValueY = 0.82f;
+enum MainSlot { kContinueSlot, kPlaySlot, kMainSlots = kPlaySlot + 2 };
+constexpr float kPlayY = -0.6f, kMainPitch = 0.82f;
+constexpr engine::Vec2 kMainSize{3.4f, 0.72f};
+constexpr float kSmallRowY = -2.12f, kSmallPitchX = 1.5f;
+constexpr engine::Vec2 kSmallSize{1.45f, 0.44f};
+constexpr float kSmallFont = 0.18f;
+constexpr float kIconRowY = -2.78f, kHintY = -3.4f, kAdChoicesY = -3.84f;
+
+/// Where main button `slot` stands.
+constexpr float mainButtonY(int slot) { return kPlayY - float(slot - kPlaySlot) * kMainPitch; }
+static_assert(mainButtonY(kMainSlots - 1) - kMainSize.y / 2 > kSmallRowY + kSmallSize.y / 2,
+              "the main buttons clear the row of three");
+
+const char* modeName(int mode) {
+    switch (mode) {
+        case 1: return "Easy";
+        case 2: return "Medium";
+        case 3: return "Hard";
+        default: return "";
+    }
+}
+
+/// A button's label moved up, with a smaller line of detail ("Detail") under it.
+void addDetailLine(engine::World& w, engine::Button& b, const std::string& words, float labelY, float detailY,
+                   int layer) {
+    if (engine::Object* label = b.gameObject().findChild("Label")) label->setLocalPosition({0, labelY, 0});
+    ui::text(w, "Detail", &b.gameObject(), words, {0, detailY, 0}, 0.19f, layer + 1, {1, 1, 1, 0.8f});
+}
+
+/// What a difficulty's saved game is, in a few words: its score, or that there is none.
+std::string savedGameWords(const engine::KeyValueStore& store, int mode) {
+    if (!GameManager::hasSavedGame(store, mode)) return "New game";
+    return "Game in progress  ·  " + std::to_string(store.getInt(savedScoreKey(mode), 0));
+}
 
 /// The canvas's "LoadMenuOn": the menu settles back in after the difficulty dialog closes.
 engine::AnimationClip loadMenuOnClip() {
@@ -58,7 +104,7 @@ void addConsentPanel(engine::World& w, engine::Object& canvas, UI_Controller& ui
     }
     panel.setActive(!ads.UserConsentWasSet() && !ads.CCPAConsentWasSet());
     // Between the menu's hint line and its bottom banner, clear of both.
-    auto& choices = ui::button(w, "AdChoicesButton", &canvas, "button", {0, -3.78f, 0}, {2.2f, 0.55f}, 0,
+    auto& choices = ui::button(w, "AdChoicesButton", &canvas, "button", {0, kAdChoicesY, 0}, {2.2f, 0.5f}, 0,
                                "Ad choices", 0.24f);
     choices.bind(ui, "ActiveDB", engine::Handle<engine::Object>(panel));
 }
@@ -85,9 +131,22 @@ void buildMainMenu(engine::World& w) {
     auto& canvasAnim = canvas.addComponent<engine::Animator>();
     canvasAnim.clips["LoadMenuOn"] = loadMenuOnClip();
     ui::background(w, &canvas, 1);
-    ui::image(w, "Logo", &canvas, "logo", {0, 2.7f, 0}, {2.4f, 2.4f});
-    ui::text(w, "Title", &canvas, "Dice Fuse", {0, 1.0f, 0}, 0.75f);
-    auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, -0.6f, 0}, {3.4f, 1.0f}, 0, "Play", 0.5f);
+    ui::image(w, "Logo", &canvas, "logo", {0, kLogoY, 0}, {kLogoSide, kLogoSide});
+    ui::text(w, "Title", &canvas, "Dice Fuse", {0, kTitleY, 0}, kTitleFont);
+    // The main buttons: Continue first while a saved game waits (the one played last), then Play.
+    const int continueMode = GameManager::modeToContinue(w.store());
+    if (continueMode) {
+        auto& cont = ui::button(w, "ContinueButton", &canvas, "button", {0, mainButtonY(kContinueSlot), 0}, kMainSize,
+                                0, "Continue", 0.36f);
+        addDetailLine(w, cont,
+                      std::string(modeName(continueMode)) + "  ·  " +
+                          std::to_string(w.store().getInt(savedScoreKey(continueMode), 0)),
+                      0.1f, -0.2f, 0);
+        // The difficulty button's own way to the board: a chosen mode with a saved game resumes it.
+        cont.bind(ui, "GamePlay", continueMode);
+    }
+    auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, mainButtonY(kPlaySlot), 0}, kMainSize, 0, "Play",
+                            0.44f);
     // The best score of each difficulty, and its push to the online leaderboard: both each time the menu
     // is shown, so every return to the menu posts the best.
     {
@@ -98,29 +157,30 @@ void buildMainMenu(engine::World& w) {
         };
         engine::Object& bests = w.createObject("BestScores", &canvas);
         for (const Best& b : {Best{"Easy", 1, -1.5f}, Best{"Medium", 2, 0}, Best{"Hard", 3, 1.5f}}) {
-            ui::text(w, std::string(b.label) + "Label", &bests, b.label, {b.x, 0.45f, 0}, 0.2f, 0, {1, 1, 1, 0.7f});
-            auto& value = ui::text(w, std::string(b.label) + "Best", &bests, "0", {b.x, 0.15f, 0}, 0.28f);
+            ui::text(w, std::string(b.label) + "Label", &bests, b.label, {b.x, kBestLabelY, 0}, 0.2f, 0,
+                     {1, 1, 1, 0.7f});
+            auto& value = ui::text(w, std::string(b.label) + "Best", &bests, "0", {b.x, kBestValueY, 0}, 0.28f);
             value.gameObject().addComponent<ShowScore>().prefsID = bestScoreKey(b.mode);
         }
         bests.addComponent<PushScore>();
     }
-    ui::soundSwitch(w, &canvas, {-1.2f, -2.65f, 0});
-    // The first board's hints, once more on the next board.
-    auto& howTo =
-        ui::button(w, "HowToPlayButton", &canvas, "button", {-1.2f, -1.42f, 0}, {2.2f, 0.44f}, 0, "How to play", 0.22f);
+    ui::soundSwitch(w, &canvas, {-1.2f, kIconRowY, 0});
+    // The row of three: the first board's hints once more on the next board, the statistics screen of the
+    // finished games per mode, and watching the best game of a mode.
+    auto& howTo = ui::button(w, "HowToPlayButton", &canvas, "button", {-kSmallPitchX, kSmallRowY, 0}, kSmallSize, 0,
+                             "How to play", kSmallFont);
     howTo.bind(howTo.gameObject().addComponent<HowToPlayButton>(), "ShowHintsAgain");
-    // --- statistics: beside "How to play", the screen of the finished games per mode ---
-    auto& stats =
-        ui::button(w, "StatisticsButton", &canvas, "button", {1.2f, -1.42f, 0}, {2.2f, 0.44f}, 0, "Statistics", 0.22f);
+    auto& stats = ui::button(w, "StatisticsButton", &canvas, "button", {0, kSmallRowY, 0}, kSmallSize, 0,
+                             "Statistics", kSmallFont);
     stats.bind(ui, "ClickSoundFun");
     stats.bind(addStatisticsScreen(w), "Show");
-    auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, -2.65f, 0});
-    auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, -2.65f, 0});
+    auto& rateButton = ui::iconButton(w, "RateButton", &canvas, "icon.star", {0, kIconRowY, 0});
+    auto& privacyButton = ui::iconButton(w, "PrivacyButton", &canvas, "button.round", {1.2f, kIconRowY, 0});
     ui::text(w, "Label", &privacyButton.gameObject(), "i", {0, 0, 0}, 0.4f, 1);
     auto& privacy = privacyButton.gameObject().addComponent<privacyScript>();
     privacy.privacyPolicyUrl = settings(w).privacyPolicyUrl;
     privacyButton.bind(privacy, "OpenPrivacyPilcyLink");
-    ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, -3.32f, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
+    ui::text(w, "Hint", &canvas, "Sound  ·  Rate us  ·  Privacy", {0, kHintY, 0}, 0.24f, 0, {1, 1, 1, 0.7f});
     // The online scores, in the top corners beside the logo (below the consent strip), clear of the column
     // of play buttons: the player's account (the login screen: name, picture, logout) and the leaderboard.
     struct Corner {
@@ -159,7 +219,9 @@ void buildMainMenu(engine::World& w) {
                               {"MediumButton", "Medium  6 x 6", 2, -0.15f},
                               {"HardButton", "Hard  5 x 5", 3, -1.3f}};
     for (const Choice& c : choices) {
-        auto& b = ui::button(w, c.name, &difficulty, "button", {0, c.y, 0}, {3.4f, 0.9f}, top + 1, c.label, 0.4f);
+        auto& b = ui::button(w, c.name, &difficulty, "button", {0, c.y, 0}, {3.4f, 0.9f}, top + 1, c.label, 0.36f);
+        // Whether this difficulty resumes a game or starts one.
+        addDetailLine(w, b, savedGameWords(w.store(), c.mode), 0.13f, -0.22f, top + 1);
         b.bind(ui, "GamePlay", c.mode);
     }
     auto& back = ui::iconButton(w, "BackButton", &difficulty, "icon.back", {0, -2.25f, 0}, 0.8f, top + 1);
@@ -211,9 +273,9 @@ void buildMainMenu(engine::World& w) {
         close.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(chooser));
         chooser.getComponent<IsDialogue>()->backButton = &close;
         chooser.setActive(false);
-        // Under "How to play" and "Statistics", above the sound, rate and privacy row.
-        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {0, -1.98f, 0}, {3.4f, 0.44f}, 0,
-                                "Watch your best game", 0.22f);
+        // The third of the row of three, after "How to play" and "Statistics".
+        auto& open = ui::button(w, "WatchBestButton", &canvas, "button", {kSmallPitchX, kSmallRowY, 0}, kSmallSize,
+                                0, "Watch best", kSmallFont);
         open.bind(ui, "ClickSoundFun");
         open.bind(watch, "OpenWatchChooser");
     }

@@ -42,7 +42,7 @@ void fillPauseDialog(engine::World& w, engine::Object& pause, UI_Controller& ui)
         float y;
     };
     const Row rows[] = {{"ResumeButton", "icon.play", "Resume", "PauseDb_Close", 1.0f},
-                        {"RestartButton", "icon.replay", "Restart", "PauseDB_Replay", -0.15f},
+                        {"RestartButton", "icon.replay", "Restart", "PauseDB_AskRestart", -0.15f},
                         {"HomeButton", "icon.home", "Home", "PauseDB_Home", -1.3f}};
     for (const Row& r : rows) {
         auto& b = ui::button(w, r.name, &pause, "button", {0, r.y, 0}, {3.4f, 0.9f}, top + 1, r.label, 0.4f);
@@ -51,6 +51,27 @@ void fillPauseDialog(engine::World& w, engine::Object& pause, UI_Controller& ui)
         b.bind(ui, r.operation, self);
     }
     ui::soundSwitch(w, &pause, {0, -2.25f, 0}, top + 1);
+}
+
+/// The question a restart asks when the game has points: shown over the pause dialog, Restart or Cancel
+/// (also the back key). Its words are written when it is asked.
+void addRestartQuestion(engine::World& w, UI_Controller& ui) {
+    const int top = ui::kDialogLayer + 1;
+    engine::Object& ask = w.createObject("RestartConfirmDB");
+    ui::makeDialog(w, ask);
+    ui::image(w, "Panel", &ask, "panel", {0, 0, 0}, {4.6f, 3.6f}, top);
+    ui::text(w, "Title", &ask, "Restart?", {0, 1.05f, 0}, 0.46f, top + 1);
+    ui.restartConfirmLine1 = &ui::text(w, "Line1", &ask, "", {0, 0.35f, 0}, 0.26f, top + 1);
+    ui.restartConfirmLine2 = &ui::text(w, "Line2", &ask, "", {0, -0.05f, 0}, 0.26f, top + 1);
+    auto& restart = ui::button(w, "ConfirmRestartButton", &ask, "button", {0.95f, -0.95f, 0}, {1.7f, 0.75f},
+                               top + 1, "Restart", 0.32f);
+    restart.bind(ui, "RestartConfirmed");
+    auto& cancel = ui::button(w, "CancelRestartButton", &ask, "button", {-0.95f, -0.95f, 0}, {1.7f, 0.75f},
+                              top + 1, "Cancel", 0.32f);
+    cancel.bind(ui, "DeActiveDB", engine::Handle<engine::Object>(ask));
+    ask.getComponent<IsDialogue>()->backButton = &cancel;
+    ask.setActive(false);
+    ui.restartConfirmDb = &ask;
 }
 
 }  // namespace
@@ -64,6 +85,7 @@ void addPauseMenu(engine::World& w, UI_Controller& ui, GameManager* gm, engine::
     if (!pause) pause = &w.createObject("PauseDB");
     pause->setActive(false);  // hidden until the pause button or the back key shows it
     fillPauseDialog(w, *pause, ui);
+    addRestartQuestion(w, ui);
     const engine::Handle<engine::Object> pauseHandle(*pause);
 
     // The pause button is the board scene's own, laid out with its top bar.

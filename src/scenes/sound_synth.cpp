@@ -183,18 +183,25 @@ Clip placed(int sr) {
     return finish(b, 0.8f);
 }
 
-Clip merge(int sr) {
+/// The merge, `semitones` higher: a chain's later steps climb by a whole tone each.
+Clip mergeUp(int sr, double semitones) {
     // Three rising bell notes and a soft shimmer: the group becomes something better.
     Buf b(sr, 0.7, false);
     const double notes[] = {76, 79, 84, 88};
     for (int i = 0; i < 4; i++) {
-        const double f = midiHz(notes[i]);
+        const double f = midiHz(notes[i] + semitones);
         const float amp = i == 3 ? 0.15f : 0.35f;
         tone(b, 0.07 * i, 0.7 - 0.07 * i, [f](double) { return f; },
              decay(0.002, 0.16), amp, {{1.0f, 1.0f}, {2.76f, 0.3f}, {5.4f, 0.08f}});
     }
     return finish(b, 0.75f);
 }
+
+Clip merge(int sr) { return mergeUp(sr, 0); }
+Clip merge2(int sr) { return mergeUp(sr, 2); }
+Clip merge3(int sr) { return mergeUp(sr, 4); }
+Clip merge4(int sr) { return mergeUp(sr, 6); }
+Clip merge5(int sr) { return mergeUp(sr, 8); }
 
 Clip destroy(int sr) {
     Buf b(sr, 0.55, false);
@@ -267,7 +274,8 @@ struct Entry {
 };
 // Effects first, the music loop last: the window makes them in this order, and the first taps want effects.
 const Entry kClips[] = {{"click", click},     {"dragback", dragback}, {"merge", merge}, {"newdie", newdie},
-                        {"placed", placed},   {"destroy", destroy},   {"swipe", swipe}, {"music", music, true}};
+                        {"placed", placed},   {"destroy", destroy},   {"swipe", swipe}, {"merge2", merge2},
+                        {"merge3", merge3},   {"merge4", merge4},     {"merge5", merge5}, {"music", music, true}};
 
 constexpr scenes::cache::Label clipLabel(int sampleRate, bool loop) {
     return {{'c', 'l', 'i', 'p'}, uint32_t(sampleRate), loop ? 1u : 0u};

@@ -51,6 +51,23 @@ constexpr float kHoldX = 3, kHoldY = 5;
 /// Buttons whose centres differ by less than this in height count as one row of the reading order.
 constexpr float kRowTolerance = 0.25f;
 
+/// The row of each button of a list in reading order (reachableButtons): a new row starts where a button
+/// stands lower than the row's first by kRowTolerance or more.
+std::vector<int> readingRows(const std::vector<engine::Widget*>& buttons) {
+    std::vector<int> rows;
+    float rowTop = 0;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const float y = buttons[i]->gameObject().position().y;
+        if (i == 0 || rowTop - y >= kRowTolerance) {
+            rows.push_back(i == 0 ? 0 : rows.back() + 1);
+            rowTop = y;
+        } else {
+            rows.push_back(rows.back());
+        }
+    }
+    return rows;
+}
+
 /// The focus frame: its colour, the width of its bars and its distance from the button's edge (world units).
 constexpr engine::Color kFocusColour{1.0f, 0.84f, 0.2f, 1};
 constexpr float kFocusBar = 0.08f, kFocusGap = 0.07f;
@@ -71,7 +88,7 @@ constexpr HelpLine kHelp[] = {
     {"M", "sound on or off"},
     {"F11", "full screen"},
     {"H, ?", "show or hide keys"},
-    {"Menus", "arrows, Enter presses"},
+    {"Menus", "arrows, Tab, Enter"},
 };
 
 }  // namespace
@@ -218,7 +235,7 @@ std::vector<engine::Widget*> KeyboardPlay::reachableButtons() const {
 
 void KeyboardPlay::focusKey(const KeyPress& k) {
     const bool arrow = k.code == Code::Left || k.code == Code::Right || k.code == Code::Up || k.code == Code::Down;
-    if (!arrow && k.code != Code::Enter) return;
+    if (!arrow && k.code != Code::Enter && !isChar(k, '\t')) return;
     const auto buttons = reachableButtons();
     engine::Widget* current = focus_.get();
     if (std::find(buttons.begin(), buttons.end(), current) == buttons.end()) current = nullptr;
@@ -241,18 +258,31 @@ void KeyboardPlay::focusKey(const KeyPress& k) {
             return;
         }
     }
-    // The nearest widget in the arrow's direction, a sideways step counting double; none: the focus stays.
-    const float dx = k.code == Code::Left ? -1.f : k.code == Code::Right ? 1.f : 0.f;
-    const float dy = k.code == Code::Down ? -1.f : k.code == Code::Up ? 1.f : 0.f;
-    const Vec3 from = current->gameObject().position();
+    const auto at = size_t(std::find(buttons.begin(), buttons.end(), current) - buttons.begin());
+    if (k.code == Code::Char) {
+        // Tab: the next button in reading order, round to the first after the last.
+        focus_ = buttons[(at + 1) % buttons.size()];
+        return;
+    }
+    if (k.code == Code::Left || k.code == Code::Right) {
+        // Along the reading order: at a row's end the next row begins, so the sideways keys alone reach every
+        // button. The ends of the order stop the focus.
+        if (k.code == Code::Right && at + 1 < buttons.size()) focus_ = buttons[at + 1];
+        if (k.code == Code::Left && at > 0) focus_ = buttons[at - 1];
+        return;
+    }
+    // Up and down step one row of the reading order, to the button of that row nearest in x. A nearest-button
+    // rule across rows skips a lone wide button in the middle (the main menu's Play) for a button further
+    // down and nearer below the focus.
+    const std::vector<int> row = readingRows(buttons);
+    const int target = row[at] + (k.code == Code::Down ? 1 : -1);
+    const float x = current->gameObject().position().x;
     engine::Widget* best = nullptr;
-    float bestScore = 0;
-    for (engine::Widget* b : buttons) {
-        const Vec3 d = b->gameObject().position() - from;
-        const float along = d.x * dx + d.y * dy;
-        if (along <= 0.05f) continue;
-        const float score = along + 2 * std::fabs(d.x * dy - d.y * dx);
-        if (!best || score < bestScore) best = b, bestScore = score;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (row[i] != target) continue;
+        if (!best || std::fabs(buttons[i]->gameObject().position().x - x) <
+                         std::fabs(best->gameObject().position().x - x))
+            best = buttons[i];
     }
     if (best) focus_ = best;
 }

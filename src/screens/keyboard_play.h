@@ -9,7 +9,9 @@
 //   or R turns a pair (die 0 stays over its cell while it is carried). U and P press the undo and power-up
 //   buttons.
 // - Everywhere else, and while a dialog is shown, the arrows move a focus frame over the buttons a tap could
-//   reach (those of the dialog, while one is shown), and Enter presses the focused one. A button is pressed
+//   reach (those of the dialog, while one is shown), and Enter presses the focused one. Up and down step a
+//   row of the reading order, left and right go along it (on into the next row), Tab goes to the next button
+//   and round to the first, so every button is reached in the order it is read. A button is pressed
 //   only when a tap at its centre would reach it, so nothing behind a dialog can be pressed from the keyboard
 //   either. The frame also reaches a slider (Enter sends it to its other end, as a tap on a two-position
 //   switch does) and a list with more than it shows: there Up and Down scroll it a step at a time, and move

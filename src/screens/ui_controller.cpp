@@ -1,5 +1,7 @@
 #include "screens/ui_controller.h"
 
+#include <algorithm>
+
 #include "engine/object.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
@@ -19,6 +21,8 @@ void UI_Controller::bindMethods(engine::MethodTable& t) {
     t.add("CloseDb", &UI_Controller::CloseDb);
     t.add("PauseDB_Home", &UI_Controller::PauseDB_Home);
     t.add("PauseDB_Replay", &UI_Controller::PauseDB_Replay);
+    t.add("PauseDB_AskRestart", &UI_Controller::PauseDB_AskRestart);
+    t.add("RestartConfirmed", &UI_Controller::RestartConfirmed);
     t.add("GamePlay", &UI_Controller::GamePlay);
     t.add("GotoHome", &UI_Controller::GotoHome);
     t.add("ReplayGame", &UI_Controller::ReplayGame);
@@ -36,6 +40,7 @@ void UI_Controller::bindMethods(engine::MethodTable& t) {
     t.add("DicePlacedInGridSoundfun", &UI_Controller::DicePlacedInGridSoundfun);
     t.add("DiceSwipeSoundFun", &UI_Controller::DiceSwipeSoundFun);
     t.add("DiceMergedSoundFun", &UI_Controller::DiceMergedSoundFun);
+    t.add("DiceChainMergedSoundFun", &UI_Controller::DiceChainMergedSoundFun);
     t.add("NewDiceSpawnsoundFun", &UI_Controller::NewDiceSpawnsoundFun);
     t.add("DiceDestoryInGridSoundfun", &UI_Controller::DiceDestoryInGridSoundfun);
 }
@@ -108,6 +113,9 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
     fireClose(pauseDbAnim.get(), "pause dialog");
     ClickSoundFun();
     if (GameManager* gm = gameManagerScr.get()) {
+        // The points of the game left behind were scored all the same: a restart counts them toward the
+        // mode's best, as the end of the game would have.
+        gm->settleBestScore();
         // Starting over: the new game begins from an empty board and a score of 0.
         resetSavedScore();
         gm->DeleteGridTilePrefKey();
@@ -117,6 +125,29 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
     }
     invoke("LoadLevel_Gameplay", 1.0);
     showInterAD();
+}
+
+void UI_Controller::PauseDB_AskRestart(engine::Handle<engine::Object> pauseDbAnim) {
+    GameManager* gm = gameManagerScr.get();
+    engine::Object* ask = restartConfirmDb.get();
+    // Nothing to lose (no points yet, or the game is already over): no question stands between the player
+    // and the new game.
+    const int score = gm ? gm->scoreToSave() : 0;
+    if (!gm || !ask || gm->gameEnding || score <= 0) {
+        PauseDB_Replay(pauseDbAnim);
+        return;
+    }
+    const std::string key = bestScoreKey(GameManager::currentMode_ID(world()));
+    const bool best = !key.empty() && score > world().store().getInt(key, 0);
+    if (auto* t = restartConfirmLine1.get()) t->text = "This game scored " + std::to_string(score) + ".";
+    if (auto* t = restartConfirmLine2.get()) t->text = best ? "It stays as your best." : "Its score will be lost.";
+    ClickSoundFun();
+    ask->setActive(true);
+}
+
+void UI_Controller::RestartConfirmed() {
+    if (engine::Object* ask = restartConfirmDb.get()) ask->setActive(false);
+    PauseDB_Replay(pauseDb);
 }
 
 void UI_Controller::GamePlay(int modeID) {
@@ -205,5 +236,8 @@ void UI_Controller::DiceDragSoundfun() { playEffect(DiceDragSound); }
 void UI_Controller::DicePlacedInGridSoundfun() { playEffect(DicePlacedSound); }
 void UI_Controller::DiceSwipeSoundFun() { playEffect(DiceSwipeSound); }
 void UI_Controller::DiceMergedSoundFun() { playEffect(DiceMergedSound); }
+void UI_Controller::DiceChainMergedSoundFun(int chainStep) {
+    playEffect(DiceChainMergedSound + std::to_string(std::clamp(chainStep, 2, kHighestChainClip)));
+}
 void UI_Controller::NewDiceSpawnsoundFun() { playEffect(NewDiceSpawnsound); }
 void UI_Controller::DiceDestoryInGridSoundfun() { playEffect(Dicedesotrysound); }

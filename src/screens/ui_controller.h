@@ -13,6 +13,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/widgets.h"
 #include "engine/world.h"
 #include "seams/ad_seam.h"
 
@@ -31,6 +32,10 @@ public:
     std::string DicePlacedSound = "placed";
     std::string Dicedesotrysound = "destroy";
     std::string DiceSwipeSound = "swipe";
+    /// A chain's later steps: this clip name followed by the step, 2 to kHighestChainClip (longer chains
+    /// keep the highest).
+    std::string DiceChainMergedSound = "merge";
+    static constexpr int kHighestChainClip = 5;
     /// The source every effect plays on (set in the scene).
     engine::Handle<engine::AudioSource> aduioPlaySourec;
     /// The board's game controller; empty in the main menu.
@@ -41,6 +46,10 @@ public:
     engine::Handle<engine::Object> pauseDb;
     /// The difficulty dialog's animator (main menu only).
     engine::Handle<engine::Animator> difficultyDbAnimator;
+    /// The question before a restart throws a scored game away (board only), and its two lines of words.
+    engine::Handle<engine::Object> restartConfirmDb;
+    engine::Handle<engine::Text> restartConfirmLine1;
+    engine::Handle<engine::Text> restartConfirmLine2;
 
     /// Where interstitial requests go: the run's registered ad facade (see seams/ad_seam.h), which gets
     /// "ShowGenericVideoAd" called by name.
@@ -57,6 +66,11 @@ public:
     void CloseDb();
     void PauseDB_Home(engine::Handle<engine::Object> pauseAnimator);
     void PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim);
+    /// The pause dialog's restart button: a game with points asks first (restartConfirmDb), any other game
+    /// restarts at once (PauseDB_Replay).
+    void PauseDB_AskRestart(engine::Handle<engine::Object> pauseDbAnim);
+    /// The question's Restart: the pause dialog's restart, for the game asked about.
+    void RestartConfirmed();
     /// A difficulty button: 1, 2 or 3 chooses that mode, a negative id keeps the current one.
     void GamePlay(int modeID);
     /// The game-over dialog's home button; it asks for the game's-end interstitial as the player leaves.
@@ -81,6 +95,7 @@ public:
     void DicePlacedInGridSoundfun() override;
     void DiceSwipeSoundFun() override;
     void DiceMergedSoundFun() override;
+    void DiceChainMergedSoundFun(int chainStep) override;
     void NewDiceSpawnsoundFun() override;
     void DiceDestoryInGridSoundfun() override;
 

@@ -286,7 +286,11 @@ TEST(ScriptDriver, DumpHasEveryKeyInOrder) {
     EXPECT_EQ(d["frame"], 0);
     EXPECT_TRUE(d["board"].is_null());
     EXPECT_TRUE(d["piece"].is_null());
-    EXPECT_EQ(d["dialogs"], (json{{"gameOver", false}, {"pause", false}, {"powerUp", false}, {"difficulty", false}}));
+    EXPECT_EQ(d["dialogs"], (json{{"gameOver", false},
+                                  {"pause", false},
+                                  {"powerUp", false},
+                                  {"difficulty", false},
+                                  {"restartConfirm", false}}));
 }
 
 TEST(ScriptDriver, FramesAndAdvanceRunFixedSteps) {

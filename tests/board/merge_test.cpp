@@ -135,6 +135,11 @@ TEST(Merge, GroupLeavesInDiscoveryOrder) {
     EXPECT_TRUE(order[3] == top);
 }
 
+/// Merge sounds of every step of a chain: the first step's "merge" and the higher ones of the later steps.
+int mergeSounds(BoardFixture& f) {
+    return f.plays("merge") + f.plays("merge2") + f.plays("merge3") + f.plays("merge4") + f.plays("merge5");
+}
+
 TEST(Merge, CollapseTimelineOfASingleDie) {
     // Three 2s in row 0 become a 3 that joins the two 3s above it in its chain step.
     BoardFixture f(3);
@@ -146,13 +151,13 @@ TEST(Merge, CollapseTimelineOfASingleDie) {
     std::vector<double> merges, removals;
     double piece = -1;
     bool holderEmptied = false;
-    int lastMerge = f.plays("merge"), lastRemove = f.plays("destroy");
+    int lastMerge = mergeSounds(f), lastRemove = f.plays("destroy");
     for (int i = 0; i < 90; ++i) {
         f.frames(1);
         const double t = f.world().time().time - t0;
-        if (f.plays("merge") > lastMerge) merges.push_back(t);
+        if (mergeSounds(f) > lastMerge) merges.push_back(t);
         if (f.plays("destroy") > lastRemove) removals.push_back(t);
-        lastMerge = f.plays("merge");
+        lastMerge = mergeSounds(f);
         lastRemove = f.plays("destroy");
         const size_t held = f.gm().TilePlaceHolder->childCount();
         if (held == 0) holderEmptied = true;
@@ -314,7 +319,8 @@ TEST(CollapsesSideBySide, ANewDieTakenByANeighbouringCollapseLeavesItsCellFree) 
     ASSERT_EQ(f.plays("merge"), 1);
     ASSERT_TRUE(f.dropAt(2, 1));
     // The chain step's collapse of the 2s at 0.89 s; the drop's hand-over comes while it is running.
-    ASSERT_EQ(f.plays("merge"), 2);
+    ASSERT_EQ(f.plays("merge"), 1);
+    ASSERT_EQ(f.plays("merge2"), 1);
     const double dropped = f.world().time().time - t0;
     EXPECT_GT(dropped + 0.3, 0.89 + 0.13) << "the new 3 stands first on its cell when the drop is tested";
     EXPECT_LT(dropped + 0.3, 0.89 + 4 * 0.13) << "the first collapse is still sending its dice off";
@@ -324,7 +330,7 @@ TEST(CollapsesSideBySide, ANewDieTakenByANeighbouringCollapseLeavesItsCellFree) 
     engine::Handle<engine::Object> newThree = twoTwo.child(twoTwo.childCount() - 1);
     ASSERT_EQ(newThree->getComponent<DiceCells>()->DiceNumber, 3);
     f.advance(0.3);
-    EXPECT_EQ(f.plays("merge"), 3) << "the drop's collapse took the new 3";
+    EXPECT_EQ(mergeSounds(f), 3) << "the drop's collapse took the new 3";
     f.advance(2);
     EXPECT_FALSE(newThree);
     EXPECT_EQ(f.picture(), (std::vector<std::string>{".....", ".....", ".4...", ".....", "....."}));

@@ -75,7 +75,7 @@ TEST(StartUp, ModeChoosesTheBoardWhoseFieldNamesRunAgainstTheWords) {
     }
 }
 
-TEST(StartUp, StoredScoreAboveTheStoredBestBecomesTheCandidateButNotTheText) {
+TEST(StartUp, StoredScoreAboveTheStoredBestBecomesTheCandidateAndTheBestShown) {
     BoardFixture f(2, 1, [](engine::KeyValueStore& s) {
         s.setInt(savedScoreKey(2), 140);
         s.setInt(bestScoreKey(2), 90);
@@ -83,7 +83,10 @@ TEST(StartUp, StoredScoreAboveTheStoredBestBecomesTheCandidateButNotTheText) {
     });
     EXPECT_EQ(f.gm().NewSCore, 140);
     EXPECT_EQ(f.gm().BestScore, 140);
-    EXPECT_EQ(f.gm().BestScoreTex_TopField->text, "90");
+    // The resumed game had passed the best: the top bar shows the best it made (the store keeps 90 until the
+    // game ends).
+    EXPECT_EQ(f.gm().BestScoreTex_TopField->text, "140");
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(2), 0), 90);
 }
 
 TEST(StartUp, ReloadingTheBoardRegistersTheNewController) {

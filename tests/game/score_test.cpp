@@ -41,7 +41,48 @@ TEST(Score, ThreeTwosCountUpSixPointsOnePerThreeHundredthsWithAPulse) {
     EXPECT_EQ(f.gm().NewSCore, 6);
     EXPECT_EQ(f.gm().BestScore, 6);
     EXPECT_EQ(f.gm().NewScoreText_goverDb->text, "6");
-    EXPECT_EQ(f.gm().BestScoreTex_TopField->text, "0") << "the best text changes only at game over";
+    // Past the stored best (0), the best on the board follows the score; the store keeps it for game over.
+    EXPECT_EQ(f.gm().BestScoreTex_TopField->text, "6");
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(3), 0), 0);
+}
+
+TEST(Score, TheBestOnTheBoardTicksUpOnlyOnceTheScorePassesIt) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt(bestScoreKey(3), 3); });
+    f.settle();
+    auto& best = *f.gm().BestScoreTex_TopField;
+    EXPECT_EQ(best.text, "3");
+    f.gm().startRoutine(f.gm().SetNewScore(6));
+    std::vector<std::string> shown;
+    for (int i = 0; i < 30; ++i) {
+        f.frames(1);
+        if (shown.empty() || shown.back() != best.text) shown.push_back(best.text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "4", "5", "6"}));
+    EXPECT_EQ(f.world().store().getInt(bestScoreKey(3), 0), 3) << "stored only when the game ends";
+}
+
+TEST(Score, AChainIsCalledOutAndItsLaterStepsSwellTheScoreMore) {
+    // Three 2s along the bottom make a 3 on cell 2, which makes three 3s up the middle column: a chain of two.
+    BoardFixture f(3);
+    f.placeBoard({".....", ".....", "..3..", "..3..", "22..."});
+    f.settle();
+    f.replacePiece({2});
+    ASSERT_TRUE(f.dropAt(0, 2));
+    auto& score = *f.gm().NewScoreText_TopField;
+    ASSERT_GT(f.framesUntil([&] { return f.plays("merge") == 1; }, 40), 0);
+    EXPECT_EQ(score.gameObject().localScale().x, GameManager::kScorePop);
+    EXPECT_EQ(f.gm().chainCalloutShown(), "") << "one collapse is no chain";
+    // The second step: the merge a whole tone higher, a bigger swell, and the callout.
+    ASSERT_GT(f.framesUntil([&] { return f.plays("merge2") == 1; }, 120), 0);
+    EXPECT_EQ(f.plays("merge"), 1);
+    EXPECT_EQ(score.gameObject().localScale().x, GameManager::scorePopOf(2));
+    EXPECT_GT(GameManager::scorePopOf(2), GameManager::kScorePop);
+    EXPECT_GT(GameManager::scorePopOf(3), GameManager::scorePopOf(2));
+    EXPECT_EQ(f.gm().chainCalloutShown(), "Chain ×2!");
+    f.advance(GameManager::kChainCalloutSeconds + 0.1);
+    EXPECT_EQ(f.gm().chainCalloutShown(), "") << "the callout goes by itself";
+    EXPECT_EQ(f.gm().NewSCore, 12);
+    EXPECT_EQ(f.value(0, 2), 4);
 }
 
 TEST(Score, ConcurrentCountUpsAddUp) {

@@ -38,7 +38,7 @@ double rms(const Clip& c, double from, double to) {
 }
 
 TEST(SoundSynth, EveryClipIsAudibleUnclippedAndCentred) {
-    ASSERT_EQ(scenes::sound::clipIds().size(), 8u);
+    ASSERT_EQ(scenes::sound::clipIds().size(), 12u);
     for (const auto& id : scenes::sound::clipIds()) {
         SCOPED_TRACE(id);
         const Clip c = scenes::sound::synthesize(id);
@@ -101,6 +101,18 @@ TEST(SoundSynth, PitchesMoveTheWayTheEventsDo) {
     EXPECT_LT(crossingRate(back, 0.15, 0.22), crossingRate(back, 0.0, 0.07)) << "a drag back falls";
     const Clip placed = scenes::sound::synthesize("placed"), click = scenes::sound::synthesize("click");
     EXPECT_LT(crossingRate(placed, 0, 0.05) * 4, crossingRate(click, 0, 0.03)) << "a landing thuds, a click ticks";
+}
+
+TEST(SoundSynth, EachStepOfAChainMergesHigher) {
+    // A chain's steps play the merge higher and higher: the same notes, a whole tone up per step.
+    const char* steps[] = {"merge", "merge2", "merge3", "merge4", "merge5"};
+    double below = 0;
+    for (const char* id : steps) {
+        SCOPED_TRACE(id);
+        const double rate = crossingRate(scenes::sound::synthesize(id), 0.0, 0.3);
+        EXPECT_GT(rate, below * 1.05);
+        below = rate;
+    }
 }
 
 TEST(SoundSynth, ClipsDifferFromEachOther) {

@@ -293,7 +293,11 @@ TEST_F(SceneFlow, OnceARestartIsChosenNothingSavesTheGameBeingLeft) {
         std::function<void(SceneFlow&)> choose;
     };
     const Leave leaves[] = {
-        {"pause-dialog restart", [](SceneFlow& t) { t.tapIn("PauseDB", "RestartButton"); }},
+        {"pause-dialog restart",
+         [](SceneFlow& t) {
+             t.tapIn("PauseDB", "RestartButton");
+             t.tapIn("RestartConfirmDB", "ConfirmRestartButton");  // the game has points: asked first
+         }},
         {"game-over restart",
          [](SceneFlow& t) {
              t.showGameOver();

@@ -26,7 +26,7 @@ const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobil
                userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
 // Where a player's finger goes on a 390 x 844 screen (the game's own layout, as the screenshots show it).
 const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
-            boardCentre: [195, 382], dieAboveFinger: 78, home: [271, 546], watchBest: [195, 586], watchHard: [195, 529]};
+            boardCentre: [195, 382], dieAboveFinger: 78, home: [271, 546], watchBest: [321, 598], watchHard: [195, 529]};
 /// Where the finger goes to drop the piece's die on cell k (row-major from the bottom-left) of an n x n board:
 /// the piece rides above the finger, so the finger goes that much lower.
 const cellStep = (n) => (n === 7 ? 55.4 : 79.1);

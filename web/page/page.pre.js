@@ -363,6 +363,9 @@ Module.dfPage = (function () {
         Module._df_page_back();
       } else if (codes[e.key]) {
         Module._df_page_key(codes[e.key], 0);
+      } else if (e.key === 'Tab' && !e.shiftKey) {
+        // The game's own walk over its buttons, not the browser's over the page.
+        Module._df_page_key(0, 9);
       } else if (e.key.length === 1 && !e.repeat && /[a-z0-9 ?]/i.test(e.key)) {
         Module._df_page_key(0, e.key.toLowerCase().charCodeAt(0));
       } else {

@@ -50,6 +50,8 @@ bool InputRouter::key(const SDL_KeyboardEvent& k) {
     else if (sym == SDLK_UP) press.code = Code::Up;
     else if (sym == SDLK_DOWN) press.code = Code::Down;
     else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) press.code = Code::Enter;
+    // Tab walks the buttons forward; Shift+Tab has no backward walk of its own (Left is that).
+    else if (sym == SDLK_TAB && !(k.keysym.mod & KMOD_SHIFT)) press.ch = '\t';
     // '?' is Shift and '/' on most layouts; the key code names the unshifted key.
     else if (sym == SDLK_QUESTION || (sym == SDLK_SLASH && (k.keysym.mod & KMOD_SHIFT))) press.ch = '?';
     else if (sym == SDLK_SPACE || (sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) press.ch = char(sym);
