@@ -119,6 +119,21 @@ void LeaderboardClient::getLeaderboard(const std::string& statistic, bool friend
                          });
 }
 
+void LeaderboardClient::getPlayerRow(const std::string& statistic,
+                                     std::function<void(const std::optional<LeaderboardRow>&)> done) {
+    if (!serviceLoggedIn_) {
+        world_.log().error("leaderboard service: cannot fetch the player's row of " + statistic + ": not logged in to the service");
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.playerRow(ticket_, statistic, [this, generation, statistic, done](const std::string& e, bool found,
+                                                                               const LeaderboardRow& row) {
+        if (!current(generation)) return;
+        if (!e.empty()) return world_.log().error("leaderboard service: fetching the player's row of " + statistic + " failed: " + e);
+        if (done) done(found ? std::optional<LeaderboardRow>(row) : std::nullopt);
+    });
+}
+
 void LeaderboardClient::getUserName(const std::string& userId, std::function<void(const nlohmann::json&)> done) {
     social_.api("/" + userId + "?fields=name", [this, userId, done](const GraphResult& r) {
         if (!r.error.empty()) return world_.log().error("leaderboard client: name of " + userId + ": " + r.error);
