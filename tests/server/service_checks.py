@@ -20,6 +20,10 @@
       20 that trickle a TLS greeting a byte at a time; every probe of another client meanwhile is answered.
       Then ids that hold a NUL: a signed token for "alice\0evil" logs nobody in, a path naming
       "alice%00zzz" answers no one's name, a friends list holding one is refused (400), not an outage.
+  service_checks.py replica DICEFUSE_SCORES POSTGRES_SH
+      A primary of its own and a streaming standby made from it (pg_basebackup -R), the service on both
+      (--db the primary, --db-read the standby): a post on the primary is on a page read from the standby,
+      and with the standby stopped pages fail while posts still land.
 Every wait is on a process or a pipe (a line the other side writes), never on the clock.
 """
 import atexit
@@ -475,6 +479,73 @@ def attacks(scores, conn_file):
     service.stop()
 
 
+def replica(scores, postgres_sh):
+    folder = new_folder("df-scores-replica-")
+    os.chmod(folder, 0o755)
+    primary = os.path.join(folder, "primary")
+    if subprocess.run([postgres_sh, "start", primary], capture_output=True).returncode != 0:
+        sys.exit("the primary did not start")
+    atexit.register(lambda: subprocess.run([postgres_sh, "stop", primary], capture_output=True))
+    primary_conn = open(os.path.join(primary, "conn")).read().strip()
+    # The post's commit returns once the standby has applied it, so the check below waits on nothing.
+    psql(primary_conn, "ALTER SYSTEM SET synchronous_standby_names = '*'")
+    psql(primary_conn, "ALTER SYSTEM SET synchronous_commit = 'remote_apply'")
+    psql(primary_conn, "SELECT pg_reload_conf()")
+    bin_dir = sorted(d for d in os.listdir("/usr/lib/postgresql"))[-1]
+    pg = lambda name: os.path.join(os.environ.get("PG_BIN", "/usr/lib/postgresql/%s/bin" % bin_dir), name)
+    as_owner = ["runuser", "-u", "nobody", "--"] if os.getuid() == 0 else []
+    owner = primary_conn.split("user=")[1].split()[0]
+    standby = os.path.join(folder, "standby")
+    os.makedirs(standby)
+    if os.getuid() == 0:
+        shutil.chown(standby, "nobody")
+    data = os.path.join(standby, "data")
+    made = subprocess.run(as_owner + [pg("pg_basebackup"), "-h", primary, "-U", owner, "-D", data, "-R", "-X", "stream"],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        sys.exit("pg_basebackup failed: " + made.stderr)
+    started_standby = subprocess.run(as_owner + [pg("pg_ctl"), "-D", data, "-l", os.path.join(standby, "server.log"), "-w",
+                                                 "-o", "-c listen_addresses='' -c unix_socket_directories='%s'" % standby,
+                                                 "start"], capture_output=True, text=True)
+    if started_standby.returncode != 0:
+        sys.exit("the standby did not start: " + open(os.path.join(standby, "server.log")).read())
+    stop_standby = lambda: subprocess.run(as_owner + [pg("pg_ctl"), "-D", data, "-m", "immediate", "-w", "stop"],
+                                          capture_output=True)
+    atexit.register(stop_standby)
+    standby_conn = "host=%s user=%s dbname=postgres" % (standby, owner)
+    check(psql(standby_conn, "SELECT pg_is_in_recovery()") == "t", "the standby is a standby")
+
+    service = Service(scores, primary_conn, folder, ["--db-read", standby_conn])
+    service.start()
+    session = http(service.port, "POST", "/v1/login", {"accessToken": token("rita")})["sessionToken"]
+    http(service.port, "PUT", "/v1/me/name", {"displayName": "Rita"}, session)
+    stored = http(service.port, "PUT", "/v1/me/statistics/Default", {"value": 321}, session)
+    check(stored["value"] == 321, "the post lands on the primary: %s" % stored)
+
+    def get(path):
+        req = urllib.request.Request("http://127.0.0.1:%d%s" % (service.port, path),
+                                     headers={"Authorization": "Bearer " + session})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as r:
+                return r.status, json.loads(r.read())
+        except urllib.error.HTTPError as e:
+            return e.code, json.loads(e.read() or b"null")
+
+    status, page = get("/v1/statistics/Default/page")
+    check(status == 200 and [(r["displayName"], r["value"]) for r in page["rows"]] == [("Rita", 321)],
+          "the page read from the standby has it: %s" % page)
+    status, own = get("/v1/me/statistics/Default")
+    check(status == 200 and own["row"]["rank"] == 0, "so has the player's own row: %s" % own)
+    stop_standby()
+    status, page = get("/v1/statistics/Default/page")
+    check(status == 503, "with the standby stopped a page cannot be read (%d)" % status)
+    psql(primary_conn, "ALTER SYSTEM SET synchronous_standby_names = ''")
+    psql(primary_conn, "SELECT pg_reload_conf()")
+    stored = http(service.port, "PUT", "/v1/me/statistics/Default", {"value": 400}, session)
+    check(stored["value"] == 400, "and posts still land on the primary: %s" % stored)
+    service.stop()
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "game":
         game(*sys.argv[2:])
@@ -482,6 +553,8 @@ if __name__ == "__main__":
         verified(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "kill":
         kill(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "replica":
+        replica(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "attacks":
         attacks(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "web":
