@@ -198,6 +198,12 @@ public:
 private:
     beast::tcp_stream& tcp() { return tls_ ? tls_->next_layer() : *plain_; }
 
+    /// Bytes the TLS stream holds already, decrypted or not yet: the socket would not wake for those.
+    bool tlsHasInput() {
+        SSL* ssl = tls_->native_handle();
+        return SSL_has_pending(ssl) == 1 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0;
+    }
+
     template <typename F>
     void withStream(F&& f) {
         if (tls_)
@@ -210,7 +216,7 @@ private:
     /// the request's own deadline starts with that byte.
     void awaitRequest() {
         // Bytes of the next request already read (here, or decrypted inside the TLS stream) need no wait.
-        if (buffer_.size() > 0 || (tls_ && SSL_pending(tls_->native_handle()) > 0)) {
+        if (buffer_.size() > 0 || (tls_ && tlsHasInput())) {
             readHead();
             return;
         }
