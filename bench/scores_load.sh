@@ -50,7 +50,7 @@ INSERT INTO players (user_id, display_name) SELECT 'p' || i, 'Player ' || i FROM
 -- The trigger's key, written at once for a million rows; values repeat (ties) about ten times each.
 ALTER TABLE statistics DISABLE TRIGGER statistics_ranking_key;
 INSERT INTO statistics (user_id, name, value, ranking, reached_at)
-  SELECT 'p' || i, 'Default', v, -v, i FROM (SELECT i, (i * 7919) % ($players / 10 + 1) AS v
+  SELECT 'p' || i, 'Default', v, -v, i FROM (SELECT i, (i::bigint * 7919) % ($players / 10 + 1) AS v
   FROM generate_series(1, $players) i) s;
 ALTER TABLE statistics ENABLE TRIGGER statistics_ranking_key;
 INSERT INTO sessions (token_hash, user_id, expires_at)
@@ -116,9 +116,9 @@ order="ORDER BY s.ranking, s.reached_at, s.user_id"
 sql() { printf '%s\n' "$2" >"$work/$1.sql"; }
 sql top "SELECT $cols WHERE s.name = 'Default' $order LIMIT 51;"
 sql cursor "SELECT $cols WHERE s.name = 'Default' AND (s.ranking, s.reached_at, s.user_id) > ($ck, $ct, '$cu') $order LIMIT 51;"
-sql start "SELECT $cols WHERE s.name = 'Default' $order LIMIT 50 OFFSET $deep_start;"
+sql start "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM (SELECT user_id, reached_at, ranking FROM statistics WHERE name = 'Default' ORDER BY ranking, reached_at, user_id LIMIT 50 OFFSET $deep_start) s JOIN statistics st ON st.user_id = s.user_id AND st.name = 'Default' JOIN players p ON p.user_id = s.user_id $order;"
 own() {  # the own-row query for one user id
-  echo "SELECT count(*), count(*) FILTER (WHERE ranking < o.ranking) FROM statistics, (SELECT ranking, reached_at FROM statistics WHERE name = 'Default' AND user_id = '$1') o WHERE name = 'Default' AND (statistics.ranking, statistics.reached_at, statistics.user_id) < (o.ranking, o.reached_at, '$1');"
+  echo "SELECT count(*), count(*) FILTER (WHERE statistics.ranking < o.ranking) FROM statistics, (SELECT ranking, reached_at FROM statistics WHERE name = 'Default' AND user_id = '$1') o WHERE name = 'Default' AND (statistics.ranking, statistics.reached_at, statistics.user_id) < (o.ranking, o.reached_at, '$1');"
 }
 sql rank_top "$(own "$top_user")"
 sql rank_mid "$(own "$mid_user")"

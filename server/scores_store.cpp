@@ -350,7 +350,14 @@ int64_t betterThan(pqxx::work& t, const std::string& statistic, int64_t key) {
         .as<int64_t>();
 }
 
-const std::string kGlobalPage = std::string(kColumns) + " WHERE s.name = $1" + kOrder + " LIMIT $2 OFFSET $3";
+// The rows skipped by OFFSET are walked in the index alone (an index-only scan of its keys); only the page's
+// rows are joined to their values and names.
+const std::string kGlobalPage =
+    "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM"
+    " (SELECT user_id, reached_at, ranking FROM statistics WHERE name = $1"
+    " ORDER BY ranking, reached_at, user_id LIMIT $2 OFFSET $3) s"
+    " JOIN statistics st ON st.user_id = s.user_id AND st.name = $1 JOIN players p ON p.user_id = s.user_id" +
+    std::string(kOrder);
 
 }  // namespace
 
