@@ -26,11 +26,6 @@ trap cleanup EXIT
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 "$here/tests/server/postgres.sh" start "$pg" >/dev/null
 conn=$(cat "$pg/conn")
-# Room for the bench's connections on top of the service's pool.
-psql "$conn" -q -c "ALTER SYSTEM SET max_connections = 200" -c "ALTER SYSTEM SET shared_buffers = '512MB'"
-"$here/tests/server/postgres.sh" stop "$pg" >/dev/null 2>&1 || true
-"$here/tests/server/postgres.sh" start "$pg" >/dev/null
-conn=$(cat "$pg/conn")
 echo "bench-key" >"$work/key"
 
 # The service makes its schema; the seed goes straight into the tables: every player has a name, a score

@@ -149,6 +149,22 @@ auto inTransaction(pqxx::connection& c, F&& body) {
     }
 }
 
+/// The same for reads and single statements: each statement commits on its own, with no BEGIN and COMMIT
+/// around it, which would triple the round trips of a request made of one-statement steps.
+template <typename F>
+auto inStatements(pqxx::connection& c, F&& body) {
+    try {
+        pqxx::nontransaction t(c);
+        return body(t);
+    } catch (const pqxx::broken_connection& e) {
+        throw StoreUnavailable(e.what());
+    } catch (const pqxx::in_doubt_error& e) {
+        throw StoreUnavailable(e.what());
+    } catch (const pqxx::sql_error& e) {
+        rethrowSqlError(e);
+    }
+}
+
 /// libpq takes text as C strings: a NUL would end it early and name another row. The API refuses such
 /// text before it gets here; this keeps any other caller from the same mistake.
 const std::string& text(const std::string& s) {
@@ -216,7 +232,7 @@ bool Store::closeSession(const std::string& tokenHash) {
 
 std::optional<std::string> Store::sessionUser(const std::string& tokenHash, int64_t now) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) -> std::optional<std::string> {
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
         const auto r = t.exec_params("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
                                      tokenHash, now);
         if (r.empty()) return std::nullopt;
@@ -229,7 +245,7 @@ std::vector<double> Store::countRequests(const std::vector<std::string>& keys, i
     const int64_t windowStart = now - now % windowSeconds;
     std::vector<std::string> checked;
     for (const auto& k : keys) checked.push_back(text(k));
-    return inTransaction(*l, [&](pqxx::work& t) {
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
         // Keys in a fixed order, so two requests counting the same pair never wait on each other in a circle.
         const pqxx::result r = t.exec_params(
             "INSERT INTO rate_counts (key, window_start, current, previous)"
@@ -268,7 +284,7 @@ void Store::setDisplayName(const std::string& userId, const std::string& name, c
 
 namespace {
 
-std::optional<Board> boardIn(pqxx::work& t, const std::string& name) {
+std::optional<Board> boardIn(pqxx::transaction_base& t, const std::string& name) {
     const auto r = t.exec_params("SELECT sort_order, reset_period, verified_only FROM boards WHERE name = $1", text(name));
     if (r.empty()) return std::nullopt;
     return Board{name, r[0][0].as<std::string>() == "ascending", r[0][1].as<std::string>(), r[0][2].as<bool>()};
@@ -278,7 +294,7 @@ std::optional<Board> boardIn(pqxx::work& t, const std::string& name) {
 
 std::optional<Board> Store::board(const std::string& name) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) { return boardIn(t, name); });
+    return inStatements(*l, [&](pqxx::transaction_base& t) { return boardIn(t, name); });
 }
 
 std::optional<Stored> Store::setStatistic(const std::string& userId, const std::string& statistic, int64_t value,
@@ -345,7 +361,7 @@ std::vector<Row> numbered(std::vector<Ranked> rows, int64_t position, int64_t fi
     return out;
 }
 
-int64_t betterThan(pqxx::work& t, const std::string& statistic, int64_t key) {
+int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {
     return t.exec_params("SELECT count(*) FROM statistics WHERE name = $1 AND ranking < $2", statistic, key)[0][0]
         .as<int64_t>();
 }
@@ -364,7 +380,7 @@ const std::string kGlobalPage =
 std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_t maxRows,
                              const std::optional<std::vector<std::string>>& among) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) {
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
         if (!among) {
             auto rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows, start));
             const int64_t firstRank = rows.empty() ? 0 : betterThan(t, statistic, rows[0].key);
@@ -385,7 +401,7 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
 
 Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) {
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
         std::vector<Ranked> rows;
         if (after)
             rows = rowsOf(t.exec_params(std::string(kColumns) +
@@ -414,7 +430,7 @@ Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark
 namespace {
 
 /// The player's row, its key, and how many rows come before it (position) and have a better value (rank).
-std::optional<Ranked> ownRow(pqxx::work& t, const std::string& statistic, const std::string& userId) {
+std::optional<Ranked> ownRow(pqxx::transaction_base& t, const std::string& statistic, const std::string& userId) {
     auto rows = rowsOf(t.exec_params(std::string(kColumns) + " WHERE s.name = $1 AND s.user_id = $2", text(statistic),
                                      text(userId)));
     if (rows.empty()) return std::nullopt;
@@ -432,7 +448,7 @@ std::optional<Ranked> ownRow(pqxx::work& t, const std::string& statistic, const 
 
 std::optional<Row> Store::playerRow(const std::string& statistic, const std::string& userId) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) -> std::optional<Row> {
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<Row> {
         auto own = ownRow(t, statistic, userId);
         if (!own) return std::nullopt;
         return own->row;
@@ -441,7 +457,7 @@ std::optional<Row> Store::playerRow(const std::string& statistic, const std::str
 
 std::vector<Row> Store::around(const std::string& statistic, const std::string& userId, int64_t above, int64_t below) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) {
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
         auto own = ownRow(t, statistic, userId);
         if (!own) return std::vector<Row>{};
         auto before = rowsOf(t.exec_params(std::string(kColumns) +
@@ -463,7 +479,7 @@ std::vector<Row> Store::around(const std::string& statistic, const std::string& 
 
 std::optional<std::string> Store::displayName(const std::string& userId) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) -> std::optional<std::string> {
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
         const auto r = t.exec_params("SELECT display_name FROM players WHERE user_id = $1", text(userId));
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
