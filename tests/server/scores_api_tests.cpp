@@ -617,7 +617,9 @@ TEST_F(ScoresApi, NamesAreTrimmedNormalisedAndRefusedWhenTheyHideOrImitate) {
         SCOPED_TRACE(c.what);
         auto a = call("PUT", "/v1/me/name", alice, json{{"displayName", c.given}});
         EXPECT_EQ(a.status, c.status) << a.body.dump();
-        if (c.status == 200) EXPECT_EQ(a.body["displayName"], c.stored);
+        if (c.status == 200) {
+            EXPECT_EQ(a.body["displayName"], c.stored);
+        }
         EXPECT_EQ(call("GET", "/v1/users/alice/name", bob).body["displayName"], c.stored);
     }
 }
