@@ -19,8 +19,9 @@ if [ "${1:-test}" = test ]; then
   # The reliability steps of scripts/test.sh: the fuzz targets (clang and its libFuzzer), the kill test (sqlite3).
   want+=(clang-14 libclang-rt-14-dev sqlite3)
   # The leaderboard service (server/) and its tests: PostgreSQL's client library and server, wrk for its load bench.
-  # The service's https checks make a throwaway certificate with the openssl command.
-  want+=(libpqxx-dev postgresql wrk python3 openssl)
+  # The service's https checks make a throwaway certificate with the openssl command. Its HTTP front is
+  # Boost.Beast over Asio (headers only), and ICU normalises and checks display names.
+  want+=(libpqxx-dev postgresql wrk python3 openssl libboost-dev libicu-dev)
 fi
 if [ "${1:-test}" = play ] || { [ "${1:-test}" != web ] && [ "${DF_WITH_WINDOW:-1}" = 1 ]; }; then
   want+=(libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core)

@@ -1,5 +1,4 @@
 // dicefuse-scores: the leaderboard service for the game's network client, on PostgreSQL.
-#include <httplib.h>
 #include <signal.h>
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "http_front.h"
 #include "replay/record_replay.h"
 #include "scores_api.h"
 #include "scores_store.h"
@@ -17,10 +17,16 @@ namespace {
 
 const char* kUsage =
     "usage: dicefuse-scores --db CONNSTRING --social-key-file PATH [--listen ADDR:PORT] [--cert FILE --key FILE]\n"
-    "                       [--web DIR]\n"
-    "                       [--max-value N] [--rate-limit N] [--rate-window SECONDS] [--session-seconds N]\n"
+    "                       [--web DIR] [--db-read CONNSTRING]\n"
+    "                       [--max-value N] [--rate-limit N] [--rate-window SECONDS] [--address-limit N]\n"
+    "                       [--trust-forwarded-for] [--session-seconds N] [--max-sessions N]\n"
     "                       [--max-body BYTES] [--max-record BYTES] [--verify-slots N] [--require-verified]\n"
+    "                       [--request-seconds N] [--idle-seconds N] [--max-per-address N] [--workers N]\n"
+    "                       [--io-threads N]\n"
     "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n"
+    "  --db-read sends pages, ranks and names to a streaming standby; logins, posts and limits stay on --db.\n"
+    "  --request-seconds bounds a request's whole head and body (10), --idle-seconds a kept-alive connection's\n"
+    "  wait for the next one (60); --max-per-address bounds one address's connections (256).\n"
     "  A posted score may carry its game's record, which the service replays to mark the score verified;\n"
     "  --require-verified refuses the scores it cannot verify.\n"
     "  --cert and --key (PEM files) make it speak https. --web DIR also serves the built page from DIR\n"
@@ -37,8 +43,9 @@ bool readKey(const std::string& path, std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string listen = "127.0.0.1:8787", db, keyFile, cert, certKey, webDir;
+    std::string listen = "127.0.0.1:8787", db, dbRead, keyFile, cert, certKey, webDir;
     scores::Settings settings;
+    scores::FrontSettings front;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -49,6 +56,10 @@ int main(int argc, char** argv) {
             settings.requireVerified = true;
             continue;
         }
+        if (a == "--trust-forwarded-for") {
+            settings.trustForwardedFor = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "dicefuse-scores: " << a << " needs a value\n" << kUsage;
             return 2;
@@ -57,6 +68,14 @@ int main(int argc, char** argv) {
         try {
             if (a == "--listen") listen = v;
             else if (a == "--db") db = v;
+            else if (a == "--db-read") dbRead = v;
+            else if (a == "--address-limit") settings.addressLimit = std::stoll(v);
+            else if (a == "--max-sessions") settings.maxSessions = std::stoi(v);
+            else if (a == "--request-seconds") front.requestDeadline = std::chrono::seconds(std::stoll(v));
+            else if (a == "--idle-seconds") front.idleDeadline = std::chrono::seconds(std::stoll(v));
+            else if (a == "--max-per-address") front.maxPerAddress = std::stoi(v);
+            else if (a == "--workers") front.workers = std::stoi(v);
+            else if (a == "--io-threads") front.ioThreads = std::stoi(v);
             else if (a == "--social-key-file") keyFile = v;
             else if (a == "--cert") cert = v;
             else if (a == "--key") certKey = v;
@@ -78,10 +97,13 @@ int main(int argc, char** argv) {
         }
     }
     if (settings.rateWindowSeconds < 1 || settings.maxValue < 1 || settings.sessionSeconds < 1 ||
-        settings.verifySlots < 1) {
-        std::cerr << "dicefuse-scores: --max-value, --rate-window, --session-seconds and --verify-slots must be positive\n";
+        settings.verifySlots < 1 || settings.maxSessions < 1 || front.requestDeadline.count() < 1 ||
+        front.idleDeadline.count() < 1 || front.maxPerAddress < 1 || front.workers < 1 || front.ioThreads < 1) {
+        std::cerr << "dicefuse-scores: --max-value, --rate-window, --session-seconds, --verify-slots, --max-sessions,\n"
+                     "  --request-seconds, --idle-seconds, --max-per-address, --workers and --io-threads must be positive\n";
         return 2;
     }
+    front.writeDeadline = front.requestDeadline;
     // A record replays with the game's own headless core, linked in; the record's size and length are bounded.
     settings.verify = [limits = replay::Limits{settings.maxRecordBytes}](const std::string& record, int64_t value) {
         if (value > INT32_MAX) return platform::RecordVerdict{false, "no game scores " + std::to_string(value)};
@@ -121,48 +143,47 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<httplib::Server> server;
-    if (cert.empty())
-        server = std::make_unique<httplib::Server>();
-    else
-        server = std::make_unique<httplib::SSLServer>(cert.c_str(), certKey.c_str());
-    if (!server->is_valid()) {
-        std::cerr << "dicefuse-scores: the certificate or its key cannot be used\n";
-        return 1;
-    }
-    // Answers are small and written in pieces; without this each waits on the peer's delayed ACK (~40 ms).
-    server->set_tcp_nodelay(true);
-    installApi(*server, store, settings, [](const std::string& line) { std::cerr << line << "\n"; });
+    // A standby serves reads only: its schema is the primary's, so it is never migrated from here.
+    std::unique_ptr<scores::Store> reads;
+    if (!dbRead.empty()) reads = std::make_unique<scores::Store>(dbRead);
+
+    front.certFile = cert;
+    front.keyFile = certKey;
+    scores::Router router;
+    installApi(router, store, settings, [](const std::string& line) { std::cerr << line << "\n"; }, reads.get());
     if (!webDir.empty()) {
         std::string why;
-        if (!scores::installWebFiles(*server, webDir, why)) {
+        if (!scores::installWebFiles(router, webDir, why)) {
             std::cerr << "dicefuse-scores: --web: " << why << "\n";
             return 2;
         }
     }
+    scores::Front server(router, front);
+    std::string why;
+    if (!server.valid(why)) {
+        std::cerr << "dicefuse-scores: the certificate or its key cannot be used: " << why << "\n";
+        return 1;
+    }
 
-    // SIGTERM and SIGINT end the service between requests: a thread waits for them and stops the server.
+    // SIGTERM and SIGINT end the service: a thread waits for them and stops the front.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::thread waiter([&] {
-        int sig = 0;
-        sigwait(&stopSignals, &sig);
-        server->stop();
-    });
 
-    const int bound = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
+    const int bound = server.bind(host, port);
     if (bound < 0) {
         std::cerr << "dicefuse-scores: cannot listen on " << listen << "\n";
-        kill(getpid(), SIGTERM);
-        waiter.join();
         return 1;
     }
     std::cout << "listening on " << host << ":" << bound << (cert.empty() ? "" : " (TLS)") << std::endl;
-    server->listen_after_bind();
-    kill(getpid(), SIGTERM);  // a listen that ended by itself still lets the waiter go
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.stop();
+    });
+    server.run();
     waiter.join();
     return 0;
 }

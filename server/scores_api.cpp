@@ -1,15 +1,15 @@
 #include "scores_api.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <mutex>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "http_front.h"
 #include "scores_store.h"
 #include "security.h"
+#include "text_rules.h"
 
 namespace scores {
 
@@ -24,17 +24,17 @@ struct Refusal {
     std::string message;
 };
 
-void answer(httplib::Response& res, int status, const json& body) {
+void answer(HttpResponse& res, int status, const json& body) {
     res.status = status;
     res.set_content(body.dump(), "application/json");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+void refuse(HttpResponse& res, int status, const std::string& code, const std::string& message) {
     answer(res, status, json{{"code", code}, {"message", message}});
 }
 
 /// The body as a JSON object, at most `maxBytes` long.
-json bodyOf(const httplib::Request& req, size_t maxBytes) {
+json bodyOf(const HttpRequest& req, size_t maxBytes) {
     if (req.body.size() > maxBytes) throw Refusal{413, "too_large", "the request body is too large"};
     json j = json::parse(req.body, nullptr, false);
     if (!j.is_object()) throw Refusal{400, "bad_request", "the body must be a JSON object"};
@@ -60,7 +60,7 @@ std::string textIn(const json& j, const char* key, size_t maxBytes) {
     return s;
 }
 
-int64_t queryInteger(const httplib::Request& req, const char* key, int64_t fallback, int64_t low, int64_t below) {
+int64_t queryInteger(const HttpRequest& req, const char* key, int64_t fallback, int64_t low, int64_t below) {
     if (!req.has_param(key)) return fallback;
     const std::string v = req.get_param_value(key);
     if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
@@ -70,20 +70,69 @@ int64_t queryInteger(const httplib::Request& req, const char* key, int64_t fallb
     return n;
 }
 
+json rowJson(const Row& r) {
+    return {{"position", r.position}, {"rank", r.rank},         {"userId", r.userId},
+            {"displayName", r.displayName}, {"value", r.value}, {"verified", r.verified}};
+}
+
 json rowsJson(const std::vector<Row>& rows) {
     json out = json::array();
-    for (const Row& r : rows)
-        out.push_back({{"position", r.position},
-                       {"userId", r.userId},
-                       {"displayName", r.displayName},
-                       {"value", r.value},
-                       {"verified", r.verified}});
+    for (const Row& r : rows) out.push_back(rowJson(r));
     return json{{"rows", out}};
+}
+
+/// A page cursor: the last row's key, time, position, rank and id, as hex, so a client treats it as a
+/// token and never builds one. A forged one only misnumbers the forger's own page.
+std::string cursorOf(const PageMark& m) {
+    const std::string text = std::to_string(m.key) + ":" + std::to_string(m.reachedAt) + ":" +
+                             std::to_string(m.position) + ":" + std::to_string(m.rank) + ":" + m.userId;
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::optional<PageMark> markOf(const std::string& cursor) {
+    if (cursor.size() % 2 || cursor.size() > 600) return std::nullopt;
+    std::string text;
+    for (size_t i = 0; i < cursor.size(); i += 2) {
+        auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        const int hi = digit(cursor[i]), lo = digit(cursor[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        text += char(hi * 16 + lo);
+    }
+    PageMark m;
+    int64_t* fields[] = {&m.key, &m.reachedAt, &m.position, &m.rank};
+    size_t at = 0;
+    for (int64_t* f : fields) {
+        const size_t colon = text.find(':', at);
+        if (colon == std::string::npos || colon == at || colon - at > 20) return std::nullopt;
+        const std::string n = text.substr(at, colon - at);
+        if (n.find_first_not_of("-0123456789") != std::string::npos) return std::nullopt;
+        try {
+            *f = std::stoll(n);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        at = colon + 1;
+    }
+    m.userId = text.substr(at);
+    if (userIdProblem(m.userId) || m.position < 0 || m.rank < 0) return std::nullopt;
+    return m;
+}
+
+/// An id from a path, a token or a list: refused when it is text that could name another row.
+const std::string& checkedId(const std::string& id, const char* what) {
+    if (auto why = userIdProblem(id)) throw Refusal{400, "bad_request", std::string(what) + " " + *why};
+    return id;
 }
 
 class Api {
 public:
-    Api(Store& store, Settings settings) : store_(store), s_(std::move(settings)) {
+    Api(Store& store, Store& reads, Settings settings) : store_(store), reads_(reads), s_(std::move(settings)) {
         if (!s_.clock)
             s_.clock = [] {
                 return int64_t(std::chrono::duration_cast<std::chrono::seconds>(
@@ -92,61 +141,104 @@ public:
             };
     }
 
-    /// Wraps a handler: refusals and an unreachable database become error bodies.
+    /// Wraps a handler: refusals and database failures become error bodies. Only a database that cannot
+    /// be reached is an outage (503); what it refused of the request's is the request's fault (400).
     template <typename F>
-    httplib::Server::Handler guarded(F f) {
-        return [f](const httplib::Request& req, httplib::Response& res) {
+    Handler guarded(F f) {
+        return [f](const HttpRequest& req, HttpResponse& res) {
             try {
                 f(req, res);
             } catch (const Refusal& r) {
                 refuse(res, r.status, r.code, r.message);
             } catch (const StoreUnavailable&) {
                 refuse(res, 503, "unavailable", "the score store cannot be reached");
+            } catch (const StoreRejected&) {
+                refuse(res, 400, "bad_request", "the request holds data the service cannot store");
+            } catch (const NameTaken&) {
+                refuse(res, 409, "name_taken", "another player has this name, or one that looks the same");
+            } catch (const std::exception&) {
+                refuse(res, 500, "internal", "the service failed to answer");
             }
         };
     }
 
-    /// The player of the request's session, counted against the rate limit.
-    std::string player(const httplib::Request& req) {
-        const std::string header = req.get_header_value("Authorization");
-        const std::string prefix = "Bearer ";
-        if (header.rfind(prefix, 0) != 0 || header.size() == prefix.size())
-            throw Refusal{401, "unauthorized", "a session token is needed"};
-        const int64_t now = s_.clock();
-        const auto user = store_.sessionUser(sha256Hex(header.substr(prefix.size())), now);
-        if (!user) throw Refusal{401, "unauthorized", "the session token is not valid or has expired"};
-        limit(*user, now);
-        return *user;
+    /// The client's address: the connection's, or behind a trusted load balancer the one it appended.
+    std::string address(const HttpRequest& req) const {
+        if (s_.trustForwardedFor) {
+            std::string chain = req.get_header_value("X-Forwarded-For");
+            const size_t comma = chain.rfind(',');
+            std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
+            while (!last.empty() && last.front() == ' ') last.erase(0, 1);
+            while (!last.empty() && last.back() == ' ') last.pop_back();
+            if (!last.empty() && last.size() <= 64 && !unsafeText(last)) return last;
+        }
+        return req.peer;
     }
 
-    void limit(const std::string& user, int64_t now) {
-        const int64_t window = now - now % s_.rateWindowSeconds;
-        if (store_.countRequest(user, window) > s_.rateLimit)
+    /// Counts the request against the address's limit and, once known, the player's; one statement for both.
+    void limit(const HttpRequest& req, const std::optional<std::string>& user, int64_t now) {
+        std::vector<std::string> keys{"a:" + address(req)};
+        if (user) keys.push_back("u:" + *user);
+        const std::vector<double> counts = store_.countRequests(keys, now, s_.rateWindowSeconds);
+        if (counts[0] > double(s_.addressLimit) || (user && counts[1] > double(s_.rateLimit)))
             throw Refusal{429, "rate_limited", "too many requests; try again later"};
     }
 
-    void login(const httplib::Request& req, httplib::Response& res) {
+    std::string sessionHash(const HttpRequest& req) {
+        const std::string header = req.get_header_value("Authorization");
+        const std::string prefix = "Bearer ";
+        if (header.rfind(prefix, 0) != 0 || header.size() == prefix.size()) {
+            limit(req, std::nullopt, s_.clock());
+            throw Refusal{401, "unauthorized", "a session token is needed"};
+        }
+        return sha256Hex(header.substr(prefix.size()));
+    }
+
+    /// The player of the request's session, counted against the limits.
+    std::string player(const HttpRequest& req) {
+        const std::string hash = sessionHash(req);
+        const int64_t now = s_.clock();
+        const auto user = store_.sessionUser(hash, now);
+        limit(req, user, now);
+        if (!user) throw Refusal{401, "unauthorized", "the session token is not valid or has expired"};
+        return *user;
+    }
+
+    void login(const HttpRequest& req, HttpResponse& res) {
         const json body = bodyOf(req, s_.maxBodyBytes);
         const std::string token = textIn(body, "accessToken", 1024);
         const int64_t now = s_.clock();
         const auto user = verifiedSocialUser(s_.socialKey, token, now);
-        if (!user || user->empty() || user->size() > 128)
+        if (!user) {
+            limit(req, std::nullopt, now);
             throw Refusal{401, "unauthorized", "the social network access token is not valid"};
-        limit(*user, now);
+        }
+        // Signed, but an id libpq would cut short or a board would show as another is no id of ours.
+        checkedId(*user, "the user id");
+        limit(req, *user, now);
         const std::string session = newSessionToken();
         const int64_t expires = now + s_.sessionSeconds;
-        store_.openSession(*user, sha256Hex(session), expires, now);
+        store_.openSession(*user, sha256Hex(session), expires, now, s_.maxSessions);
         answer(res, 200, json{{"sessionToken", session}, {"userId", *user}, {"expiresAt", expires}});
     }
 
-    void setName(const httplib::Request& req, httplib::Response& res) {
-        const std::string user = player(req);
-        const std::string name = textIn(bodyOf(req, s_.maxBodyBytes), "displayName", 128);
-        store_.setDisplayName(user, name);
+    void logout(const HttpRequest& req, HttpResponse& res) {
+        const std::string hash = sessionHash(req);
+        player(req);
+        store_.closeSession(hash);
         answer(res, 200, json::object());
     }
 
-    void setStatistic(const httplib::Request& req, httplib::Response& res) {
+    void setName(const HttpRequest& req, HttpResponse& res) {
+        const std::string user = player(req);
+        const std::string given = textIn(bodyOf(req, s_.maxBodyBytes), "displayName", 512);
+        const CleanName name = cleanDisplayName(given);
+        if (!name.problem.empty()) throw Refusal{400, "bad_name", name.problem};
+        store_.setDisplayName(user, name.name, name.skeleton);
+        answer(res, 200, json{{"displayName", name.name}});
+    }
+
+    void setStatistic(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const json body = bodyOf(req, postBodyBytes());
         const int64_t value = integerIn(body, "value", 0, s_.maxValue);
@@ -156,10 +248,14 @@ public:
             record = it->get<std::string>();
             if (record.size() > s_.maxRecordBytes) throw Refusal{413, "too_large", "the record is too large"};
         }
+        if (!store_.board(req.matches[1])) throw Refusal{404, "no_board", "no board of that name"};
         const platform::RecordVerdict v = verified(record, value);
         if (!v.verified && s_.requireVerified) throw Refusal{403, "not_verified", "Score not verified: " + v.why};
-        store_.setStatistic(user, req.matches[1], value, v.verified);
-        answer(res, 200, json{{"verified", v.verified}});
+        const auto stored = store_.setStatistic(user, req.matches[1], value, v.verified, s_.clock());
+        if (!stored) throw Refusal{404, "no_board", "no board of that name"};
+        // What the board holds for the player now: this value, or a better one kept.
+        answer(res, 200, json{{"value", stored->value}, {"verified", stored->verified}, {"improved", stored->changed},
+                              {"postVerified", v.verified}});
     }
 
     /// A post's body holds a record besides the value: room for the record as JSON text (escaped newlines
@@ -185,16 +281,53 @@ public:
         return s_.verify(record, value);
     }
 
-    void page(const httplib::Request& req, httplib::Response& res) {
+    void page(const HttpRequest& req, HttpResponse& res) {
         player(req);
-        const int64_t start = queryInteger(req, "start", 0, 0, 1'000'000'000);
         const int64_t max = queryInteger(req, "max", 10, 0, s_.maxPageRows + 1);
-        answer(res, 200, rowsJson(store_.page(req.matches[1], start, max, std::nullopt)));
+        if (req.has_param("cursor")) {
+            if (req.has_param("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
+            const auto mark = markOf(req.get_param_value("cursor"));
+            if (!mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
+            answerPage(res, reads_.pageAfter(req.matches[1], mark, max));
+            return;
+        }
+        const int64_t start = queryInteger(req, "start", 0, 0, s_.maxStart + 1);
+        if (start == 0) {
+            answerPage(res, reads_.pageAfter(req.matches[1], std::nullopt, max));
+            return;
+        }
+        auto rows = reads_.page(req.matches[1], start, max, std::nullopt);
+        Page p{std::move(rows), std::nullopt};
+        if (max > 0 && int64_t(p.rows.size()) == max) {
+            const Row& last = p.rows.back();
+            p.next = PageMark{last.key, last.reachedAt, last.position, last.rank, last.userId};
+        }
+        answerPage(res, p);
     }
 
-    void friendsPage(const httplib::Request& req, httplib::Response& res) {
+    static void answerPage(HttpResponse& res, const Page& p) {
+        json body = rowsJson(p.rows);
+        body["next"] = p.next ? json(cursorOf(*p.next)) : json(nullptr);
+        answer(res, 200, body);
+    }
+
+    void ownRow(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
-        const json body = bodyOf(req, s_.maxBodyBytes);
+        const auto row = reads_.playerRow(req.matches[1], user);
+        if (!row) throw Refusal{404, "not_found", "no score of yours on this board"};
+        answer(res, 200, json{{"row", rowJson(*row)}});
+    }
+
+    void around(const HttpRequest& req, HttpResponse& res) {
+        const std::string user = player(req);
+        const int64_t above = queryInteger(req, "above", 5, 0, s_.maxAround + 1);
+        const int64_t below = queryInteger(req, "below", 5, 0, s_.maxAround + 1);
+        answer(res, 200, rowsJson(reads_.around(req.matches[1], user, above, below)));
+    }
+
+    void friendsPage(const HttpRequest& req, HttpResponse& res) {
+        const std::string user = player(req);
+        const json body = bodyOf(req, friendsBodyBytes());
         const int64_t start = integerIn(body, "start", 0, 1'000'000'000);
         const int64_t max = integerIn(body, "max", 0, s_.maxPageRows + 1);
         auto it = body.find("friends");
@@ -203,19 +336,26 @@ public:
         std::vector<std::string> among{user};
         for (const auto& f : *it) {
             if (!f.is_string()) throw Refusal{400, "bad_request", "\"friends\" must be a list of ids"};
-            among.push_back(f.get<std::string>());
+            among.push_back(checkedId(f.get<std::string>(), "a friend's id"));
         }
-        answer(res, 200, rowsJson(store_.page(req.matches[1], start, max, among)));
+        const auto rows = reads_.page(req.matches[1], start, max, among);
+        json out = rowsJson(rows);
+        // A friends page goes on by start: the next one begins where this one ends.
+        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(start + max) : json(nullptr);
+        answer(res, 200, out);
     }
 
-    void userName(const httplib::Request& req, httplib::Response& res) {
+    void userName(const HttpRequest& req, HttpResponse& res) {
         player(req);
-        const auto name = store_.displayName(req.matches[1]);
+        const auto name = reads_.displayName(checkedId(req.matches[1], "the user id"));
         if (!name) throw Refusal{404, "not_found", "no such player"};
         answer(res, 200, json{{"displayName", *name}});
     }
 
+    size_t friendsBodyBytes() const { return std::max(s_.maxBodyBytes, s_.maxFriends * 136 + 1024); }
+
     Store& store_;
+    Store& reads_;  // pages, ranks and names: the primary, or a standby
     Settings s_;
     std::mutex slotsMutex_;
     int slotsTaken_ = 0;
@@ -223,32 +363,36 @@ public:
 
 }  // namespace
 
-void installApi(httplib::Server& server, Store& store, Settings settings, std::function<void(const std::string&)> log) {
-    auto api = std::make_shared<Api>(store, std::move(settings));
-    auto route = [api](void (Api::*f)(const httplib::Request&, httplib::Response&)) {
-        return api->guarded([api, f](const httplib::Request& req, httplib::Response& res) { ((*api).*f)(req, res); });
+void installApi(Router& router, Store& store, Settings settings, std::function<void(const std::string&)> log,
+                Store* reads) {
+    auto api = std::make_shared<Api>(store, reads ? *reads : store, std::move(settings));
+    auto route = [api](void (Api::*f)(const HttpRequest&, HttpResponse&)) {
+        return api->guarded([api, f](const HttpRequest& req, HttpResponse& res) { ((*api).*f)(req, res); });
     };
     const std::string stat = "([A-Za-z0-9_]{1,64})";
-    server.Post("/v1/login", route(&Api::login));
-    server.Put("/v1/me/name", route(&Api::setName));
-    server.Put("/v1/me/statistics/" + stat, route(&Api::setStatistic));
-    server.Get("/v1/statistics/" + stat + "/page", route(&Api::page));
-    server.Post("/v1/statistics/" + stat + "/friends-page", route(&Api::friendsPage));
-    server.Get("/v1/users/([^/]{1,128})/name", route(&Api::userName));
-    // httplib reads a body up to the largest any call takes (a post with its record); each call then holds
-    // its body to its own limit.
-    server.set_payload_max_length(api->postBodyBytes());
-    // httplib's own refusals (no route, body too large) get the same error body as ours.
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const bool tooLarge = res.status == 413;
-        refuse(res, res.status, tooLarge ? "too_large" : res.status == 404 ? "not_found" : "bad_request",
-               tooLarge ? "the request body is too large" : "the request cannot be served");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_logger([log](const httplib::Request& req, const httplib::Response& res) {
-        if (log) log(req.method + " " + req.path + " " + std::to_string(res.status));
-    });
+    const size_t small = api->s_.maxBodyBytes;
+    // Each call reads a body only up to what it can use: a post with its record, a friends list, or a
+    // small object; a GET none.
+    router.add("POST", "/v1/login", small, route(&Api::login));
+    router.add("POST", "/v1/logout", small, route(&Api::logout));
+    router.add("PUT", "/v1/me/name", small, route(&Api::setName));
+    router.add("PUT", "/v1/me/statistics/" + stat, api->postBodyBytes(), route(&Api::setStatistic));
+    router.add("GET", "/v1/me/statistics/" + stat, 0, route(&Api::ownRow));
+    router.add("GET", "/v1/me/statistics/" + stat + "/around", 0, route(&Api::around));
+    router.add("GET", "/v1/statistics/" + stat + "/page", 0, route(&Api::page));
+    router.add("POST", "/v1/statistics/" + stat + "/friends-page", api->friendsBodyBytes(), route(&Api::friendsPage));
+    router.add("GET", "/v1/users/([^/]{1,128})/name", 0, route(&Api::userName));
+    // The front's own refusals (no route, body too large, a head it cannot read) get the same error body.
+    router.errorBody = [](const HttpRequest&, HttpResponse& res) {
+        const int s = res.status;
+        const char* code = s == 413 ? "too_large" : s == 404 ? "not_found" : s == 405 ? "bad_method"
+                         : s == 503 ? "busy" : s == 500 ? "internal" : "bad_request";
+        const char* message = s == 413 ? "the request body is too large"
+                            : s == 503 ? "the service is busy; try again shortly"
+                                       : "the request cannot be served";
+        refuse(res, s, code, message);
+    };
+    router.log = std::move(log);
 }
 
 }  // namespace scores

@@ -2,15 +2,26 @@
 // The HTTP API of dicefuse-scores, version 1. JSON bodies; every error answers {"code": ..., "message": ...}.
 //
 //   POST /v1/login                          {"accessToken"}          -> {"sessionToken", "userId", "expiresAt"}
-//   PUT  /v1/me/name                        {"displayName"}          -> {}
-//   PUT  /v1/me/statistics/NAME             {"value", "record"?}     -> {"verified"}
-//   GET  /v1/statistics/NAME/page?start=S&max=N                      -> {"rows": [{"position", "userId",
-//   POST /v1/statistics/NAME/friends-page   {"start","max","friends"}               "displayName", "value"}]}
+//   POST /v1/logout                                                  -> {}   (ends the session it carries)
+//   PUT  /v1/me/name                        {"displayName"}          -> {"displayName"} (as stored)
+//   PUT  /v1/me/statistics/NAME             {"value", "record"?}     -> {"value", "verified", "improved",
+//                                                                        "postVerified"}
+//   GET  /v1/me/statistics/NAME                                      -> {"row"}: the player's own, ranked
+//   GET  /v1/me/statistics/NAME/around?above=K&below=K               -> {"rows"} around the player's
+//   GET  /v1/statistics/NAME/page?cursor=C&max=N  (or start=S)       -> {"rows": [{"position", "rank", "userId",
+//   POST /v1/statistics/NAME/friends-page   {"start","max","friends"}    "displayName", "value", "verified"}],
+//                                                                        "next"}
 //   GET  /v1/users/ID/name                                           -> {"displayName"}
 //
 // Every call but login carries "Authorization: Bearer SESSIONTOKEN" and acts for that session's player
 // only: no call names the player it changes. A friends page ranks the player and the friend ids given
-// among themselves. Requests of one player beyond the rate limit in a window answer 429.
+// among themselves. Requests of one player, or of one client address, beyond their limit in a sliding
+// window answer 429.
+//
+// A post keeps the player's best: a lower value is acknowledged and changes nothing, and the answer says
+// what is stored. Equal values rank by who reached the value first, then by user id; "position" counts every
+// row from 0, "rank" (also from 0) is shared by equal values. A post to a board the service does not know
+// is 404.
 //
 // A posted value may come with the record of the game it came from (a game record's text); the service
 // replays it and marks the row verified when the record reproduces the value. Rows carry "verified" in
@@ -22,13 +33,11 @@
 
 #include "platform/record_verdict.h"
 
-namespace httplib {
-class Server;
-}
 
 namespace scores {
 
 class Store;
+class Router;
 
 /// Whether a game record reproduces a posted value, and why not.
 using Verifier = std::function<platform::RecordVerdict(const std::string& record, int64_t value)>;
@@ -39,8 +48,17 @@ struct Settings {
     int64_t maxValue = 1'000'000'000;      ///< a statistic's value must be below this
     int64_t rateLimit = 120;               ///< requests of one player per window
     int64_t rateWindowSeconds = 60;
-    size_t maxBodyBytes = 16 * 1024;
+    /// Requests of one client address per window, logged in or not (a NAT or a carrier's gateway puts many
+    /// players behind one address, so it is far above one player's).
+    int64_t addressLimit = 6000;
+    /// Take the client's address from the last X-Forwarded-For entry (only behind a load balancer that
+    /// sets it, or any client could name any address).
+    bool trustForwardedFor = false;
+    int maxSessions = 5;                   ///< live session tokens of one player; a new login ends the oldest
+    size_t maxBodyBytes = 16 * 1024;       ///< the body of login, logout and a name
     int64_t maxPageRows = 100;
+    int64_t maxStart = 10'000;             ///< deepest page by `start`; deeper ones go by cursor
+    int64_t maxAround = 50;                ///< rows above or below the player's
     size_t maxFriends = 1000;
     Verifier verify;                       ///< replays a posted record; empty: no value is verified
     bool requireVerified = false;          ///< refuse a value that is not verified
@@ -51,8 +69,10 @@ struct Settings {
     std::function<int64_t()> clock;        ///< seconds since the epoch; the system clock when empty
 };
 
-/// Puts the API's routes, body limit, error bodies and request log on `server`. `log` gets one line per
-/// request (method, path, status; never a header or a body, so no token is ever written).
-void installApi(httplib::Server& server, Store& store, Settings settings, std::function<void(const std::string&)> log);
+/// Puts the API's routes (each with its body limit), error bodies and request log on `router`. `log` gets
+/// one line per request (method, path, status; never a header or a body, so no token is ever written).
+/// `reads`, when given, serves pages, ranks and names (a streaming standby); everything else goes to `store`.
+void installApi(Router& router, Store& store, Settings settings, std::function<void(const std::string&)> log,
+                Store* reads = nullptr);
 
 }  // namespace scores

@@ -2,6 +2,8 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace scores {
@@ -29,6 +31,41 @@ const std::vector<std::vector<std::string>>& migrations() {
         {
             // A value the service replayed from its game record; rows from before carry none.
             "ALTER TABLE statistics ADD COLUMN verified BOOLEAN NOT NULL DEFAULT false",
+        },
+        {
+            // The boards the service knows; a post to any other is refused. Boards already holding rows
+            // stay, so an upgrade loses none.
+            "CREATE TABLE boards (name TEXT PRIMARY KEY,"
+            " sort_order TEXT NOT NULL DEFAULT 'descending' CHECK (sort_order IN ('descending', 'ascending')),"
+            " reset_period TEXT NOT NULL DEFAULT 'never' CHECK (reset_period IN ('never', 'daily', 'weekly', 'monthly')),"
+            " verified_only BOOLEAN NOT NULL DEFAULT false)",
+            "INSERT INTO boards (name) VALUES ('Default')",
+            "INSERT INTO boards (name) SELECT DISTINCT name FROM statistics ON CONFLICT DO NOTHING",
+            // `ranking` is the row's place in its board's order, lower first (the value, negated where
+            // higher is better), so one ascending index and one row comparison serve every board; a
+            // trigger keeps it, so no writer can get it wrong. Equal values go to who reached them first.
+            "ALTER TABLE statistics ADD COLUMN ranking BIGINT, ADD COLUMN reached_at BIGINT NOT NULL DEFAULT 0",
+            "UPDATE statistics SET ranking = -value",
+            "ALTER TABLE statistics ALTER COLUMN ranking SET NOT NULL",
+            "ALTER TABLE statistics ADD CONSTRAINT statistics_board FOREIGN KEY (name) REFERENCES boards",
+            "CREATE FUNCTION statistics_ranking_key() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " NEW.ranking := CASE WHEN (SELECT sort_order FROM boards WHERE name = NEW.name) = 'ascending'"
+            " THEN NEW.value ELSE -NEW.value END; RETURN NEW; END $$",
+            "CREATE TRIGGER statistics_ranking_key BEFORE INSERT OR UPDATE OF value, name ON statistics"
+            " FOR EACH ROW EXECUTE FUNCTION statistics_ranking_key()",
+            // A page (from the top, or after a row), a rank (the rows before) and around-me walk this one.
+            "DROP INDEX statistics_ranking",
+            "CREATE INDEX statistics_ranking ON statistics (name, ranking, reached_at, user_id)",
+            // What look-alike names share; two players never hold one.
+            "ALTER TABLE players ADD COLUMN name_skeleton TEXT NOT NULL DEFAULT ''",
+            "CREATE UNIQUE INDEX players_name_skeleton ON players (name_skeleton) WHERE name_skeleton <> ''",
+            // Logins sweep expired sessions of anyone a few at a time.
+            "CREATE INDEX sessions_by_expiry ON sessions (expires_at)",
+            // Request counters for the sliding window, per player and per client address. Unlogged: no
+            // WAL and no fsync per request; a crash forgets them, which only forgives a minute of requests.
+            "DROP TABLE rate_windows",
+            "CREATE UNLOGGED TABLE rate_counts (key TEXT PRIMARY KEY, window_start BIGINT NOT NULL,"
+            " current BIGINT NOT NULL, previous BIGINT NOT NULL)",
         },
     };
     return steps;
@@ -81,7 +118,21 @@ void Store::give(std::unique_ptr<Connection> c) {
 
 namespace {
 
-/// Runs `body` in a transaction; a broken connection or a failed statement becomes StoreUnavailable.
+/// An outage, or the request's own fault? A lost or shut-down server, one out of resources, a conflict
+/// worth retrying: unavailable (503). Data the database will not take (an invalid byte sequence, a value out
+/// of range, a broken constraint, a row too large for an index): the request's (400). Anything else is a
+/// fault of ours and stays an error of its own.
+[[noreturn]] void rethrowSqlError(const pqxx::sql_error& e) {
+    const std::string& state = e.sqlstate();
+    const std::string cls = state.substr(0, 2);
+    if (cls == "22" || cls == "23" || cls == "54") throw StoreRejected(e.what());
+    if (state.empty() || cls == "08" || cls == "53" || cls == "57" || cls == "58" || cls == "40" || cls == "XX")
+        throw StoreUnavailable(e.what());
+    throw std::runtime_error(std::string("the store failed: ") + e.what());
+}
+
+/// Runs `body` in a transaction; a broken connection or a failed statement becomes StoreUnavailable or
+/// StoreRejected as above.
 template <typename F>
 auto inTransaction(pqxx::connection& c, F&& body) {
     try {
@@ -91,9 +142,34 @@ auto inTransaction(pqxx::connection& c, F&& body) {
         return out;
     } catch (const pqxx::broken_connection& e) {
         throw StoreUnavailable(e.what());
-    } catch (const pqxx::sql_error& e) {
+    } catch (const pqxx::in_doubt_error& e) {
         throw StoreUnavailable(e.what());
+    } catch (const pqxx::sql_error& e) {
+        rethrowSqlError(e);
     }
+}
+
+/// The same for reads and single statements: each statement commits on its own, with no BEGIN and COMMIT
+/// around it, which would triple the round trips of a request made of one-statement steps.
+template <typename F>
+auto inStatements(pqxx::connection& c, F&& body) {
+    try {
+        pqxx::nontransaction t(c);
+        return body(t);
+    } catch (const pqxx::broken_connection& e) {
+        throw StoreUnavailable(e.what());
+    } catch (const pqxx::in_doubt_error& e) {
+        throw StoreUnavailable(e.what());
+    } catch (const pqxx::sql_error& e) {
+        rethrowSqlError(e);
+    }
+}
+
+/// libpq takes text as C strings: a NUL would end it early and name another row. The API refuses such
+/// text before it gets here; this keeps any other caller from the same mistake.
+const std::string& text(const std::string& s) {
+    if (s.find('\0') != std::string::npos) throw StoreRejected("text with a NUL byte");
+    return s;
 }
 
 }  // namespace
@@ -108,16 +184,17 @@ int Store::schemaVersion() {
     });
 }
 
-int Store::migrate() {
+int Store::migrate(int upTo) {
+    const int last = upTo < 0 ? latestVersion() : std::min(upTo, latestVersion());
     Lease l(*this);
     for (;;) {
-        const int reached = inTransaction(*l, [](pqxx::work& t) {
+        const int reached = inTransaction(*l, [last](pqxx::work& t) {
             t.exec("SELECT pg_advisory_xact_lock(7135001)");
             t.exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
             if (t.exec("SELECT count(*) FROM schema_version")[0][0].as<int>() == 0)
                 t.exec("INSERT INTO schema_version (version) VALUES (0)");
             const int at = t.exec("SELECT version FROM schema_version")[0][0].as<int>();
-            if (at >= latestVersion()) return at;
+            if (at >= last) return at;
             for (const auto& sql : migrations()[size_t(at)]) t.exec(sql);
             t.exec_params("UPDATE schema_version SET version = $1", at + 1);
             return -1;
@@ -126,20 +203,36 @@ int Store::migrate() {
     }
 }
 
-void Store::openSession(const std::string& userId, const std::string& tokenHash, int64_t expiresAt, int64_t now) {
+void Store::openSession(const std::string& userId, const std::string& tokenHash, int64_t expiresAt, int64_t now,
+                        int maxSessions) {
     Lease l(*this);
     inTransaction(*l, [&](pqxx::work& t) {
-        t.exec_params("INSERT INTO players (user_id) VALUES ($1) ON CONFLICT DO NOTHING", userId);
-        t.exec_params("DELETE FROM sessions WHERE user_id = $1 AND expires_at <= $2", userId, now);
+        t.exec_params("INSERT INTO players (user_id) VALUES ($1) ON CONFLICT DO NOTHING", text(userId));
+        // One login of a player at a time, so two at once cannot both keep the last free place.
+        t.exec_params("SELECT 1 FROM players WHERE user_id = $1 FOR UPDATE", userId);
+        t.exec_params("DELETE FROM sessions WHERE user_id = $1 AND (expires_at <= $2 OR token_hash IN"
+                      " (SELECT token_hash FROM sessions WHERE user_id = $1 AND expires_at > $2"
+                      " ORDER BY expires_at DESC, token_hash OFFSET $3))",
+                      userId, now, std::max(maxSessions - 1, 0));
         t.exec_params("INSERT INTO sessions (token_hash, user_id, expires_at) VALUES ($1, $2, $3)", tokenHash, userId,
                       expiresAt);
+        t.exec_params("DELETE FROM sessions WHERE token_hash IN"
+                      " (SELECT token_hash FROM sessions WHERE expires_at <= $1 LIMIT 100)",
+                      now);
         return 0;
+    });
+}
+
+bool Store::closeSession(const std::string& tokenHash) {
+    Lease l(*this);
+    return inTransaction(*l, [&](pqxx::work& t) {
+        return t.exec_params("DELETE FROM sessions WHERE token_hash = $1", tokenHash).affected_rows() > 0;
     });
 }
 
 std::optional<std::string> Store::sessionUser(const std::string& tokenHash, int64_t now) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) -> std::optional<std::string> {
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
         const auto r = t.exec_params("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
                                      tokenHash, now);
         if (r.empty()) return std::nullopt;
@@ -147,70 +240,247 @@ std::optional<std::string> Store::sessionUser(const std::string& tokenHash, int6
     });
 }
 
-int64_t Store::countRequest(const std::string& userId, int64_t windowStart) {
+std::vector<double> Store::countRequests(const std::vector<std::string>& keys, int64_t now, int64_t windowSeconds) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) {
-        return t
-            .exec_params("INSERT INTO rate_windows (user_id, window_start, requests) VALUES ($1, $2, 1)"
-                         " ON CONFLICT (user_id) DO UPDATE SET"
-                         " requests = CASE WHEN rate_windows.window_start = EXCLUDED.window_start"
-                         " THEN rate_windows.requests + 1 ELSE 1 END,"
-                         " window_start = EXCLUDED.window_start"
-                         " RETURNING requests",
-                         userId, windowStart)[0][0]
-            .as<int64_t>();
+    const int64_t windowStart = now - now % windowSeconds;
+    std::vector<std::string> checked;
+    for (const auto& k : keys) checked.push_back(text(k));
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // Keys in a fixed order, so two requests counting the same pair never wait on each other in a circle.
+        const pqxx::result r = t.exec_params(
+            "INSERT INTO rate_counts (key, window_start, current, previous)"
+            " SELECT k, $2, 1, 0 FROM jsonb_array_elements_text($1::jsonb) k ORDER BY k"
+            " ON CONFLICT (key) DO UPDATE SET"
+            " previous = CASE WHEN rate_counts.window_start = EXCLUDED.window_start THEN rate_counts.previous"
+            " WHEN rate_counts.window_start = EXCLUDED.window_start - $3 THEN rate_counts.current ELSE 0 END,"
+            " current = CASE WHEN rate_counts.window_start = EXCLUDED.window_start THEN rate_counts.current + 1 ELSE 1 END,"
+            " window_start = EXCLUDED.window_start"
+            " RETURNING key, current, previous",
+            nlohmann::json(checked).dump(), windowStart, windowSeconds);
+        const double stillIn = double(windowSeconds - (now - windowStart)) / double(windowSeconds);
+        std::vector<double> out(keys.size(), 0);
+        for (const auto& row : r) {
+            const std::string key = row[0].as<std::string>();
+            const double estimate = double(row[1].as<int64_t>()) + double(row[2].as<int64_t>()) * stillIn;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] == key) out[i] = estimate;
+        }
+        return out;
     });
 }
 
-void Store::setDisplayName(const std::string& userId, const std::string& name) {
+void Store::setDisplayName(const std::string& userId, const std::string& name, const std::string& skeleton) {
     Lease l(*this);
     inTransaction(*l, [&](pqxx::work& t) {
-        t.exec_params("UPDATE players SET display_name = $1 WHERE user_id = $2", name, userId);
-        return 0;
-    });
-}
-
-void Store::setStatistic(const std::string& userId, const std::string& statistic, int64_t value, bool verified) {
-    Lease l(*this);
-    inTransaction(*l, [&](pqxx::work& t) {
-        t.exec_params("INSERT INTO statistics (user_id, name, value, verified) VALUES ($1, $2, $3, $4)"
-                      " ON CONFLICT (user_id, name) DO UPDATE SET value = EXCLUDED.value, verified = EXCLUDED.verified",
-                      userId, statistic, value, verified);
+        try {
+            t.exec_params("UPDATE players SET display_name = $1, name_skeleton = $3 WHERE user_id = $2", text(name),
+                          text(userId), text(skeleton));
+        } catch (const pqxx::unique_violation& e) {
+            throw NameTaken(e.what());
+        }
         return 0;
     });
 }
 
 namespace {
 
-const char* kGlobalPage =
-    "SELECT s.user_id, p.display_name, s.value, s.verified FROM statistics s JOIN players p ON p.user_id = s.user_id"
-    " WHERE s.name = $1 ORDER BY s.value DESC, s.user_id ASC LIMIT $2 OFFSET $3";
-const char* kAmongPage =
-    "SELECT s.user_id, p.display_name, s.value, s.verified FROM statistics s JOIN players p ON p.user_id = s.user_id"
-    " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($4::jsonb))"
-    " ORDER BY s.value DESC, s.user_id ASC LIMIT $2 OFFSET $3";
+std::optional<Board> boardIn(pqxx::transaction_base& t, const std::string& name) {
+    const auto r = t.exec_params("SELECT sort_order, reset_period, verified_only FROM boards WHERE name = $1", text(name));
+    if (r.empty()) return std::nullopt;
+    return Board{name, r[0][0].as<std::string>() == "ascending", r[0][1].as<std::string>(), r[0][2].as<bool>()};
+}
+
+}  // namespace
+
+std::optional<Board> Store::board(const std::string& name) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) { return boardIn(t, name); });
+}
+
+std::optional<Stored> Store::setStatistic(const std::string& userId, const std::string& statistic, int64_t value,
+                                          bool verified, int64_t now) {
+    Lease l(*this);
+    return inTransaction(*l, [&](pqxx::work& t) -> std::optional<Stored> {
+        const auto board = boardIn(t, statistic);
+        if (!board) return std::nullopt;
+        if (!verified && board->verifiedOnly) {
+            const auto r = t.exec_params("SELECT value, verified FROM statistics WHERE user_id = $1 AND name = $2",
+                                         text(userId), statistic);
+            if (r.empty()) return Stored{};
+            return Stored{r[0][0].as<int64_t>(), r[0][1].as<bool>(), false};
+        }
+        // EXCLUDED.ranking is the trigger's: BEFORE INSERT runs ahead of the conflict check. An equal value
+        // keeps the time it was first reached, so a repeat never pushes a player down among equals.
+        const auto r = t.exec_params(
+            "INSERT INTO statistics (user_id, name, value, verified, reached_at) VALUES ($1, $2, $3, $4, $5)"
+            " ON CONFLICT (user_id, name) DO UPDATE SET value = EXCLUDED.value, verified = EXCLUDED.verified,"
+            " reached_at = CASE WHEN statistics.ranking = EXCLUDED.ranking THEN statistics.reached_at"
+            " ELSE EXCLUDED.reached_at END"
+            " WHERE EXCLUDED.ranking < statistics.ranking"
+            " OR (EXCLUDED.ranking = statistics.ranking AND EXCLUDED.verified AND NOT statistics.verified)"
+            " RETURNING value, verified",
+            text(userId), statistic, value, verified, now);
+        if (!r.empty()) return Stored{r[0][0].as<int64_t>(), r[0][1].as<bool>(), true};
+        const auto kept = t.exec_params("SELECT value, verified FROM statistics WHERE user_id = $1 AND name = $2",
+                                        userId, statistic);
+        return Stored{kept[0][0].as<int64_t>(), kept[0][1].as<bool>(), false};
+    });
+}
+
+namespace {
+
+const char* kColumns =
+    "SELECT s.user_id, p.display_name, s.value, s.verified, s.reached_at, s.ranking"
+    " FROM statistics s JOIN players p ON p.user_id = s.user_id";
+const char* kOrder = " ORDER BY s.ranking, s.reached_at, s.user_id";
+
+struct Ranked {
+    Row row;
+    int64_t key = 0;
+};
+
+std::vector<Ranked> rowsOf(const pqxx::result& r) {
+    std::vector<Ranked> out;
+    for (const auto& row : r)
+        out.push_back({{0, 0, row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>(), row[3].as<bool>(),
+                        row[4].as<int64_t>(), row[5].as<int64_t>()},
+                       row[5].as<int64_t>()});
+    return out;
+}
+
+/// Positions count up from `position`; ranks follow from the first row's: an equal value shares the rank
+/// before it, any other value's rank is its position.
+std::vector<Row> numbered(std::vector<Ranked> rows, int64_t position, int64_t firstRank) {
+    std::vector<Row> out;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row r = std::move(rows[i].row);
+        r.position = position + int64_t(i);
+        r.rank = i == 0 ? firstRank : rows[i].key == rows[i - 1].key ? out.back().rank : r.position;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {
+    return t.exec_params("SELECT count(*) FROM statistics WHERE name = $1 AND ranking < $2", statistic, key)[0][0]
+        .as<int64_t>();
+}
+
+// The rows skipped by OFFSET are walked in the index alone (an index-only scan of its keys); only the page's
+// rows are joined to their values and names.
+const std::string kGlobalPage =
+    "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM"
+    " (SELECT user_id, reached_at, ranking FROM statistics WHERE name = $1"
+    " ORDER BY ranking, reached_at, user_id LIMIT $2 OFFSET $3) s"
+    " JOIN statistics st ON st.user_id = s.user_id AND st.name = $1 JOIN players p ON p.user_id = s.user_id" +
+    std::string(kOrder);
 
 }  // namespace
 
 std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_t maxRows,
                              const std::optional<std::vector<std::string>>& among) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) {
-        const pqxx::result r = among ? t.exec_params(kAmongPage, statistic, maxRows, start, nlohmann::json(*among).dump())
-                                     : t.exec_params(kGlobalPage, statistic, maxRows, start);
-        std::vector<Row> rows;
-        int64_t position = start;
-        for (const auto& row : r)
-            rows.push_back({position++, row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>(),
-                            row[3].as<bool>()});
-        return rows;
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        if (!among) {
+            auto rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows, start));
+            const int64_t firstRank = rows.empty() ? 0 : betterThan(t, statistic, rows[0].key);
+            return numbered(std::move(rows), start, firstRank);
+        }
+        std::vector<std::string> ids;
+        for (const auto& id : *among) ids.push_back(text(id));
+        // Ranked among themselves: every row down to the page, so each rank counts only those players.
+        auto all = rowsOf(t.exec_params(std::string(kColumns) +
+                                            " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($2::jsonb))" +
+                                            kOrder + " LIMIT $3",
+                                        text(statistic), nlohmann::json(ids).dump(), start + maxRows));
+        auto rows = numbered(std::move(all), 0, 0);
+        if (int64_t(rows.size()) <= start) return std::vector<Row>{};
+        return std::vector<Row>(rows.begin() + start, rows.end());
+    });
+}
+
+Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        std::vector<Ranked> rows;
+        if (after)
+            rows = rowsOf(t.exec_params(std::string(kColumns) +
+                                            " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
+                                            kOrder + " LIMIT $5",
+                                        text(statistic), after->key, after->reachedAt, text(after->userId), maxRows + 1));
+        else
+            rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows + 1, 0));
+        const bool more = int64_t(rows.size()) > maxRows;
+        if (more) rows.pop_back();
+        const int64_t position = after ? after->position + 1 : 0;
+        int64_t firstRank = position;
+        if (!rows.empty() && after && rows[0].key == after->key) firstRank = after->rank;
+        Page page;
+        std::vector<int64_t> keys;
+        for (const auto& r : rows) keys.push_back(r.key);
+        page.rows = numbered(std::move(rows), position, firstRank);
+        if (more && !page.rows.empty()) {
+            const Row& last = page.rows.back();
+            page.next = PageMark{keys.back(), last.reachedAt, last.position, last.rank, last.userId};
+        }
+        return page;
+    });
+}
+
+namespace {
+
+/// The player's row, its key, and how many rows come before it (position) and have a better value (rank).
+std::optional<Ranked> ownRow(pqxx::transaction_base& t, const std::string& statistic, const std::string& userId) {
+    auto rows = rowsOf(t.exec_params(std::string(kColumns) + " WHERE s.name = $1 AND s.user_id = $2", text(statistic),
+                                     text(userId)));
+    if (rows.empty()) return std::nullopt;
+    Ranked own = rows[0];
+    const auto c = t.exec_params(
+        "SELECT count(*), count(*) FILTER (WHERE ranking < $2) FROM statistics"
+        " WHERE name = $1 AND (ranking, reached_at, user_id) < ($2, $3, $4)",
+        statistic, own.key, own.row.reachedAt, userId);
+    own.row.position = c[0][0].as<int64_t>();
+    own.row.rank = c[0][1].as<int64_t>();
+    return own;
+}
+
+}  // namespace
+
+std::optional<Row> Store::playerRow(const std::string& statistic, const std::string& userId) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<Row> {
+        auto own = ownRow(t, statistic, userId);
+        if (!own) return std::nullopt;
+        return own->row;
+    });
+}
+
+std::vector<Row> Store::around(const std::string& statistic, const std::string& userId, int64_t above, int64_t below) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        auto own = ownRow(t, statistic, userId);
+        if (!own) return std::vector<Row>{};
+        auto before = rowsOf(t.exec_params(std::string(kColumns) +
+                                               " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) < ($2, $3, $4)"
+                                               " ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT $5",
+                                           statistic, own->key, own->row.reachedAt, userId, above));
+        auto after = rowsOf(t.exec_params(std::string(kColumns) +
+                                              " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
+                                              kOrder + " LIMIT $5",
+                                          statistic, own->key, own->row.reachedAt, userId, below));
+        std::vector<Ranked> rows(before.rbegin(), before.rend());
+        const int64_t first = own->row.position - int64_t(rows.size());
+        rows.push_back(*own);
+        rows.insert(rows.end(), after.begin(), after.end());
+        const int64_t firstRank = rows[0].key == own->key ? own->row.rank : betterThan(t, statistic, rows[0].key);
+        return numbered(std::move(rows), first, firstRank);
     });
 }
 
 std::optional<std::string> Store::displayName(const std::string& userId) {
     Lease l(*this);
-    return inTransaction(*l, [&](pqxx::work& t) -> std::optional<std::string> {
-        const auto r = t.exec_params("SELECT display_name FROM players WHERE user_id = $1", userId);
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
+        const auto r = t.exec_params("SELECT display_name FROM players WHERE user_id = $1", text(userId));
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
     });
@@ -220,7 +490,7 @@ std::string Store::explainPage(const std::string& statistic, int64_t start, int6
     Lease l(*this);
     return inTransaction(*l, [&](pqxx::work& t) {
         std::string plan;
-        for (const auto& row : t.exec_params(std::string("EXPLAIN ") + kGlobalPage, statistic, maxRows, start))
+        for (const auto& row : t.exec_params("EXPLAIN " + kGlobalPage, statistic, maxRows, start))
             plan += row[0].as<std::string>() + "\n";
         return plan;
     });

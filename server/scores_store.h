@@ -13,15 +13,58 @@
 namespace scores {
 
 struct Row {
-    int64_t position = 0;
+    int64_t position = 0;   ///< counted from 0 in ranking order; every row has its own
+    int64_t rank = 0;       ///< counted from 0: the rows with a better value; equal values share it
     std::string userId;
     std::string displayName;
     int64_t value = 0;
     bool verified = false;  ///< the service replayed the game this value came from
+    int64_t reachedAt = 0;  ///< when the player first reached this value (ties go to the earlier)
+    int64_t key = 0;        ///< the row's place in its board's order (see PageMark)
+};
+
+/// Where a keyset page goes on from: the last row shown, its place and its rank.
+struct PageMark {
+    int64_t key = 0;  ///< the row's place in the board's order: lower is better (the value, negated on a
+                      ///< board where higher is better)
+    int64_t reachedAt = 0, position = 0, rank = 0;
+    std::string userId;
+};
+
+/// A page of a board and where the next one starts (none after the last row).
+struct Page {
+    std::vector<Row> rows;
+    std::optional<PageMark> next;
+};
+
+/// A board the service knows. Scores rank best first: highest for "descending", lowest for "ascending".
+struct Board {
+    std::string name;
+    bool ascending = false;
+    std::string resetPeriod = "never";
+    bool verifiedOnly = false;  ///< only verified posts count on it
+};
+
+/// What a post left stored: the player's best and its mark, and whether this post changed it.
+struct Stored {
+    int64_t value = 0;
+    bool verified = false;
+    bool changed = false;
 };
 
 /// The database cannot be reached or answered with an error the request cannot help.
 struct StoreUnavailable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// The database refused what a request gave it (a value it cannot hold, text it cannot take): the
+/// request's fault, answered 400, never taken for an outage.
+struct StoreRejected : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// A name another player holds already (or one that looks the same).
+struct NameTaken : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -31,25 +74,45 @@ public:
     ~Store();
 
     /// Brings the schema to the latest version (one transaction per step, under an advisory lock so copies
-    /// starting together migrate once). Returns the version reached.
-    int migrate();
+    /// starting together migrate once). Returns the version reached. `upTo` stops earlier (the upgrade
+    /// tests make a database as an older service left it).
+    int migrate(int upTo = -1);
     int schemaVersion();
     static int latestVersion();
 
-    /// Makes the player on first login and stores a session (by the token's hash) until `expiresAt`;
-    /// forgets the player's expired sessions.
-    void openSession(const std::string& userId, const std::string& tokenHash, int64_t expiresAt, int64_t now);
+    /// Makes the player on first login and stores a session (by the token's hash) until `expiresAt`. The
+    /// player keeps at most `maxSessions` live ones (the oldest go); a few expired sessions of anyone are
+    /// swept on the way, so the table never grows with logins nobody ends.
+    void openSession(const std::string& userId, const std::string& tokenHash, int64_t expiresAt, int64_t now,
+                     int maxSessions = 5);
+    /// Ends the session with this hash; false when there was none.
+    bool closeSession(const std::string& tokenHash);
     /// The player a live session belongs to.
     std::optional<std::string> sessionUser(const std::string& tokenHash, int64_t now);
-    /// Counts one request of the player in the window starting at `windowStart`; returns the window's count.
-    int64_t countRequest(const std::string& userId, int64_t windowStart);
+    /// Counts one request for each key (a player, a client address) and answers, per key, the requests of
+    /// the last `windowSeconds` as a sliding window estimates them: this window's count and the last
+    /// window's, weighted by how much of it still lies within the last `windowSeconds`. One statement for
+    /// all keys, on an unlogged table: a counter is worth no fsync, and after a crash it starts from 0.
+    std::vector<double> countRequests(const std::vector<std::string>& keys, int64_t now, int64_t windowSeconds);
 
-    void setDisplayName(const std::string& userId, const std::string& name);
-    /// The player's value, and whether it is verified: the mark belongs to the value it came with.
-    void setStatistic(const std::string& userId, const std::string& statistic, int64_t value, bool verified = false);
-    /// Best first, ties in user-id order; `among` set: only those players, ranked among themselves.
+    /// `skeleton` is what look-alike names share; a name whose skeleton another player's has is NameTaken.
+    void setDisplayName(const std::string& userId, const std::string& name, const std::string& skeleton = "");
+    std::optional<Board> board(const std::string& name);
+    /// Keeps the player's best: a better value replaces the stored one (with its mark, and the time it was
+    /// reached), an equal one verified adds the mark, anything else is left as it is. On a board of verified
+    /// scores only, an unverified post changes nothing. Nothing for an unknown board.
+    std::optional<Stored> setStatistic(const std::string& userId, const std::string& statistic, int64_t value,
+                                       bool verified = false, int64_t now = 0);
+    /// Best first; equal values by who reached the value first, then by user id. `among` set: only those
+    /// players, ranked among themselves.
     std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows,
                           const std::optional<std::vector<std::string>>& among);
+    /// The rows after `after` (from the top when empty), and the mark to go on from.
+    Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows);
+    /// The player's own row with its position and rank; nothing when they have no value on the board.
+    std::optional<Row> playerRow(const std::string& statistic, const std::string& userId);
+    /// Up to `above` rows before the player's and `below` after it, the player's own in between.
+    std::vector<Row> around(const std::string& statistic, const std::string& userId, int64_t above, int64_t below);
     std::optional<std::string> displayName(const std::string& userId);
 
     /// The plan PostgreSQL picks for a global page (for the index checks).

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void plain(httplib::Response& res, int status, const std::string& text) {
+void plain(HttpResponse& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text + "\n", "text/plain; charset=utf-8");
 }
@@ -27,7 +27,7 @@ bool inside(const fs::path& p, const fs::path& root) {
 /// The file a request path names, or empty (with the status to answer) when there is none to give.
 fs::path resolve(const fs::path& root, const std::string& path, int& status) {
     status = 404;
-    // httplib has decoded the path: "%2e%2e" arrives as "..", so one look covers both spellings.
+    // The front has decoded the path: "%2e%2e" arrives as "..", so one look covers both spellings.
     if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos) {
         status = 400;
         return {};
@@ -92,17 +92,17 @@ std::string mimeTypeOf(const std::string& fileName) {
     return it == types.end() ? "application/octet-stream" : it->second;
 }
 
-bool installWebFiles(httplib::Server& server, const std::string& dir, std::string& why) {
+bool installWebFiles(Router& router, const std::string& dir, std::string& why) {
     std::error_code ec;
     const fs::path root = fs::canonical(dir, ec);
     if (ec || !fs::is_directory(root, ec)) {
         why = dir + " is not a folder";
         return false;
     }
-    // Everything outside /v1/ (the API's, whatever it answers there); httplib answers a HEAD with the GET
+    // Everything outside /v1/ (the API's, whatever it answers there); the front answers a HEAD with the GET
     // route minus its body.
     const std::string notApi = R"((?!/v1/).*)";
-    server.Get(notApi, [root](const httplib::Request& req, httplib::Response& res) {
+    router.Get(notApi, [root](const HttpRequest& req, HttpResponse& res) {
         int status = 0;
         const fs::path file = resolve(root, req.path, status);
         if (file.empty()) {
@@ -121,15 +121,12 @@ bool installWebFiles(httplib::Server& server, const std::string& dir, std::strin
         res.set_header("Cache-Control", "no-cache");
         res.set_header("X-Content-Type-Options", "nosniff");
     });
-    auto onlyRead = [](const httplib::Request&, httplib::Response& res) {
+    auto onlyRead = [](const HttpRequest&, HttpResponse& res) {
         res.set_header("Allow", "GET, HEAD");
         plain(res, 405, "only GET and HEAD");
     };
-    server.Post(notApi, onlyRead);
-    server.Put(notApi, onlyRead);
-    server.Patch(notApi, onlyRead);
-    server.Delete(notApi, onlyRead);
-    server.Options(notApi, onlyRead);
+    // A body is never read here: a little is let through so the refusal is an answer, not a dropped line.
+    for (const char* method : {"POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) router.add(method, notApi, 4096, onlyRead);
     return true;
 }
 

@@ -6,9 +6,9 @@
 // Only GET and HEAD, only regular files inside DIR (a path with "..", a NUL or a backslash is refused, and
 // so is one whose real path, symlinks followed, leaves DIR), no listing of a folder (a folder's index.html
 // or nothing). Paths under /v1/ are the API's and never looked up here.
-#include <httplib.h>
-
 #include <string>
+
+#include "http_front.h"
 
 namespace scores {
 
@@ -18,6 +18,6 @@ std::string mimeTypeOf(const std::string& fileName);
 
 /// Serves the files under `dir` on `server`, after the API's routes (installApi) so those keep theirs.
 /// False, with `why`, when `dir` is not a folder that can be read.
-bool installWebFiles(httplib::Server& server, const std::string& dir, std::string& why);
+bool installWebFiles(Router& router, const std::string& dir, std::string& why);
 
 }  // namespace scores

@@ -128,6 +128,21 @@ void LeaderboardClient::getLeaderboard(const std::string& statistic, bool friend
                          });
 }
 
+void LeaderboardClient::getPlayerRow(const std::string& statistic,
+                                     std::function<void(const std::optional<LeaderboardRow>&)> done) {
+    if (!serviceLoggedIn_) {
+        world_.log().error("leaderboard service: cannot fetch the player's row of " + statistic + ": not logged in to the service");
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.playerRow(ticket_, statistic, [this, generation, statistic, done](const std::string& e, bool found,
+                                                                               const LeaderboardRow& row) {
+        if (!current(generation)) return;
+        if (!e.empty()) return world_.log().error("leaderboard service: fetching the player's row of " + statistic + " failed: " + e);
+        if (done) done(found ? std::optional<LeaderboardRow>(row) : std::nullopt);
+    });
+}
+
 bool LeaderboardClient::isAccountId(const std::string& id) {
     if (id.empty() || id.size() > 64 || id == "me" || id == "." || id == "..") return false;
     for (const char c : id) {

@@ -60,6 +60,9 @@ public:
     /// service error: only logged, `done` is never called.
     void getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,
                         std::function<void(const std::vector<LeaderboardRow>&)> done, int start);
+    /// The player's own row of the whole ranking (position and rank), for "you are #N" beside pages that do
+    /// not reach it; `done` gets nothing when the player has no value there. Errors are only logged.
+    void getPlayerRow(const std::string& statistic, std::function<void(const std::optional<LeaderboardRow>&)> done);
     /// `done` gets a result whose "name" is the user's name; errors are logged. The id comes from another
     /// player (the display name of their row), so it is looked up only when it is an account id
     /// (isAccountId): anything else is logged and never asked, and `done` is not called.

@@ -50,24 +50,30 @@ bool EmbeddedLeaderboardService::open() {
         db_ = nullptr;
         return false;
     }
-    // Files from before the verified mark get its column; a run beside this one may have added it first.
-    auto hasMark = [this] {
-        sqlite3_stmt* probe = nullptr;
-        const bool has = sqlite3_prepare_v2(db_, "SELECT verified FROM statistics LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
-        sqlite3_finalize(probe);
-        return has;
-    };
-    if (!hasMark()) {
-        sqlite3_exec(db_, "ALTER TABLE statistics ADD COLUMN verified INTEGER NOT NULL DEFAULT 0", nullptr, nullptr,
-                     nullptr);
-        if (!hasMark()) {
-            log_.error(std::string("leaderboard service: cannot add the verified mark: ") + sqlite3_errmsg(db_));
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return false;
-        }
+    // Files from before the verified mark, or before ties went to who reached a value first, get the column.
+    // `reached` orders the posts that set a best: a counter, not a clock, so a scripted run ranks the same
+    // every time.
+    if (!addColumn("verified", "INTEGER NOT NULL DEFAULT 0") || !addColumn("reached", "INTEGER NOT NULL DEFAULT 0")) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
     }
     return true;
+}
+
+bool EmbeddedLeaderboardService::addColumn(const std::string& column, const std::string& definition) {
+    auto has = [&] {
+        sqlite3_stmt* probe = nullptr;
+        const bool found =
+            sqlite3_prepare_v2(db_, ("SELECT " + column + " FROM statistics LIMIT 0").c_str(), -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        return found;
+    };
+    if (has()) return true;
+    sqlite3_exec(db_, ("ALTER TABLE statistics ADD COLUMN " + column + " " + definition).c_str(), nullptr, nullptr, nullptr);
+    if (has()) return true;
+    log_.error("leaderboard service: cannot add the column " + column + ": " + sqlite3_errmsg(db_));
+    return false;
 }
 
 EmbeddedLeaderboardService::~EmbeddedLeaderboardService() { sqlite3_close(db_); }
@@ -166,8 +172,14 @@ void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, cons
 std::string EmbeddedLeaderboardService::store(const std::string& player, const std::string& statistic, int value,
                                               const RecordVerdict& verdict) {
     if (!verdict.verified && settings_.requireVerified) return kNotVerified + verdict.why;
-    if (!exec("INSERT INTO statistics (account, name, value, verified) VALUES (?, ?, ?, ?)"
-              " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified",
+    // The player's best is kept, as the score server keeps it: a better value replaces it (with its mark
+    // and its place among equals), an equal one that is verified adds the mark, a lower one changes nothing.
+    if (!exec("INSERT INTO statistics (account, name, value, verified, reached)"
+              " VALUES (?1, ?2, ?3, ?4, (SELECT coalesce(max(reached), 0) + 1 FROM statistics))"
+              " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified,"
+              " reached = CASE WHEN excluded.value = statistics.value THEN statistics.reached ELSE excluded.reached END"
+              " WHERE excluded.value > statistics.value OR"
+              " (excluded.value = statistics.value AND excluded.verified > statistics.verified)",
               {player, statistic}, {value, verdict.verified ? 1 : 0}))
         return "the service could not store the statistic";
     return "";
@@ -211,17 +223,19 @@ void EmbeddedLeaderboardService::leaderboard(
         if (player.empty()) error = "not logged in to the service";
         if (error.empty() && !open()) error = "the service is not available";
         if (error.empty()) {
-            // Best first; equal values in account order, so a ranking reads the same on every run.
+            // Best first; equal values by who reached them first, then in account order, so a ranking reads
+            // the same on every run. Ranks are counted over the whole set, before the page is cut from it.
             std::string sql =
-                "SELECT p.display_name, s.value, s.verified FROM statistics s JOIN players p ON p.account = s.account"
-                " WHERE s.name = ?1";
+                "SELECT p.display_name, s.value, s.verified, RANK() OVER (ORDER BY s.value DESC) - 1 AS rank,"
+                " s.reached, s.account FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1";
             std::vector<std::string> members;
             if (friendsOnly) {
                 members = directory_.friendsOf(player);
                 members.push_back(player);
                 sql += " AND s.account IN (SELECT value FROM json_each(?2))";
             }
-            sql += " ORDER BY s.value DESC, s.account ASC LIMIT ?3 OFFSET ?4";
+            sql = "SELECT display_name, value, verified, rank FROM (" + sql +
+                  ") ORDER BY value DESC, reached ASC, account ASC LIMIT ?3 OFFSET ?4";
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
                 error = sqlite3_errmsg(db_);
@@ -237,7 +251,8 @@ void EmbeddedLeaderboardService::leaderboard(
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                    rows.push_back({position++, name ? name : "", sqlite3_column_int(st, 1), sqlite3_column_int(st, 2) != 0});
+                    rows.push_back({position++, name ? name : "", sqlite3_column_int(st, 1), sqlite3_column_int(st, 2) != 0,
+                                    sqlite3_column_int(st, 3)});
                 }
                 if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
                 sqlite3_finalize(st);
@@ -245,6 +260,46 @@ void EmbeddedLeaderboardService::leaderboard(
         }
         if (!error.empty()) rows.clear();
         if (done) done(error, rows);
+        return true;
+    });
+}
+
+void EmbeddedLeaderboardService::playerRow(const std::string& ticket, const std::string& statistic,
+                                           std::function<void(const std::string&, bool, const LeaderboardRow&)> done) {
+    later(settings_.answerFrames, [this, ticket, statistic, done] {
+        const std::string player = playerOf(ticket);
+        std::string error;
+        LeaderboardRow row;
+        bool found = false;
+        if (player.empty()) error = "not logged in to the service";
+        if (error.empty() && !open()) error = "the service is not available";
+        if (error.empty()) {
+            // The rows before the player's in the page order give the position; the better values the rank.
+            sqlite3_stmt* st = nullptr;
+            const char* sql =
+                "SELECT p.display_name, s.value, s.verified,"
+                " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND (o.value > s.value OR (o.value = s.value"
+                " AND (o.reached < s.reached OR (o.reached = s.reached AND o.account < s.account))))),"
+                " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND o.value > s.value)"
+                " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1 AND s.account = ?2";
+            if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+                error = sqlite3_errmsg(db_);
+            } else {
+                sqlite3_bind_text(st, 1, statistic.c_str(), int(statistic.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, player.c_str(), int(player.size()), SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW) {
+                    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    row = {sqlite3_column_int(st, 3), name ? name : "", sqlite3_column_int(st, 1),
+                           sqlite3_column_int(st, 2) != 0, sqlite3_column_int(st, 4)};
+                    found = true;
+                } else if (rc != SQLITE_DONE) {
+                    error = sqlite3_errmsg(db_);
+                }
+                sqlite3_finalize(st);
+            }
+        }
+        if (done) done(error, found && error.empty(), row);
         return true;
     });
 }

@@ -31,11 +31,14 @@ class SocialDirectory;
 
 /// One row of a ranking: position counted from 0, the display name, the statistic's value, and whether the
 /// service replayed the game that value came from (the row's current value: a later post decides it anew).
+/// `rank` counts from 0 as well but is shared by equal values (two players tied for the top are both 0);
+/// equal values are in the order their players reached them.
 struct LeaderboardRow {
     int position = 0;
     std::string displayName;
     int value = 0;
     bool verified = false;
+    int rank = 0;
 };
 
 /// Whether a posted value came from the game in `record` (record_verdict.h). The check replays the game,
@@ -57,8 +60,8 @@ public:
     virtual void loginWithSocialToken(const std::string& titleId, const std::string& accessToken,
                                       std::function<void(const std::string& error, const std::string& ticket)> done) = 0;
     virtual void updateDisplayName(const std::string& ticket, const std::string& name, Done done) = 0;
-    /// Sets the player's value; `record`, when not empty, is the record of the game the value came from, for
-    /// the service to verify it.
+    /// Posts the player's value; the service keeps the player's best (a lower value changes nothing).
+    /// `record`, when not empty, is the record of the game the value came from, for the service to verify it.
     virtual void updateStatistic(const std::string& ticket, const std::string& statistic, int value,
                                  const std::string& record, Done done) = 0;
     void updateStatistic(const std::string& ticket, const std::string& statistic, int value, Done done) {
@@ -69,6 +72,10 @@ public:
     virtual void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start,
                              int maxCount,
                              std::function<void(const std::string& error, const std::vector<LeaderboardRow>& rows)> done) = 0;
+    /// The player's own row of the whole ranking, with its position and rank; `found` false when the player
+    /// has no value there (not an error).
+    virtual void playerRow(const std::string& ticket, const std::string& statistic,
+                           std::function<void(const std::string& error, bool found, const LeaderboardRow& row)> done) = 0;
 };
 
 /// The service embedded in the game: a SQLite database ("leaderboard.sqlite" beside the store, shared by
@@ -111,8 +118,12 @@ public:
                          Done done) override;
     void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
+    void playerRow(const std::string& ticket, const std::string& statistic,
+                   std::function<void(const std::string&, bool, const LeaderboardRow&)> done) override;
 
 private:
+    /// Adds a column files from before it lack (a run beside this one may have added it first).
+    bool addColumn(const std::string& column, const std::string& definition);
     /// Runs `sql` with the texts bound in order, then the integers.
     bool exec(const std::string& sql, const std::vector<std::string>& texts, const std::vector<int>& ints = {});
     std::string playerOf(const std::string& ticket) const;

@@ -33,6 +33,13 @@ std::string segment(const std::string& name) {
     return out;
 }
 
+/// A row as the server sends it; a server from before shared ranks sends none, and its rank is its position.
+platform::LeaderboardRow rowOf(const json& row) {
+    const int position = row.value("position", 0);
+    return {position, row.value("displayName", ""), row.value("value", 0), row.value("verified", false),
+            row.value("rank", position)};
+}
+
 }  // namespace
 
 NetworkLeaderboardService::NetworkLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow,
@@ -269,11 +276,8 @@ void NetworkLeaderboardService::leaderboard(
         if (error.empty()) {
             const json& list = r.body.contains("rows") ? r.body["rows"] : json();
             if (!list.is_array()) error = "the service sent no rows";
-            for (const json& row : list.is_array() ? list : json::array()) {
-                if (!row.is_object()) continue;
-                rows.push_back({row.value("position", 0), row.value("displayName", ""), row.value("value", 0),
-                                row.value("verified", false)});
-            }
+            for (const json& row : list.is_array() ? list : json::array())
+                if (row.is_object()) rows.push_back(rowOf(row));
         }
         if (!error.empty()) rows.clear();
         if (done) done(error, rows);
@@ -288,6 +292,18 @@ void NetworkLeaderboardService::leaderboard(
     const std::vector<std::string> friends = it == players_.end() ? std::vector<std::string>{} : directory_.friendsOf(it->second);
     send({"POST", base + "/friends-page", ticket,
           json{{"start", std::max(start, 0)}, {"max", std::max(maxCount, 0)}, {"friends", friends}}, onReply});
+}
+
+void NetworkLeaderboardService::playerRow(const std::string& ticket, const std::string& statistic,
+                                          std::function<void(const std::string&, bool, const LeaderboardRow&)> done) {
+    send({"GET", "/v1/me/statistics/" + segment(statistic), ticket, nullptr, [done](const Reply& r) {
+              if (!done) return;
+              // No score of the player's on the board is an answer, not a failure.
+              if (r.code == "not_found") return done("", false, LeaderboardRow{});
+              const bool found = r.error.empty() && r.body.contains("row") && r.body["row"].is_object();
+              if (!r.error.empty() || !found) return done(r.error.empty() ? "the service sent no row" : r.error, false, {});
+              done("", true, rowOf(r.body["row"]));
+          }});
 }
 
 }  // namespace platform

@@ -73,6 +73,8 @@ public:
                          Done done) override;
     void leaderboard(const std::string& ticket, const std::string& statistic, bool friendsOnly, int start, int maxCount,
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
+    void playerRow(const std::string& ticket, const std::string& statistic,
+                   std::function<void(const std::string&, bool, const LeaderboardRow&)> done) override;
 
 private:
     /// What came back: `error` empty means a 2xx answer whose body is `body`; a refusal the server explained

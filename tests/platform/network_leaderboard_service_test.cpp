@@ -56,6 +56,16 @@ protected:
                             R"({"position":1,"userId":"alice","displayName":"Alice","value":4,"verified":false}]})",
                             "application/json");
         });
+        // The player's own row: ranked deep in a board with ties above, and a board the player has no score on.
+        server.Get("/v1/me/statistics/Default", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"row":{"position":41,"rank":39,"userId":"alice","displayName":"Alice","value":4,)"
+                            R"("verified":true}})",
+                            "application/json");
+        });
+        server.Get("/v1/me/statistics/Other", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content(R"({"code":"not_found","message":"no score of yours on this board"})", "application/json");
+        });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         client = std::make_unique<NetworkLeaderboardService>(log, clock, friends, "http://127.0.0.1:" + std::to_string(port));
@@ -208,6 +218,29 @@ TEST_F(NetworkLeaderboardTest, APostCarriesItsRecordAndARefusedUnverifiedScoreCo
 
 // Without its network module the client answers every call like an unreachable server and logs why once;
 // nothing is sent and nothing crashes.
+TEST_F(NetworkLeaderboardTest, ThePlayersOwnRowComesWithItsRankAndAPageWithoutRanksRanksByPosition) {
+    const std::string ticket = login();
+    std::vector<std::string> got;
+    auto own = [&](const std::string& e, bool found, const LeaderboardRow& r) {
+        got.push_back(e + (found ? "found " : "none ") + r.displayName + " @" + std::to_string(r.position) + " #" +
+                      std::to_string(r.rank) + (r.verified ? " verified" : ""));
+    };
+    client->playerRow(ticket, "Default", own);
+    client->playerRow(ticket, "Other", own);
+    frameAfterAnswers();
+    frameAfterAnswers();
+    EXPECT_EQ(got, (std::vector<std::string>{"found Alice @41 #39 verified", "none  @0 #0"}));
+    // A server from before shared ranks sends none: each row's rank is its position.
+    std::vector<LeaderboardRow> rows;
+    client->leaderboard(ticket, "Verified", false, 0, 10, [&](const std::string&, const std::vector<LeaderboardRow>& r) {
+        rows = r;
+    });
+    frameAfterAnswers();
+    frameAfterAnswers();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].rank, 1);
+}
+
 TEST(NetworkLeaderboardWithoutModule, EveryCallIsAnErrorAndTheLogSaysWhichModuleOnce) {
     engine::Log log;
     Friends friends;

@@ -176,13 +176,13 @@ TEST_F(SocialStandInsTest, APlayerChangesOnlyTheirOwnRow) {
     ASSERT_NE(ta, tb);
     post(*sa, *a, ta, 50);
     post(*sb, *b, tb, 70);
-    post(*sa, *a, ta, 10);  // a later post sets the value, and only ann's
+    post(*sa, *a, ta, 60);  // a better post replaces the value, and only ann's
     const auto rows = page(*sa, *a, ta, false);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].displayName, "bo");
     EXPECT_EQ(rows[0].value, 70);
     EXPECT_EQ(rows[1].displayName, "ann");
-    EXPECT_EQ(rows[1].value, 10);
+    EXPECT_EQ(rows[1].value, 60);
     std::string error;
     sa->updateStatistic("a forged ticket", "Default", 999, [&](const std::string& e) { error = e; });
     frames(10, {a.get()}, {sa.get()});
@@ -217,6 +217,50 @@ TEST_F(SocialStandInsTest, AFriendsPageRanksThePlayerAndFriendsAmongThemselves) 
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[0].position, 1) << "a page from start 1";
     EXPECT_EQ(second[0].displayName, "ann");
+}
+
+TEST_F(SocialStandInsTest, APostKeepsTheBestAndEqualValuesShareARankInTheOrderTheyWereReached) {
+    // As the score server ranks: the embedded service gives the game the same answers.
+    auto a = phone("a.sqlite");
+    auto b = phone("b.sqlite");
+    auto c = phone("c.sqlite");
+    logIn(*a, "zed");
+    logIn(*b, "amy");
+    logIn(*c, "cal");
+    auto s = service(*a);
+    const std::string tz = ticketOf(*a, *s), ta = ticketOf(*b, *s), tc = ticketOf(*c, *s);
+    post(*s, *a, tz, 50);  // zed reaches 50 first; amy's id would come first in account order
+    post(*s, *b, ta, 50);
+    post(*s, *c, tc, 70);
+    post(*s, *c, tc, 10);  // a lower post changes nothing
+    post(*s, *a, tz, 50);  // nor does reaching the same value again
+    std::vector<std::string> got;
+    for (const auto& r : page(*s, *a, tz, false))
+        got.push_back(r.displayName + ":" + std::to_string(r.value) + " @" + std::to_string(r.position) + " #" +
+                      std::to_string(r.rank));
+    EXPECT_EQ(got, (std::vector<std::string>{"cal:70 @0 #0", "zed:50 @1 #1", "amy:50 @2 #1"}));
+    const auto second = page(*s, *a, tz, false, 2, 10);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].rank, 1) << "a rank counts the whole board, not the page";
+
+    bool found = false;
+    platform::LeaderboardRow own;
+    s->playerRow(ta, "Default", [&](const std::string& e, bool f, const platform::LeaderboardRow& r) {
+        EXPECT_EQ(e, "");
+        found = f;
+        own = r;
+    });
+    frames(10, {b.get()}, {s.get()});
+    EXPECT_TRUE(found);
+    EXPECT_EQ(own.position, 2);
+    EXPECT_EQ(own.rank, 1);
+    EXPECT_EQ(own.value, 50);
+    s->playerRow(ta, "Other", [&](const std::string& e, bool f, const platform::LeaderboardRow&) {
+        EXPECT_EQ(e, "");
+        found = f;
+    });
+    frames(10, {b.get()}, {s.get()});
+    EXPECT_FALSE(found) << "no value on that board";
 }
 
 TEST_F(SocialStandInsTest, TextsAreBoundNeverPartOfTheSql) {

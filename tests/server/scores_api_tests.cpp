@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -13,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "http_front.h"
 #include "replay/played_record.h"
 #include "replay/record_replay.h"
 #include "scores_api.h"
@@ -42,19 +49,19 @@ std::string accessToken(const std::string& user, int64_t expiry, const std::stri
 
 /// One service on `store`, listening on a free loopback port until destroyed.
 struct Running {
-    Running(scores::Store& store, scores::Settings s) {
-        scores::installApi(server, store, std::move(s), nullptr);
-        port = server.bind_to_any_port("127.0.0.1");
-        // Bound already: a request made before the loop runs waits in the listen queue.
-        thread = std::thread([this] { server.listen_after_bind(); });
+    Running(scores::Store& store, scores::Settings s, scores::FrontSettings f = {}, scores::Store* reads = nullptr)
+        : front(makeRouter(store, std::move(s), reads), f) {
+        port = front.bind("127.0.0.1", 0);
+        // Bound already: a request made before the threads run waits in the listen queue.
+        front.start();
     }
-    ~Running() {
-        server.stop();
-        thread.join();
+    const scores::Router& makeRouter(scores::Store& store, scores::Settings s, scores::Store* reads) {
+        scores::installApi(router, store, std::move(s), nullptr, reads);
+        return router;
     }
-    httplib::Server server;
+    scores::Router router;
+    scores::Front front;
     int port = 0;
-    std::thread thread;
 };
 
 class ScoresApi : public ::testing::Test {
@@ -264,7 +271,11 @@ TEST_F(ScoresApi, ThePerPlayerRateLimitIsSharedByEveryCopyOfTheService) {
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.body["code"], "rate_limited");
     EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 1}}).status, 200);  // bob has his own
+    // The window slides: 20 seconds on, in the next fixed window, alice's requests are still within the
+    // last minute; a minute after them they are not.
     now += 20;
+    EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 9}}).status, 429);
+    now += 60;
     EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 9}}).status, 200);
 }
 
@@ -464,21 +475,374 @@ TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) 
 }
 
 TEST_F(ScoresApi, ADatabaseFromBeforeTheMarkMigratesWithItsScoresUnverified) {
+    // A database as the version before the mark left it, with a score in it.
+    const std::string fresh = conn + "_old";
     {
-        // The schema as the version before the mark left it, with a score in it.
-        pqxx::connection c(conn);
+        pqxx::connection admin(baseConn());
+        pqxx::nontransaction(admin).exec("CREATE DATABASE " + dbName + "_old");
+    }
+    {
+        scores::Store old(fresh);
+        ASSERT_EQ(old.migrate(2), 2);
+        pqxx::connection c(fresh);
         pqxx::work t(c);
-        t.exec("ALTER TABLE statistics DROP COLUMN verified");
-        t.exec_params("UPDATE schema_version SET version = $1", scores::Store::latestVersion() - 1);
         t.exec("INSERT INTO players (user_id, display_name) VALUES ('old', 'old')");
         t.exec("INSERT INTO statistics (user_id, name, value) VALUES ('old', 'Default', 12)");
         t.commit();
     }
-    EXPECT_EQ(store->migrate(), scores::Store::latestVersion());
-    const auto rows = store->page("Default", 0, 10, std::nullopt);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].value, 12);
-    EXPECT_FALSE(rows[0].verified);
+    {
+        scores::Store upgraded(fresh);
+        EXPECT_EQ(upgraded.migrate(), scores::Store::latestVersion());
+        const auto rows = upgraded.page("Default", 0, 10, std::nullopt);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].value, 12);
+        EXPECT_FALSE(rows[0].verified);
+    }
+    pqxx::connection admin(baseConn());
+    pqxx::nontransaction(admin).exec("DROP DATABASE " + dbName + "_old WITH (FORCE)");
+}
+
+
+/// A raw connection to the service, for clients that do what no HTTP library does.
+struct RawClient {
+    explicit RawClient(int port) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~RawClient() { close(fd); }
+    bool send(const std::string& bytes) { return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    /// Blocks until the service answers something or closes the connection; what it answered.
+    std::string readSome() {
+        char buf[4096];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        return n > 0 ? std::string(buf, size_t(n)) : std::string();
+    }
+    int fd = -1;
+    bool connected = false;
+};
+
+TEST_F(ScoresApi, IdsThatLibpqWouldCutShortOrThatHideCharactersAreRefused) {
+    start();
+    const std::string alice = login("alice");
+    post(alice, 40);
+    const std::string nul("alice\0evil", 10);
+    const struct {
+        const char* what;
+        std::string id;
+    } ids[] = {
+        {"a NUL", nul},
+        {"a control character", "alice\x01"},
+        {"an escape sequence", "alice\x1b[2J"},
+        {"a newline", "alice\nroot"},
+        {"a right-to-left override", "alice\xe2\x80\xae"},
+        {"a zero-width space", "ali\xe2\x80\x8b" "ce"},
+        {"a byte that is no UTF-8", "alice\xff"},
+        {"an overlong slash", "alice\xc0\xaf"},
+        {"a surrogate", "alice\xed\xa0\x80"},
+    };
+    httplib::Client client("127.0.0.1", service->port);
+    for (const auto& c : ids) {
+        SCOPED_TRACE(c.what);
+        // The bytes go as they are (JSON-escaped where JSON can say them), as a client of its own would send.
+        const auto quoted = [](const std::string& text) {
+            try {
+                return json(text).dump();
+            } catch (const json::exception&) {
+                return "\"" + text + "\"";  // JSON cannot say it: the raw bytes
+            }
+        };
+        // A token the network signed for such an id logs nobody in, and so renames nobody.
+        auto a = client.Post("/v1/login", "{\"accessToken\":" + quoted(accessToken(c.id, now + 60)) + "}",
+                             "application/json");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 400) << a->body;
+        // Nor does a friends list holding one make an outage of it.
+        auto r = client.Post("/v1/statistics/Default/friends-page", {{"Authorization", "Bearer " + alice}},
+                             "{\"start\":0,\"max\":10,\"friends\":[" + quoted(c.id) + "]}", "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 400) << r->body;
+    }
+    for (const char* path : {"/v1/users/alice%00zzz/name", "/v1/users/alice%e2%80%ae/name", "/v1/users/alice%ff/name",
+                             "/v1/users/alice%1b/name"}) {
+        auto a = call("GET", path, alice);
+        EXPECT_EQ(a.status, 400) << path << ": " << a.body.dump();
+    }
+    EXPECT_EQ(call("GET", "/v1/users/alice/name", alice).body["displayName"], "alice");
+    pqxx::connection c(conn);
+    EXPECT_EQ(pqxx::work(c).exec("SELECT count(*) FROM players")[0][0].as<int>(), 1);
+    // Text the database cannot take is the request's fault, not an outage.
+    EXPECT_THROW(store->displayName(nul), scores::StoreRejected);
+}
+
+TEST_F(ScoresApi, OnlyALostDatabaseAnswersUnavailable) {
+    scores::Store gone("host=/nonexistent-socket-folder dbname=none connect_timeout=1");
+    Running lost(gone, settings);
+    auto a = call("POST", "/v1/login", "", json{{"accessToken", accessToken("alice", now + 60)}}, lost.port);
+    EXPECT_EQ(a.status, 503);
+    EXPECT_EQ(a.body["code"], "unavailable");
+}
+
+TEST_F(ScoresApi, NamesAreTrimmedNormalisedAndRefusedWhenTheyHideOrImitate) {
+    start();
+    const std::string alice = login("alice"), bob = login("bob");
+    const struct {
+        const char* what;
+        std::string given;
+        int status;
+        std::string stored;  // what alice's name reads afterwards
+    } cases[] = {
+        {"plain", "Alice Anders", 200, "Alice Anders"},
+        {"spaces around", "  Alice A.\xc2\xa0 ", 200, "Alice A."},
+        {"decomposed", "Ame\xcc\x81lie", 200, "Am\xc3\xa9lie"},
+        {"empty", "", 400, "Am\xc3\xa9lie"},
+        {"blank", " \xe3\x80\x80 ", 400, "Am\xc3\xa9lie"},
+        {"a right-to-left override", "\xe2\x80\xae" "eilA", 400, "Am\xc3\xa9lie"},
+        {"zero-width", "Al\xe2\x80\x8dice", 400, "Am\xc3\xa9lie"},
+        {"a terminal escape", "\x1b[31mAlice", 400, "Am\xc3\xa9lie"},
+        {"a newline", "Alice\nAdmin", 400, "Am\xc3\xa9lie"},
+        {"a Cyrillic a among Latin", "\xd0\xb0lice Anders", 400, "Am\xc3\xa9lie"},
+        {"another player's name", "bob", 409, "Am\xc3\xa9lie"},
+        {"it in capitals", "BOB", 409, "Am\xc3\xa9lie"},
+        {"too long", std::string(33, 'a'), 400, "Am\xc3\xa9lie"},
+        {"a name all in Cyrillic", "\xd0\x90\xd0\xbb\xd0\xb8\xd1\x81\xd0\xb0", 200, "\xd0\x90\xd0\xbb\xd0\xb8\xd1\x81\xd0\xb0"},
+        {"the same again", "\xd0\x90\xd0\xbb\xd0\xb8\xd1\x81\xd0\xb0", 200, "\xd0\x90\xd0\xbb\xd0\xb8\xd1\x81\xd0\xb0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = call("PUT", "/v1/me/name", alice, json{{"displayName", c.given}});
+        EXPECT_EQ(a.status, c.status) << a.body.dump();
+        if (c.status == 200) {
+            EXPECT_EQ(a.body["displayName"], c.stored);
+        }
+        EXPECT_EQ(call("GET", "/v1/users/alice/name", bob).body["displayName"], c.stored);
+    }
+}
+
+TEST_F(ScoresApi, EachCallReadsABodyOnlyUpToItsOwnLimit) {
+    settings.maxRecordBytes = 64 * 1024;
+    start();
+    const std::string alice = login("alice");
+    // A name the size a post with its record may be is refused, and the post is not.
+    auto big = call("PUT", "/v1/me/name", alice, json{{"displayName", std::string(40 * 1024, 'a')}});
+    EXPECT_EQ(big.status, 413);
+    EXPECT_EQ(big.body["code"], "too_large");
+    EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 3}, {"record", std::string(40 * 1024, 'r')}})
+                  .status,
+              200);
+    // A GET carries no body: one announced is refused rather than read.
+    RawClient c(service->port);
+    ASSERT_TRUE(c.send("GET /v1/statistics/Default/page HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + alice +
+                       "\r\nContent-Length: 100000\r\n\r\n"));
+    EXPECT_EQ(c.readSome().rfind("HTTP/1.1 413", 0), 0u);
+}
+
+TEST_F(ScoresApi, APostKeepsTheBestAndSaysWhatIsStored) {
+    start();
+    const std::string alice = login("alice"), bob = login("bob");
+    auto first = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 999'999'999}});
+    EXPECT_EQ(first.body, (json{{"value", 999'999'999}, {"verified", false}, {"improved", true}, {"postVerified", false}}));
+    // A late or reordered post lowers nothing.
+    auto late = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 0}});
+    EXPECT_EQ(late.status, 200);
+    EXPECT_EQ(late.body, (json{{"value", 999'999'999}, {"verified", false}, {"improved", false}, {"postVerified", false}}));
+    post(bob, 5);
+    EXPECT_EQ(names(call("GET", "/v1/statistics/Default/page", bob), 0),
+              (std::vector<std::string>{"alice:999999999", "bob:5"}));
+    // The service knows its boards: a post to another is refused, not a new board.
+    auto unknown = call("PUT", "/v1/me/statistics/NoSuchBoard", alice, json{{"value", 1}});
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.body["code"], "no_board");
+    {
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("INSERT INTO boards (name, sort_order) VALUES ('Fastest', 'ascending')");
+        t.exec("INSERT INTO boards (name, verified_only) VALUES ('Checked', true)");
+        t.commit();
+    }
+    // Where lower is better, the lower value is the best kept.
+    post(alice, 90, "Fastest");
+    post(alice, 70, "Fastest");
+    post(alice, 80, "Fastest");
+    post(bob, 75, "Fastest");
+    EXPECT_EQ(names(call("GET", "/v1/statistics/Fastest/page", bob), 0), (std::vector<std::string>{"alice:70", "bob:75"}));
+    // On a board of verified scores an unverified post counts for nothing.
+    auto unchecked = call("PUT", "/v1/me/statistics/Checked", alice, json{{"value", 50}});
+    EXPECT_EQ(unchecked.status, 200);
+    EXPECT_EQ(unchecked.body["improved"], false);
+    EXPECT_EQ(names(call("GET", "/v1/statistics/Checked/page", bob), 0), (std::vector<std::string>{}));
+}
+
+/// "name:value #rank" for each row, positions counted up from `start`.
+std::vector<std::string> ranked(const json& body, int64_t start) {
+    std::vector<std::string> out;
+    for (const auto& r : body.value("rows", json::array())) {
+        EXPECT_EQ(r["position"].get<int64_t>(), start++) << body.dump();
+        out.push_back(r["displayName"].get<std::string>() + ":" + std::to_string(r["value"].get<int64_t>()) + " #" +
+                      std::to_string(r["rank"].get<int64_t>()));
+    }
+    return out;
+}
+
+TEST_F(ScoresApi, EqualValuesShareARankAndGoToWhoReachedThemFirst) {
+    start();
+    std::map<std::string, std::string> s;
+    for (const char* p : {"p9", "p889812", "a", "z", "low"}) s[p] = login(p);
+    post(s["p9"], 50);  // first to 50
+    now += 1;
+    post(s["p889812"], 50);
+    post(s["a"], 50);   // at the same moment as p889812: the user id decides
+    post(s["z"], 60);
+    post(s["low"], 10);
+    now += 5;
+    post(s["p9"], 50);  // reaching it again keeps p9 where it was
+    const std::vector<std::string> all{"z:60 #0", "p9:50 #1", "a:50 #1", "p889812:50 #1", "low:10 #4"};
+    EXPECT_EQ(ranked(call("GET", "/v1/statistics/Default/page?max=10", s["a"]).body, 0), all);
+    EXPECT_EQ(ranked(call("GET", "/v1/statistics/Default/page?start=2&max=2", s["a"]).body, 2),
+              (std::vector<std::string>{"a:50 #1", "p889812:50 #1"}));
+    EXPECT_EQ(ranked(call("POST", "/v1/statistics/Default/friends-page", s["a"],
+                          json{{"start", 1}, {"max", 5}, {"friends", {"p9", "low", "p889812"}}})
+                         .body,
+                     1),
+              (std::vector<std::string>{"a:50 #0", "p889812:50 #0", "low:10 #3"}));
+
+    // Cursor pages walk the same order, numbered the same, and say where to go on.
+    std::vector<std::string> walked;
+    std::string path = "/v1/statistics/Default/page?max=2";
+    for (int pages = 0; pages < 10; ++pages) {
+        auto a = call("GET", path, s["a"]);
+        ASSERT_EQ(a.status, 200) << a.body.dump();
+        const auto rows = ranked(a.body, int64_t(walked.size()));
+        walked.insert(walked.end(), rows.begin(), rows.end());
+        if (a.body["next"].is_null()) break;
+        path = "/v1/statistics/Default/page?max=2&cursor=" + a.body["next"].get<std::string>();
+    }
+    EXPECT_EQ(walked, all);
+    EXPECT_EQ(call("GET", "/v1/statistics/Default/page?cursor=zz", s["a"]).status, 400);
+
+    // The player's own row, and the rows around it.
+    auto own = call("GET", "/v1/me/statistics/Default", s["p889812"]);
+    ASSERT_EQ(own.status, 200) << own.body.dump();
+    EXPECT_EQ(own.body["row"]["position"], 3);
+    EXPECT_EQ(own.body["row"]["rank"], 1);
+    EXPECT_EQ(ranked(call("GET", "/v1/me/statistics/Default/around?above=2&below=5", s["p889812"]).body, 1),
+              (std::vector<std::string>{"p9:50 #1", "a:50 #1", "p889812:50 #1", "low:10 #4"}));
+    EXPECT_EQ(ranked(call("GET", "/v1/me/statistics/Default/around?above=1&below=1", s["z"]).body, 0),
+              (std::vector<std::string>{"z:60 #0", "p9:50 #1"}));
+    EXPECT_EQ(call("GET", "/v1/me/statistics/Default/around?above=51", s["z"]).status, 400);
+    const std::string none = login("none");
+    EXPECT_EQ(call("GET", "/v1/me/statistics/Default", none).status, 404);
+}
+
+TEST_F(ScoresApi, LogoutEndsTheSessionAndAPlayerKeepsOnlyAFewLiveOnes) {
+    settings.maxSessions = 3;
+    settings.sessionSeconds = 100;
+    start();
+    std::vector<std::string> sessions;
+    for (int i = 0; i < 4; ++i) {
+        auto a = call("POST", "/v1/login", "", json{{"accessToken", accessToken("alice", now + 3600)}});
+        ASSERT_EQ(a.status, 200);
+        sessions.push_back(a.body["sessionToken"]);
+        now += 1;
+    }
+    // The fourth login ended the first.
+    std::vector<int> statuses;
+    for (const auto& t : sessions) statuses.push_back(call("GET", "/v1/statistics/Default/page", t).status);
+    EXPECT_EQ(statuses, (std::vector<int>{401, 200, 200, 200}));
+    EXPECT_EQ(call("POST", "/v1/logout", sessions[1], json::object()).status, 200);
+    EXPECT_EQ(call("GET", "/v1/statistics/Default/page", sessions[1]).status, 401);
+    EXPECT_EQ(call("GET", "/v1/statistics/Default/page", sessions[2]).status, 200);
+    EXPECT_EQ(call("POST", "/v1/logout", sessions[1], json::object()).status, 401);
+    // Expired sessions of anyone go with a later login.
+    now += 200;
+    login("bob");
+    pqxx::connection c(conn);
+    EXPECT_EQ(pqxx::work(c).exec("SELECT count(*) FROM sessions WHERE user_id = 'alice'")[0][0].as<int>(), 0);
+}
+
+TEST_F(ScoresApi, ASlidingWindowLetsNoBurstThroughAtAWindowsEdge) {
+    settings.rateLimit = 10;
+    settings.rateWindowSeconds = 10;
+    now = 1'800'000'009;  // a second before a fixed window would start afresh
+    start();
+    const std::string alice = login("alice");  // two of the ten: the login and the name
+    int served = 2;
+    for (int i = 0; i < 20; ++i) {
+        if (i == 10) now += 1;  // over the edge
+        served += call("GET", "/v1/statistics/Default/page", alice).status == 200;
+    }
+    EXPECT_EQ(served, 10);
+}
+
+TEST_F(ScoresApi, ClientsWithoutASessionAreLimitedByTheirAddress) {
+    settings.addressLimit = 5;
+    start();
+    std::vector<int> statuses;
+    for (int i = 0; i < 7; ++i)
+        statuses.push_back(call("POST", "/v1/login", "", json{{"accessToken", "forged." + std::to_string(i)}}).status);
+    EXPECT_EQ(statuses, (std::vector<int>{401, 401, 401, 401, 401, 429, 429}));
+}
+
+TEST_F(ScoresApi, SlowClientsStarveNobody) {
+    scores::FrontSettings front;
+    front.requestDeadline = std::chrono::minutes(5);  // long enough that none of them is cut off during the test
+    service = std::make_unique<Running>(*store, settings, front);
+    const std::string alice = login("alice");
+    // More half-sent heads than a fixed pool of threads has (14 stopped the old front); the half-sent TLS
+    // greeting is service_checks.py's, which has a certificate.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawClient>(service->port));
+        ASSERT_TRUE(slow.back()->connected);
+        ASSERT_TRUE(slow.back()->send(i % 2 ? "GET /v1/statistics/Default/page HTTP/1.1\r\nHost: x\r\nX-Slow: "
+                                            : "PUT /v1/me/na"));
+    }
+    // Others are served while every slow one is still open and waiting.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(call("GET", "/v1/statistics/Default/page", alice).status, 200);
+    EXPECT_GE(service->front.openConnections(), slow.size());
+}
+
+TEST_F(ScoresApi, ARequestHeadMustArriveWithinOneDeadlineNotOnePerRead) {
+    scores::FrontSettings front;
+    front.requestDeadline = std::chrono::milliseconds(300);
+    service = std::make_unique<Running>(*store, settings, front);
+    RawClient slow(service->port);
+    ASSERT_TRUE(slow.send("GET /v1/statistics/Default/page HTTP/1.1\r\n"));
+    // One header byte at a time, each well within any per-read timeout, for far longer than the deadline:
+    // the service ends the connection long before the head is whole.
+    std::atomic<bool> cutOff{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 20000 && !cutOff; ++i) {
+            if (!slow.send("x")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const std::string answer = slow.readSome();  // returns when the service closes (or answers)
+    cutOff = true;
+    trickle.join();
+    EXPECT_EQ(answer.find("200 OK"), std::string::npos) << answer;
+}
+
+TEST_F(ScoresApi, OneAddressHoldsOnlyItsShareOfConnections) {
+    scores::FrontSettings front;
+    front.maxPerAddress = 3;
+    service = std::make_unique<Running>(*store, settings, front);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<RawClient>(service->port));
+        // An answered request shows the connection was taken (and it stays open, kept alive).
+        ASSERT_TRUE(held.back()->send("GET /v1/nothing HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_NE(held.back()->readSome().find("404"), std::string::npos);
+    }
+    RawClient over(service->port);
+    ASSERT_TRUE(over.connected);  // the kernel accepts it; the service closes it at once
+    over.send("GET /v1/nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(over.readSome(), "");
 }
 
 }  // namespace

@@ -19,6 +19,15 @@
       --web DIR serves the files of a small page folder with their MIME types, GET and HEAD only, nothing
       outside the folder (.., encoded .., a symlink out) and no folder listing, while /v1/ stays the API's;
       then the same over https with --cert/--key (a self-signed certificate made here by the openssl CLI).
+  service_checks.py attacks DICEFUSE_SCORES CONN_FILE
+      Clients a fixed thread pool falls to: 20 that trickle a request head a line at a time and, over https,
+      20 that trickle a TLS greeting a byte at a time; every probe of another client meanwhile is answered.
+      Then ids that hold a NUL: a signed token for "alice\0evil" logs nobody in, a path naming
+      "alice%00zzz" answers no one's name, a friends list holding one is refused (400), not an outage.
+  service_checks.py replica DICEFUSE_SCORES POSTGRES_SH
+      A primary of its own and a streaming standby made from it (pg_basebackup -R), the service on both
+      (--db the primary, --db-read the standby): a post on the primary is on a page read from the standby,
+      and with the standby stopped pages fail while posts still land.
 Every wait is on a process or a pipe (a line the other side writes), never on the clock.
 """
 import atexit
@@ -459,6 +468,174 @@ def web(scores, conn_file):
     service.stop()
 
 
+def make_certificate(folder):
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                           "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        sys.exit("openssl could not make a certificate: " + made.stderr)
+    return cert, key
+
+
+class Trickle:
+    """Connections that each send `first`, then one piece of `then` at a time, until stopped. The pauses only
+    pace them (a fixed pool's per-read timeout is 5 s, so a piece every second holds its thread for good);
+    nothing waits on them to pass or fail."""
+
+    def __init__(self, port, count, first, then):
+        import socket
+        self.stop = threading.Event()
+        self.socks = []
+        for _ in range(count):
+            s = socket.create_connection(("127.0.0.1", port))
+            s.sendall(first)
+            self.socks.append(s)
+        self.thread = threading.Thread(target=self.run, args=(then,))
+        self.thread.start()
+
+    def run(self, then):
+        i = 0
+        while not self.stop.wait(1.0):
+            for s in self.socks:
+                try:
+                    s.sendall(then[i % len(then):i % len(then) + 1] if len(then) > 1 else then)
+                except OSError:
+                    pass
+            i += 1
+
+    def end(self):
+        self.stop.set()
+        self.thread.join()
+        for s in self.socks:
+            s.close()
+
+
+def attacks(scores, conn_file):
+    folder = new_folder("df-scores-attacks-")
+    conn = new_database(conn_file)
+    service = Service(scores, conn, folder)
+    service.start()
+    session = http(service.port, "POST", "/v1/login", {"accessToken": token("alice")})["sessionToken"]
+    http(service.port, "PUT", "/v1/me/name", {"displayName": "Alice"}, session)
+
+    def probes(port, context=None, n=20):
+        answered = 0
+        for _ in range(n):
+            scheme = "https" if context else "http"
+            req = urllib.request.Request("%s://127.0.0.1:%d/v1/statistics/Default/page" % (scheme, port),
+                                         headers={"Authorization": "Bearer " + session})
+            try:
+                with urllib.request.urlopen(req, timeout=3, context=context) as r:
+                    answered += r.status == 200
+            except (urllib.error.URLError, OSError):
+                pass
+        return answered
+
+    slow = Trickle(service.port, 20, b"GET /v1/statistics/Default/page HTTP/1.1\r\nHost: x\r\n", b"X-Slow: 1\r\n")
+    got = probes(service.port)
+    slow.end()
+    check(got == 20, "20 clients trickling their heads: %d of 20 probes answered" % got)
+
+    cert, key = make_certificate(folder)
+    secure = Service(scores, conn, folder, ["--cert", cert, "--key", key])
+    secure.start()
+    slow = Trickle(secure.port, 20, b"\x16\x03\x01", b"\x02\x00\x01\x00\x01\xfc\x03\x03")
+    got = probes(secure.port, ssl.create_default_context(cafile=cert))
+    slow.end()
+    check(got == 20, "20 clients trickling a TLS greeting: %d of 20 https probes answered" % got)
+    secure.stop()
+
+    def status(method, path, body, session=None):
+        try:
+            http(service.port, method, path, body, session)
+            return 200
+        except urllib.error.HTTPError as e:
+            return e.code
+
+    check(status("POST", "/v1/login", {"accessToken": token("alice\0evil")}) == 400,
+          "a signed token for alice\\0evil logs nobody in")
+    req = urllib.request.Request("http://127.0.0.1:%d/v1/users/alice%%00zzz/name" % service.port,
+                                 headers={"Authorization": "Bearer " + session})
+    try:
+        with urllib.request.urlopen(req, timeout=5) as r:
+            got = (r.status, r.read())
+    except urllib.error.HTTPError as e:
+        got = (e.code, b"")
+    check(got[0] == 400, "GET /v1/users/alice%%00zzz/name answers no one's name (%d %s)" % got)
+    got = status("POST", "/v1/statistics/Default/friends-page", {"start": 0, "max": 10, "friends": ["\0"]}, session)
+    check(got == 400, "a friends list holding a NUL is the request's fault, not an outage (%d)" % got)
+    check(psql(conn, "SELECT display_name FROM players WHERE user_id = 'alice'") == "Alice", "alice's name is hers")
+    service.stop()
+
+
+def replica(scores, postgres_sh):
+    folder = new_folder("df-scores-replica-")
+    os.chmod(folder, 0o755)
+    primary = os.path.join(folder, "primary")
+    if subprocess.run([postgres_sh, "start", primary], capture_output=True).returncode != 0:
+        sys.exit("the primary did not start")
+    atexit.register(lambda: subprocess.run([postgres_sh, "stop", primary], capture_output=True))
+    primary_conn = open(os.path.join(primary, "conn")).read().strip()
+    # The post's commit returns once the standby has applied it, so the check below waits on nothing.
+    psql(primary_conn, "ALTER SYSTEM SET synchronous_standby_names = '*'")
+    psql(primary_conn, "ALTER SYSTEM SET synchronous_commit = 'remote_apply'")
+    psql(primary_conn, "SELECT pg_reload_conf()")
+    bin_dir = sorted(d for d in os.listdir("/usr/lib/postgresql"))[-1]
+    pg = lambda name: os.path.join(os.environ.get("PG_BIN", "/usr/lib/postgresql/%s/bin" % bin_dir), name)
+    as_owner = ["runuser", "-u", "nobody", "--"] if os.getuid() == 0 else []
+    owner = primary_conn.split("user=")[1].split()[0]
+    standby = os.path.join(folder, "standby")
+    os.makedirs(standby)
+    if os.getuid() == 0:
+        shutil.chown(standby, "nobody")
+    data = os.path.join(standby, "data")
+    made = subprocess.run(as_owner + [pg("pg_basebackup"), "-h", primary, "-U", owner, "-D", data, "-R", "-X", "stream"],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        sys.exit("pg_basebackup failed: " + made.stderr)
+    started_standby = subprocess.run(as_owner + [pg("pg_ctl"), "-D", data, "-l", os.path.join(standby, "server.log"), "-w",
+                                                 "-o", "-c listen_addresses='' -c unix_socket_directories='%s'" % standby,
+                                                 "start"], capture_output=True, text=True)
+    if started_standby.returncode != 0:
+        sys.exit("the standby did not start: " + open(os.path.join(standby, "server.log")).read())
+    stop_standby = lambda: subprocess.run(as_owner + [pg("pg_ctl"), "-D", data, "-m", "immediate", "-w", "stop"],
+                                          capture_output=True)
+    atexit.register(stop_standby)
+    standby_conn = "host=%s user=%s dbname=postgres" % (standby, owner)
+    check(psql(standby_conn, "SELECT pg_is_in_recovery()") == "t", "the standby is a standby")
+
+    service = Service(scores, primary_conn, folder, ["--db-read", standby_conn])
+    service.start()
+    session = http(service.port, "POST", "/v1/login", {"accessToken": token("rita")})["sessionToken"]
+    http(service.port, "PUT", "/v1/me/name", {"displayName": "Rita"}, session)
+    stored = http(service.port, "PUT", "/v1/me/statistics/Default", {"value": 321}, session)
+    check(stored["value"] == 321, "the post lands on the primary: %s" % stored)
+
+    def get(path):
+        req = urllib.request.Request("http://127.0.0.1:%d%s" % (service.port, path),
+                                     headers={"Authorization": "Bearer " + session})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as r:
+                return r.status, json.loads(r.read())
+        except urllib.error.HTTPError as e:
+            return e.code, json.loads(e.read() or b"null")
+
+    status, page = get("/v1/statistics/Default/page")
+    check(status == 200 and [(r["displayName"], r["value"]) for r in page["rows"]] == [("Rita", 321)],
+          "the page read from the standby has it: %s" % page)
+    status, own = get("/v1/me/statistics/Default")
+    check(status == 200 and own["row"]["rank"] == 0, "so has the player's own row: %s" % own)
+    stop_standby()
+    status, page = get("/v1/statistics/Default/page")
+    check(status == 503, "with the standby stopped a page cannot be read (%d)" % status)
+    psql(primary_conn, "ALTER SYSTEM SET synchronous_standby_names = ''")
+    psql(primary_conn, "SELECT pg_reload_conf()")
+    stored = http(service.port, "PUT", "/v1/me/statistics/Default", {"value": 400}, session)
+    check(stored["value"] == 400, "and posts still land on the primary: %s" % stored)
+    service.stop()
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "game":
         game(*sys.argv[2:])
@@ -468,6 +645,10 @@ if __name__ == "__main__":
         same(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "kill":
         kill(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "replica":
+        replica(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "attacks":
+        attacks(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "web":
         web(*sys.argv[2:])
     else:
