@@ -4,7 +4,7 @@
 // Before main: the store's folder is mounted on the browser's IndexedDB and read back, the one-game-per-store
 // lock is taken (a second tab on the same store is refused with the desktop's words), settings.ini beside the
 // page is fetched into the settings file, and the font is loaded. Each is a run dependency, so main waits for
-// all of them.
+// all of them; all but the reading of the files start while the module is still being fetched and compiled.
 var DF_DATA = '/data';
 var DF_STORE = DF_DATA + '/dicefuse/store.sqlite';
 var DF_SETTINGS = '/settings.ini';
@@ -29,6 +29,9 @@ Module.preInit = Module.preInit || [];
 Module.preInit.push(function () {
   var P = Module.dfPage;
   dfMark('preinit');
+  // The browser storage's database opens meanwhile (preRun reads it through the same connection).
+  addRunDependency('df-storage-open');
+  IDBFS.getDB(DF_DATA, function () { removeRunDependency('df-storage-open'); });
   addRunDependency('df-lock');
   P.claim(DF_STORE, function (ok) {
     if (ok) {
