@@ -201,7 +201,9 @@ async function playToGameOver(page, limit = 600) {
         await tap(page, at.piece);
         d = await gameTime(page, 0.3);  // turned by the tap, and done turning
       }
-      await drag(page, grip(d), dropAt(d, empty[(i * 5) % empty.length]), 8);
+      // Every empty cell in turn, in a shuffled order: (i * 5) alone would only ever pick the first when
+      // five (or ten, ...) cells are empty, and a piece that does not fit there would glide back for ever.
+      await drag(page, grip(d), dropAt(d, empty[(i * 5 + Math.floor(i / 5)) % empty.length]), 8);
       d = await gameTime(page, 0.45);
     }
   }
@@ -301,6 +303,11 @@ async function ask(base, method, where, body, session) {
   return {status: r.status, body: await r.json()};
 }
 
+// What must not outlive the test, however it ends: run at exit, also when a signal ends it.
+const atExit = new Set();
+process.on('exit', () => { for (const f of atExit) f(); });
+for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => process.exit(1));
+
 /// A throwaway PostgreSQL (tests/server/postgres.sh) and dicefuse-scores on it, serving a copy of the page
 /// (with its settings.ini naming the service) on the same address. stop() ends both, whatever happened.
 async function startScores(folder, key) {
@@ -318,9 +325,11 @@ async function startScores(folder, key) {
   let log = '';
   proc.stderr.on('data', (b) => { log += b; });
   const stop = () => {
+    atExit.delete(stop);
     if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGTERM');
     spawnSync(path.join(repo, 'tests/server/postgres.sh'), ['stop', pg]);
   };
+  atExit.add(stop);
   try {
     const port = await new Promise((resolve, reject) => {
       let out = '';
