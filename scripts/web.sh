@@ -9,7 +9,8 @@
 #                               default, over https on any other address (web/serve.js says how)
 # `node build-web/dicefuse-node.js script|autoplay|replay ...` (or build-web/dicefuse-node ...) then takes the
 # native dicefuse's arguments. DF_JOBS sets the build's parallel jobs (6 by default); DF_SCORES_SERVICE, the
-# path of a native build's dicefuse-scores, adds the node build's checks against a real score server.
+# path of a native build's dicefuse-scores, adds the node build's checks against a real score server and the
+# page test's logged-in game on one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-web
@@ -60,6 +61,7 @@ case "${1:-}" in
       cp tests/web/package.json tests/web/package-lock.json "$package/"
       (cd "$package" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --silent)
     fi
+    # DF_SCORES_SERVICE reaches the page test too (its game against a real dicefuse-scores).
     DF_TEST_PACKAGE="$package" node tests/web/page_test.mjs "$build"
     ;;
   serve)

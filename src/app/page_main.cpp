@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--store") options.store = args[i + 1];
         if (args[i] == "--settings") settingsFile = args[i + 1];
+        if (args[i] == "--seed") options.seed = std::strtoull(args[i + 1].c_str(), nullptr, 10);
     }
     if (options.store.empty()) options.store = "/data/dicefuse/store.sqlite";
 

@@ -1,14 +1,21 @@
 // The page in headless Chromium as a phone (390 x 844 CSS pixels at 3x, touch): it starts on the login
 // screen, a finger plays a piece onto the board, the game outlives a reload and a trip to the background, a
-// second tab on the same store is refused, a game recorded in the page replays and verifies in the node
-// build of the same code, a native record verifies inside the page, and the best game is watched from the
-// main menu. The page's window.dicefuse hooks are only read (and hand a record in to check); every move is
-// a touch or the back key.
+// second tab on the same store is refused (also after a return from the back-forward cache), a game
+// recorded in the page replays and verifies in the node build of the same code, a native record verifies
+// inside the page, the best game is watched from the main menu, and a logged-in game reaches a real
+// dicefuse-scores and the page's leaderboard. The page's window.dicefuse hooks are only read (and hand a
+// record in to check); every move is a touch or the back key.
+//
+// Every wait is on something the page shows: its dump, its game time (the fixed steps it has played, which a
+// loaded machine plays later but never differently), its next animation frame, or a process's output line.
+// Each page starts its random source from a seed (?seed=N), so a game by touch deals the same pieces each run.
 //
 // Usage: node tests/web/page_test.mjs BUILD_DIR   (scripts/web.sh test runs it; DF_TEST_PACKAGE names the folder whose node_modules hold
-// puppeteer-core, DF_SHOTS=DIR saves the screenshots there, DF_CHROMIUM names the browser)
+// puppeteer-core, DF_SHOTS=DIR saves the screenshots there, DF_CHROMIUM names the browser, DF_SCORES_SERVICE
+// a native build's dicefuse-scores for the game against a real score server)
 import {createRequire} from 'node:module';
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn, spawnSync} from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -21,12 +28,14 @@ const build = path.resolve(process.argv[2] || 'build-web');
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = process.env.DF_SHOTS || '';
 const chromium = process.env.DF_CHROMIUM || 'chromium';
+const scoresService = process.env.DF_SCORES_SERVICE || '';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
                userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
 // Where a player's finger goes on a 390 x 844 screen (the game's own layout, as the screenshots show it).
 const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
-            boardCentre: [195, 382], dieAboveFinger: 78, home: [271, 546], watchBest: [321, 598], watchHard: [195, 529]};
+            boardCentre: [195, 382], dieAboveFinger: 78, home: [271, 546], watchBest: [321, 598], watchHard: [195, 529],
+            login: [195, 484], loginContinue: [288, 514], scores: [367, 155]};
 /// Where the finger goes to drop the piece's die on cell k (row-major from the bottom-left) of an n x n board:
 /// the piece rides above the finger, so the finger goes that much lower.
 const cellStep = (n) => (n === 7 ? 55.4 : 79.1);
@@ -59,29 +68,54 @@ async function launch(profile) {
   return puppeteer.launch({executablePath: whichOnPath(chromium), headless: true, args});
 }
 
+// Only ends a test that hangs: every wait below is on a condition, and a loaded machine may take long to meet it.
+const kHung = 120000;
+
 async function open(browser, url, {waitShown = true, noWebLocks = false} = {}) {
   const page = await browser.newPage();
   // A browser without Web Locks (or a page that is not a secure context) claims the store in localStorage.
   if (noWebLocks) await page.evaluateOnNewDocument(() => { Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined}); });
+  // Whether each show of the document came from the back-forward cache.
+  await page.evaluateOnNewDocument(() => {
+    window.dfShows = [];
+    window.addEventListener('pageshow', (e) => window.dfShows.push(e.persisted));
+  });
   page.on('pageerror', (e) => console.log('page error:', e.message));
   await page.emulate(phone);
   await page.goto(url);
-  if (waitShown) await page.waitForFunction(() => window.dicefuse && window.dicefuse.shownAt() !== null, {timeout: 30000});
+  if (waitShown) await page.waitForFunction(() => window.dicefuse && window.dicefuse.shownAt() !== null, {timeout: kHung});
   return page;
 }
 
 const dump = (page) => page.evaluate(() => window.dicefuse.dump());
+const watched = (page) => page.evaluate(() => window.dicefuse.watched());
 
-async function waitFor(page, what, test, timeout = 10000) {
-  const until = Date.now() + timeout;
+/// Reads the page (its dump, or `read`) until `test` holds; the last reading, or null if it never did.
+async function until(page, test, {read = dump, timeout = kHung} = {}) {
+  const end = Date.now() + timeout;
   let d;
-  while (Date.now() < until) {
-    d = await dump(page);
+  while (Date.now() < end) {
+    d = await read(page);
     if (test(d)) return d;
-    await sleep(100);
+    await sleep(50);
   }
-  throw new Error(`timed out waiting for ${what}; last dump: ${JSON.stringify(d).slice(0, 400)}`);
+  return null;
 }
+
+async function waitFor(page, what, test, read = dump) {
+  const d = await until(page, test, {read});
+  if (d === null) throw new Error(`never came: ${what}; now: ${JSON.stringify(await read(page)).slice(0, 400)}`);
+  return d;
+}
+
+/// Waits until the game has played `seconds` more of its own time (the world's, or the watched one's).
+async function gameTime(page, seconds, read = dump) {
+  const from = (await read(page)).time;
+  return waitFor(page, `${seconds} s of game time`, (d) => d && d.time >= from + seconds - 1e-6, read);
+}
+
+/// The page's next animation frame: the game has had a frame to take what came before.
+const nextFrame = (page) => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 
 async function tap(page, [x, y]) {
   await page.touchscreen.tap(x, y);
@@ -109,8 +143,8 @@ function dropAt(d, k) {
   return [x + sx * cellStep(n) / 2, y + sy * cellStep(n) / 2];
 }
 
-/// A finger down at `from`, moved in `steps` frames to `to`, and lifted there: real touch events.
-async function drag(page, from, to, steps = 24, hold = 250) {
+/// A finger down at `from`, moved over `steps` frames to `to`, and lifted there: real touch events.
+async function drag(page, from, to, steps = 24, hold = 0.25) {
   const cdp = await page.createCDPSession();
   const point = (x, y) => [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}];
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(from[0], from[1])});
@@ -118,27 +152,28 @@ async function drag(page, from, to, steps = 24, hold = 250) {
     const t = i / steps;
     await cdp.send('Input.dispatchTouchEvent',
                    {type: 'touchMove', touchPoints: point(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t)});
-    await sleep(16);
+    await nextFrame(page);
   }
-  await sleep(hold);  // the piece catches up with the finger before it lifts
+  await gameTime(page, hold);  // the piece catches up with the finger before it lifts
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   await cdp.detach();
 }
 
-/// Login screen -> guest -> Play -> Easy, by touch.
-async function toBoard(page, difficulty) {
-  await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
-  await sleep(300);
-  await tap(page, at.guest);
+/// Main menu -> Play -> the difficulty, by touch (from the login screen by "Play as Guest" first).
+async function toBoard(page, difficulty, {fromLogin = true} = {}) {
+  if (fromLogin) {
+    await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
+    await gameTime(page, 0.3);
+    await tap(page, at.guest);
+  }
   await waitFor(page, 'the main menu', (d) => d.scene === 'MainMenue');
-  await sleep(500);
+  await gameTime(page, 0.5);
   await tap(page, at.play);
   await waitFor(page, 'the difficulty dialog', (d) => d.dialogs.difficulty);
-  await sleep(500);
+  await gameTime(page, 0.5);
   await tap(page, difficulty);
-  await waitFor(page, 'the board', (d) => d.scene === 'GamePlay' && d.piece !== null, 15000);
-  await sleep(1500);  // the board sets itself up
-  return dump(page);
+  await waitFor(page, 'the board', (d) => d.scene === 'GamePlay' && d.piece !== null);
+  return gameTime(page, 1.5);  // the board sets itself up
 }
 
 /// Drops pieces on the board, one cell further along the middle row each time, until the score moves.
@@ -148,8 +183,7 @@ async function dropUntilScored(page) {
   // Along the middle row, then the one below: equal dice that touch merge sooner or later.
   for (let i = 0; i < 14 && d.score === start; i++) {
     await drag(page, grip(d), dropAt(d, 21 + (i % 7) - (i >= 7 ? 7 : 0)));
-    await sleep(1200);
-    d = await dump(page);
+    d = await gameTime(page, 1.2);
   }
   return {start, d};
 }
@@ -161,14 +195,17 @@ async function playToGameOver(page, limit = 600) {
   for (let i = 0; i < limit && !d.dialogs.gameOver; i++) {
     const empty = d.board.cells.map((c, k) => (c && c.die === null ? k : -1)).filter((k) => k >= 0);
     if (!empty.length) {
-      await sleep(500);
+      d = await gameTime(page, 0.5);
     } else {
-      if (i % 7 === 6) await tap(page, at.piece);
-      if (i % 7 === 6) d = await dump(page);  // turned by the tap above
-      await drag(page, grip(d), dropAt(d, empty[(i * 5) % empty.length]), 8);
-      await sleep(450);
+      if (i % 7 === 6) {
+        await tap(page, at.piece);
+        d = await gameTime(page, 0.3);  // turned by the tap, and done turning
+      }
+      // Every empty cell in turn, in a shuffled order: (i * 5) alone would only ever pick the first when
+      // five (or ten, ...) cells are empty, and a piece that does not fit there would glide back for ever.
+      await drag(page, grip(d), dropAt(d, empty[(i * 5 + Math.floor(i / 5)) % empty.length]), 8);
+      d = await gameTime(page, 0.45);
     }
-    d = await dump(page);
   }
   return d;
 }
@@ -178,8 +215,7 @@ async function playToGameOver(page, limit = 600) {
 async function settled(page) {
   let last = await dump(page);
   for (let i = 0; i < 40; i++) {
-    await sleep(1000);
-    const d = await dump(page);
+    const d = await gameTime(page, 1);
     if (JSON.stringify(diceOf(d)) === JSON.stringify(diceOf(last)) && d.score === last.score) return d;
     last = d;
   }
@@ -194,7 +230,7 @@ async function sendToBackground(page) {
     document.dispatchEvent(new Event('visibilitychange'));
     window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));
   });
-  await page.waitForFunction(() => window.dicefuse.saved().idle, {timeout: 10000});
+  await page.waitForFunction(() => window.dicefuse.saved().idle, {timeout: kHung});
 }
 
 /// The store's file as IndexedDB holds it (emscripten keeps a mounted folder in a database named like it).
@@ -219,31 +255,32 @@ const endScore = (text) => Number((text.match(/^end (\d+) /m) || [])[1]);
 
 /// From a game's end to the main menu, then "Watch your best game" and the mode's button: the viewer plays the
 /// record (its game's steps go on), and the back key brings the menu back.
-async function watchBest(page, modeButton) {
-  await sleep(1500);  // the game-over dialog has grown to its size
+/// From the game-over dialog to the main menu by its home button.
+async function gameOverToMenu(page) {
+  await gameTime(page, 1.5);  // the game-over dialog has grown to its size
   // The game's end may show an interstitial over the dialog: the back key closes it, as its close button does.
   for (let i = 0; i < 5 && (await dump(page)).ads.showing; i++) {
     await page.keyboard.press('Escape');
-    await sleep(800);
+    await gameTime(page, 0.8);
   }
   if (shots) await page.screenshot({path: path.join(shots, 'web-game-over.png')});
   await tap(page, at.home);
-  await waitFor(page, 'the main menu after the game', (d) => d.scene === 'MainMenue', 15000);
-  await sleep(800);
+  await waitFor(page, 'the main menu after the game', (d) => d.scene === 'MainMenue');
+  return gameTime(page, 0.8);
+}
+
+async function watchBest(page, modeButton) {
+  await gameOverToMenu(page);
   await tap(page, at.watchBest);
-  await sleep(800);  // the chooser opens (the dump has no field for it)
+  await gameTime(page, 0.8);  // the chooser opens (the dump has no field for it)
   await tap(page, modeButton);
-  await page.waitForFunction(() => { const r = window.dicefuse.watched(); return r && r.board; }, {timeout: 15000});
-  const first = await page.evaluate(() => window.dicefuse.watched());
+  const first = await waitFor(page, 'the watched game', (r) => r && r.board, watched);
   // The replayed game goes on by itself: its board changes within the recorded game's first moves.
-  let later = first;
-  for (let i = 0; i < 100 && JSON.stringify(later.board) === JSON.stringify(first.board); i++) {
-    await sleep(150);
-    later = await page.evaluate(() => window.dicefuse.watched());
-  }
+  const later = (await until(page, (r) => !r || JSON.stringify(r.board) !== JSON.stringify(first.board),
+                             {read: watched, timeout: 30000})) || first;
   if (shots) await page.screenshot({path: path.join(shots, 'web-watch.png')});
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => window.dicefuse.watched() === null, {timeout: 10000});
+  await page.waitForFunction(() => window.dicefuse.watched() === null, {timeout: kHung});
   const back = await waitFor(page, 'the main menu after watching', (d) => d.scene === 'MainMenue');
   return {first, later, back};
 }
@@ -252,17 +289,78 @@ const diceOf = (d) => d.board.cells.map((c) => (c ? c.die : null));
 const diceOn = (d) => d.board.cells.filter((c) => c && c.die !== null).length;
 const storeOf = (d) => Object.fromEntries(Object.entries(d.store || {}));
 
+/// An access token of the social network stand-in for `user`, signed with the key the score service shares.
+function socialToken(user, key) {
+  const text = `${user}.${Math.floor(Date.now() / 1000) + 3600}`;
+  return `${text}.${crypto.createHmac('sha256', key).update(text).digest('hex')}`;
+}
+
+/// JSON over http to the score service.
+async function ask(base, method, where, body, session) {
+  const headers = {'content-type': 'application/json'};
+  if (session) headers.authorization = `Bearer ${session}`;
+  const r = await fetch(base + where, {method, headers, body: body === undefined ? undefined : JSON.stringify(body)});
+  return {status: r.status, body: await r.json()};
+}
+
+// What must not outlive the test, however it ends: run at exit, also when a signal ends it.
+const atExit = new Set();
+process.on('exit', () => { for (const f of atExit) f(); });
+for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => process.exit(1));
+
+/// A throwaway PostgreSQL (tests/server/postgres.sh) and dicefuse-scores on it, serving a copy of the page
+/// (with its settings.ini naming the service) on the same address. stop() ends both, whatever happened.
+async function startScores(folder, key) {
+  const pg = path.join(folder, 'pg');
+  const started = spawnSync(path.join(repo, 'tests/server/postgres.sh'), ['start', pg], {encoding: 'utf8'});
+  if (started.status !== 0) throw new Error('PostgreSQL did not start: ' + started.stderr);
+  const site = path.join(folder, 'site');
+  fs.mkdirSync(site);
+  for (const f of ['index.html', 'dicefuse.js', 'dicefuse.wasm', 'DejaVuSans.ttf', 'manifest.webmanifest', 'register.js', 'sw.js', 'icons'])
+    if (fs.existsSync(path.join(build, f))) fs.cpSync(path.join(build, f), path.join(site, f), {recursive: true});
+  fs.writeFileSync(path.join(folder, 'key'), key + '\n');
+  const proc = spawn(scoresService, ['--db', fs.readFileSync(path.join(pg, 'conn'), 'utf8').trim(), '--social-key-file',
+                                     path.join(folder, 'key'), '--listen', '127.0.0.1:0', '--web', site],
+                     {stdio: ['ignore', 'pipe', 'pipe']});
+  let log = '';
+  proc.stderr.on('data', (b) => { log += b; });
+  const stop = () => {
+    atExit.delete(stop);
+    if (proc.exitCode === null && proc.signalCode === null) proc.kill('SIGTERM');
+    spawnSync(path.join(repo, 'tests/server/postgres.sh'), ['stop', pg]);
+  };
+  atExit.add(stop);
+  try {
+    const port = await new Promise((resolve, reject) => {
+      let out = '';
+      proc.stdout.on('data', (b) => {
+        out += b;
+        const m = /listening on [^\n]*:(\d+)/.exec(out);
+        if (m) resolve(Number(m[1]));
+      });
+      proc.on('exit', (code) => reject(new Error(`dicefuse-scores ended (${code}): ${log}`)));
+    });
+    const base = `http://127.0.0.1:${port}`;
+    fs.writeFileSync(path.join(site, 'settings.ini'), `leaderboard.url = ${base}\nsocial.token_key = ${key}\n`);
+    return {base, stop, log: () => log};
+  } catch (e) {
+    stop();
+    throw e;
+  }
+}
+
 const {server, url} = await serve(build);
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dicefuse-page-'));
 const browser = await launch(profile);
 try {
   // The login screen, and the time from navigation to the first drawn frame.
-  let page = await open(browser, url);
+  let page = await open(browser, url + '?seed=1');
   let d = await waitFor(page, 'the login screen', (d) => d.scene === '01_MainMenu');
   check('the page opens on the login screen', d.scene === '01_MainMenu');
   figures.firstFrameMs = await page.evaluate(() => window.dicefuse.shownAt());
-  await sleep(1500);
-  const firstAds = (await dump(page)).ads;
+  // The first network's ads load a moment after the first scene (or never, which the check below says).
+  const firstAds = ((await until(page, (d) => d.ads && d.ads.interstitialLoaded && d.ads.rewardedLoaded, {timeout: 30000})) ||
+                    (await dump(page))).ads;
   if (shots) await page.screenshot({path: path.join(shots, 'web-login.png')});
 
   // A record made by a native build verifies inside the page's WebAssembly, and the same record claiming
@@ -336,6 +434,57 @@ try {
     await other.close();
   }
 
+  // Without Web Locks, a page that comes back from the back-forward cache claims the store again: a real
+  // trip there and back (Chromium keeps the page when its files are not no-store), not made-up events.
+  {
+    const cached = await serve(build, {'/away.html': '<!doctype html><title>elsewhere</title>'}, {cacheable: true});
+    const other = await browser.createBrowserContext();
+    const claimOf = (p) => p.evaluate(() => window.dicefuse.claim());
+    const stored = (p, key) => p.evaluate((key) => JSON.parse(localStorage.getItem(key) || 'null'), key);
+    /// Away to another page and back; whether the browser brought the same document back.
+    const awayAndBack = async (p, meanwhile) => {
+      await p.goto(cached.url + 'away.html');
+      if (meanwhile) await meanwhile();
+      await p.goBack();
+      await p.waitForFunction(() => window.dfShows && window.dfShows.length > 0 && window.dicefuse, {timeout: kHung});
+      return p.evaluate(() => window.dfShows.includes(true));
+    };
+    const a = await open(other, cached.url + '?seed=2', {noWebLocks: true});
+    const mine = await claimOf(a);
+
+    // Nobody took the store meanwhile: the page holds it again at once and plays on; a new tab is refused.
+    const restored = await awayAndBack(a);
+    const again = await claimOf(a);
+    const storedAgain = await stored(a, mine.key);
+    check('a page comes back from the back-forward cache', restored, 'pageshow with persisted');
+    check('back from the cache, the page claims the store again',
+          again.held && again.id === mine.id && storedAgain && storedAgain.id === mine.id, JSON.stringify(storedAgain));
+    const f0 = (await dump(a)).frame;
+    const playing = await until(a, (d) => d.frame > f0, {timeout: 30000});
+    check('and plays on', playing !== null && (await a.evaluate(() => window.dicefuse.refused())) === null);
+    const third = await open(other, cached.url, {waitShown: false, noWebLocks: true});
+    await third.waitForFunction(() => window.dicefuse && window.dicefuse.refused() !== null, {timeout: kHung});
+    check('a new tab is refused while the page that came back holds the store', true);
+    await third.close();
+
+    // Another tab took the store while the page was away: coming back, the page stops with the refusal.
+    let b = null;
+    const restoredAgain = await awayAndBack(a, async () => { b = await open(other, cached.url + '?seed=4', {noWebLocks: true}); });
+    const theirs = await claimOf(b);
+    await a.waitForFunction(() => window.dicefuse.refused() !== null, {timeout: kHung});
+    const lostText = await a.evaluate(() => document.getElementById('message').textContent);
+    const stoppedAt = (await dump(a)).frame;
+    // The other tab renews its claim twice more; the page that came back never writes over it.
+    await until(b, (c) => c.renewals >= theirs.renewals + 2, {read: claimOf});
+    const holder = await stored(b, theirs.key);
+    check('back from the cache with the store taken, the page shows the refusal', restoredAgain && lostText === refusal, lostText);
+    check('and its game stops', (await dump(a)).frame === stoppedAt && !(await claimOf(a)).held);
+    check('the other tab keeps the store', holder && holder.id === theirs.id &&
+          (await b.evaluate(() => window.dicefuse.refused())) === null, JSON.stringify(holder));
+    await other.close();
+    cached.server.close();
+  }
+
   // settings.ini beside the page is the game's settings file: with the first ad network told not to fill,
   // its ads never load (they do without it, as the first page showed).
   check('without settings.ini the first network fills', firstAds.interstitialLoaded && firstAds.rewardedLoaded);
@@ -343,8 +492,7 @@ try {
     const withSettings = await serve(build, {'/settings.ini': '# the page test\nads.first.fill = false\n'});
     const other = await browser.createBrowserContext();
     const p = await open(other, withSettings.url);
-    await sleep(1500);
-    const ads = (await dump(p)).ads;
+    const ads = (await gameTime(p, 1.5)).ads;
     check('settings.ini beside the page is read', ads && !ads.interstitialLoaded && !ads.rewardedLoaded, JSON.stringify(ads));
     await other.close();
     withSettings.server.close();
@@ -352,13 +500,15 @@ try {
 
   // A whole game on the small board, in a browser profile of its own, played to its end by touch.
   const fresh = await browser.createBrowserContext();
-  page = await open(fresh, url);
+  page = await open(fresh, url + '?seed=3');
   d = await toBoard(page, at.hard);
   check('Hard brings the 5 x 5 board', d.mode === 3 && d.board.rows === 5, `mode ${d.mode}`);
   const t0 = Date.now();
   d = await playToGameOver(page);
   check('the game is played to its end by touch', d.dialogs.gameOver, `score ${d.score} in ${Date.now() - t0} ms`);
-  await sleep(500);
+  // The game's record is written as it ends.
+  await until(page, (files) => files.some((f) => f.endsWith('.rec')),
+              {read: (p) => p.evaluate(() => window.dicefuse.files('/data/dicefuse/records')), timeout: 30000});
   const records = await page.evaluate(() => window.dicefuse.files('/data/dicefuse/records'));
   const recordTexts = await page.evaluate((files) => files.map((f) => [f, window.dicefuse.readText(f)]),
                                           records.filter((f) => f.endsWith('.rec')));
@@ -374,6 +524,58 @@ try {
   figures.memoryAfterGame = await page.evaluate(() => window.dicefuse.memory());
   await page.close();
   await fresh.close();
+
+  // A logged-in game on a real dicefuse-scores that serves the page too: login through the social stand-in,
+  // a game by touch to its end, and its score on the service and on the page's leaderboard screen.
+  if (!scoresService) {
+    console.log('skip: the game against dicefuse-scores (DF_SCORES_SERVICE names a native build\'s dicefuse-scores)');
+  } else {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dicefuse-page-scores-'));
+    fs.chmodSync(folder, 0o755);  // as root, PostgreSQL runs as nobody, in a folder inside this one
+    const key = 'page-test-social-key';
+    let scores = null;
+    const ctx = await browser.createBrowserContext();
+    try {
+      scores = await startScores(folder, key);
+      const p = await open(ctx, scores.base + '/?seed=5');
+      await waitFor(p, 'the login screen', (d) => d.scene === '01_MainMenu');
+      await gameTime(p, 0.3);
+      await tap(p, at.login);
+      await gameTime(p, 0.5);  // the social network's question is up two frames after the request
+      await tap(p, at.loginContinue);
+      const menu = await waitFor(p, 'the main menu, logged in to the service',
+                                 (d) => d.scene === 'MainMenue' && d.social && d.social.serviceLoggedIn);
+      const me = menu.social.id;
+      check('the page logs in to dicefuse-scores through the social stand-in', !!me, `${me}, ${menu.social.name}`);
+      await toBoard(p, at.hard, {fromLogin: false});
+      const end = await playToGameOver(p);
+      check('the logged-in game is played to its end by touch', end.dialogs.gameOver && end.score > 0, `score ${end.score}`);
+      // The main menu posts the best score as it opens.
+      await gameOverToMenu(p);
+      const session = (await ask(scores.base, 'POST', '/v1/login', {accessToken: socialToken(me, key)})).body.sessionToken;
+      const page0 = () => ask(scores.base, 'GET', '/v1/statistics/Default/page?start=0&max=10', undefined, session);
+      let rows = [];
+      for (let i = 0; i < 600 && !rows.some((r) => r.userId === me && r.value === end.score); i++) {
+        rows = (await page0()).body.rows || [];
+        if (!rows.some((r) => r.userId === me && r.value === end.score)) await nextFrame(p);
+      }
+      const row = rows.find((r) => r.userId === me);
+      check('the service ranks the score, verified by its record', row && row.value === end.score && row.verified === true,
+            JSON.stringify(rows));
+      await tap(p, at.scores);
+      const board = await until(p, (d) => d.scene === '02_LeaderboardMenu' && d.social.rows.some((r) => r.own));
+      const own = board && board.social.rows.find((r) => r.own);
+      check('the page\'s leaderboard shows the score', own && own.score === end.score,
+            board ? JSON.stringify(board.social.rows) : 'no leaderboard with the player\'s row');
+      if (shots) await p.screenshot({path: path.join(shots, 'web-leaderboard.png')});
+    } catch (e) {
+      check('the game against dicefuse-scores ran to its end', false, e.stack + (scores ? '\n' + scores.log() : ''));
+    } finally {
+      await ctx.close();
+      if (scores) scores.stop();
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  }
 
   // The page's record replays and verifies in the node build (the same code as the native one).
   check('the page recorded the game', recordTexts.length > 0, records.join(' '));

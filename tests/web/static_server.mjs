@@ -9,12 +9,14 @@ const types = {
 };
 
 /// Serves `root`; `extra` maps a URL path to a text that is served in place of any file (a test's settings).
-/// Resolves to {server, url}.
-export function serve(root, extra = {}) {
+/// Every answer is no-store unless `cacheable` (then no-cache: a browser keeps a page that may go to its
+/// back-forward cache only when its files are not no-store). Resolves to {server, url}.
+export function serve(root, extra = {}, {cacheable = false} = {}) {
+  const caching = cacheable ? 'no-cache' : 'no-store';
   const server = http.createServer((req, res) => {
     const urlPath = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (Object.hasOwn(extra, urlPath)) {
-      res.writeHead(200, {'content-type': types[path.extname(urlPath)] || 'text/plain', 'cache-control': 'no-store'});
+      res.writeHead(200, {'content-type': types[path.extname(urlPath)] || 'text/plain', 'cache-control': caching});
       res.end(extra[urlPath]);
       return;
     }
@@ -29,7 +31,7 @@ export function serve(root, extra = {}) {
         return;
       }
       res.writeHead(200, {'content-type': types[path.extname(file)] || 'application/octet-stream',
-                          'cache-control': 'no-store'});
+                          'cache-control': caching});
       res.end(data);
     });
   });

@@ -4,7 +4,7 @@
 // Before main: the store's folder is mounted on the browser's IndexedDB and read back, the one-game-per-store
 // lock is taken (a second tab on the same store is refused with the desktop's words), settings.ini beside the
 // page is fetched into the settings file, and the font is loaded. Each is a run dependency, so main waits for
-// all of them.
+// all of them; all but the reading of the files start while the module is still being fetched and compiled.
 var DF_DATA = '/data';
 var DF_STORE = DF_DATA + '/dicefuse/store.sqlite';
 var DF_SETTINGS = '/settings.ini';
@@ -16,31 +16,35 @@ function dfMark(name) {
 dfMark('script');
 
 Module.arguments = ['--store', DF_STORE, '--settings', DF_SETTINGS];
-Module.preRun = Module.preRun || [];
-Module.preRun.push(function () {
+// ?seed=N: the game's random source starts from N (as dicefuse --seed N), so a test's game is the same each run.
+(function () {
+  var seed = /[?&]seed=([1-9][0-9]{0,18})(&|$)/.exec(location.search);
+  if (seed) Module.arguments.push('--seed', seed[1]);
+})();
+// preInit runs once the module's fetch and compile have begun: the lock, the settings and the font are
+// fetched meanwhile instead of after. The files wait for preRun: the file system writes into the module's
+// memory, which exists only once the module is instantiated.
+var dfSettingsText = null;
+Module.preInit = Module.preInit || [];
+Module.preInit.push(function () {
   var P = Module.dfPage;
-  dfMark('prerun');
-  FS.mkdir(DF_DATA);
-  FS.mount(IDBFS, {}, DF_DATA);
-  addRunDependency('df-storage');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('dicefuse: the saved game could not be read from the browser storage: ' + err);
-    removeRunDependency('df-storage');
-  });
+  dfMark('preinit');
+  // The browser storage's database opens meanwhile (preRun reads it through the same connection).
+  addRunDependency('df-storage-open');
+  IDBFS.getDB(DF_DATA, function () { removeRunDependency('df-storage-open'); });
   addRunDependency('df-lock');
   P.claim(DF_STORE, function (ok) {
     if (ok) {
       removeRunDependency('df-lock');
     } else {
-      P.refuse('dicefuse: another dicefuse is already playing on ' + DF_STORE +
-               '; close it first (it keeps its game in that store)');
+      P.refuse(P.refusal(DF_STORE));
     }
   });
   addRunDependency('df-settings');
   fetch('settings.ini', {cache: 'no-store'}).then(function (r) {
     return r.ok ? r.text() : null;
   }).then(function (text) {
-    if (text !== null) FS.writeFile(DF_SETTINGS, text);
+    dfSettingsText = text;
   }, function () {}).then(function () {
     removeRunDependency('df-settings');
   });
@@ -53,6 +57,18 @@ Module.preRun.push(function () {
     console.warn('dicefuse: the font did not load: ' + e);
   }).then(function () {
     removeRunDependency('df-font');
+  });
+});
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  dfMark('prerun');
+  if (dfSettingsText !== null) FS.writeFile(DF_SETTINGS, dfSettingsText);
+  FS.mkdir(DF_DATA);
+  FS.mount(IDBFS, {}, DF_DATA);
+  addRunDependency('df-storage');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('dicefuse: the saved game could not be read from the browser storage: ' + err);
+    removeRunDependency('df-storage');
   });
 });
 
@@ -69,7 +85,7 @@ Module.dfPage = (function () {
   var audioHeld = false;  // the game is covered (a full-screen ad): its sound holds until the cover goes
   var saving = false, saveAgain = false;
   var P = {
-    shownAt: null, saves: 0, saved: 0, over: false, refused: null,
+    shownAt: null, saves: 0, saved: 0, over: false, refused: null, held: null,
   };
 
   function surface(w, h) {
@@ -198,6 +214,10 @@ Module.dfPage = (function () {
     console.error(text);
     P.say(text);
   };
+  P.refusal = function (name) {
+    return 'dicefuse: another dicefuse is already playing on ' + name +
+           '; close it first (it keeps its game in that store)';
+  };
   P.open = function (address) { window.open(address, '_blank', 'noopener'); };
 
   // Sound: the context can only start from a touch, so it is made (or resumed) at the first pointerdown.
@@ -294,25 +314,72 @@ Module.dfPage = (function () {
     }
     var me = Math.random().toString(36).slice(2) + Date.now();
     var stale = 4000;
-    var now = Date.now();
-    var held = null;
-    try { held = JSON.parse(localStorage.getItem(key) || 'null'); } catch (e) {}
-    if (held && held.id !== me && now - held.at < stale) {
+    var timer = null;
+    var claim = P.held = {key: key, id: me, held: false, renewals: 0};
+    var read = function () {
+      try { return JSON.parse(localStorage.getItem(key) || 'null'); } catch (e) { return null; }
+    };
+    var othersHold = function () {
+      var held = read();
+      return !!held && held.id !== me && Date.now() - held.at < stale;
+    };
+    var renew = function () {
+      try { localStorage.setItem(key, JSON.stringify({id: me, at: Date.now()})); } catch (e) {}
+      claim.renewals++;
+    };
+    var stop = function () {
+      if (timer !== null) clearInterval(timer);
+      timer = null;
+    };
+    // A browser may hold a hidden tab's timers back for longer than the claim stays fresh, and another tab
+    // then takes the store: the next beat finds its claim and gives up.
+    var beat = function () {
+      if (!othersHold()) return renew();
+      stop();
+      claim.held = false;
+      P.lost(name);
+    };
+    var take = function () {
+      if (othersHold()) return false;
+      renew();
+      claim.held = true;
+      if (timer === null) timer = setInterval(beat, 1000);
+      return true;
+    };
+    var release = function () {
+      stop();
+      if (!claim.held) return;
+      claim.held = false;
+      var held = read();
+      if (held && held.id === me) {
+        try { localStorage.removeItem(key); } catch (e) {}
+      }
+    };
+    if (!take()) {
       done(false);
       return;
     }
-    var renew = function () {
-      try { localStorage.setItem(key, JSON.stringify({id: me, at: Date.now()})); } catch (e) {}
+    // Leaving the page gives the store up, so another tab may take it while this one is in the back-forward
+    // cache. Coming back from there, the page claims it again before it plays on, and if another tab holds
+    // it now, this one stops with the refusal a second copy of the game gets.
+    window.addEventListener('pagehide', release);
+    P.reclaim = function () {
+      if (P.refused !== null) return false;
+      if (take()) return true;
+      claim.held = false;
+      stop();
+      P.lost(name);
+      return false;
     };
-    renew();
-    setInterval(renew, 1000);
-    window.addEventListener('pagehide', function () {
-      try {
-        var h = JSON.parse(localStorage.getItem(key) || 'null');
-        if (h && h.id === me) localStorage.removeItem(key);
-      } catch (e) {}
-    });
     done(true);
+  };
+  // Whether the page may play on as it comes back (Web Locks hold the store as long as the page lives).
+  P.reclaim = function () { return P.refused === null; };
+  // The store went to another tab: this page's game stops where it was saved, and says why.
+  P.lost = function (name) {
+    if (P.refused !== null) return;
+    if (Module._df_page_stop) Module._df_page_stop();
+    P.refuse(P.refusal(name));
   };
 
   // Events. One finger plays (the first one down); the canvas takes no gestures of the browser's
@@ -391,13 +458,16 @@ Module.dfPage = (function () {
       if (document.visibilityState === 'hidden') {
         pause();
       } else {
+        if (!P.reclaim()) return;
         Module._df_page_pause(0);
         if (audio && audio.state === 'suspended' && !audioHeld) audio.resume();
       }
     });
     window.addEventListener('pagehide', pause);
+    // Back from the back-forward cache the store is claimed again at once, shown or not (a tab in the
+    // background holds its claim too); the game resumes when it is shown.
     window.addEventListener('pageshow', function (e) {
-      if (e.persisted && document.visibilityState === 'visible') Module._df_page_pause(0);
+      if (e.persisted && P.reclaim() && document.visibilityState === 'visible') Module._df_page_pause(0);
     });
   };
 
@@ -420,6 +490,8 @@ Module.dfPage = (function () {
       return out;
     },
     refused: function () { return P.refused; },
+    // The claim on the store in localStorage (null where Web Locks hold it): held, renewals, key, id.
+    claim: function () { return P.held && Object.assign({}, P.held); },
     saved: function () { return {requested: P.saves, written: P.saved, idle: P.idle()}; },
     files: function (folder) {
       var out = [];

@@ -50,6 +50,7 @@ EM_JS(void, df_js_audio_loop, (double source, const char* id, int playing, doubl
 EM_JS(void, df_js_save, (), { Module.dfPage.save(); });
 EM_JS(void, df_js_shown, (), { Module.dfPage.shown(); });
 EM_JS(void, df_js_ended, (), { Module.dfPage.ended(); });
+EM_JS(void, df_js_mark, (const char* name), { dfMark(UTF8ToString(name)); });
 EM_JS(void, df_js_open, (const char* address), { Module.dfPage.open(UTF8ToString(address)); });
 // clang-format on
 
@@ -64,6 +65,11 @@ constexpr double kLineHeightEm = (1901.0 + 483.0) / 2048.0;
 constexpr size_t kBudget = 24u << 20;
 constexpr uint64_t kKeepFrames = 120;
 constexpr int kSettleFrames = 4;
+// Before the first frame, a sprite of more pixels than this is drawn at half its width and height (on a
+// screen of twice the CSS pixels, as sharp as on a screen of one) and stretched: a quarter of the work, and
+// the background, the logo and the panels are most of the first frame's time. The frames after it draw the
+// real pictures, one a frame, so the first screen shows that much sooner and is sharp a few frames later.
+constexpr long kQuickPixels = 256L * 256L;
 
 uint32_t rgbOf(const engine::Color& c) {
     auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -104,6 +110,24 @@ public:
         evict();
     }
 
+    /// From now on every picture is drawn at its real size.
+    void firstFrameShown() { quick_ = false; }
+
+    /// Draws one of the pictures the first frame stretched from a smaller one; true when one was drawn (the
+    /// next paint shows it).
+    bool refineOne() {
+        if (owed_.empty()) return false;
+        const auto [full, small] = *owed_.begin();
+        owed_.erase(owed_.begin());
+        if (!sprites_.count(full)) make(full);
+        if (auto quick = sprites_.find(small); quick != sprites_.end()) {
+            bytes_ -= quick->second.bytes;
+            df_js_forget(quick->second.handle);
+            sprites_.erase(quick);
+        }
+        return true;
+    }
+
     size_t pictures() const { return sprites_.size() + texts_.size(); }
     size_t bytes() const { return bytes_; }
 
@@ -138,6 +162,8 @@ private:
         const uint32_t tint = rgbOf(item.color);
         const SpriteKey key{item.sprite, tint, tw, th};
         auto found = sprites_.find(key);
+        if (found == sprites_.end())
+            if (auto owed = owed_.find(key); owed != owed_.end()) found = sprites_.find(owed->second);
         if (found == sprites_.end()) {
             // A sprite whose size keeps changing (a die bouncing, a dialog growing) is stretched from the
             // picture nearest its size until the size holds still.
@@ -147,24 +173,44 @@ private:
             if (want.streak < kSettleFrames)
                 if (const Picture* near = nearest(item.sprite, tint, tw, th)) return near;
             wanted_.erase(key);
-            engine::Pixmap px = art_.draw(item.sprite, tw, th);
-            if (tint != 0xffffff) {
-                const int mr = int(tint >> 16), mg = int(tint >> 8 & 0xff), mb = int(tint & 0xff);
-                for (size_t i = 0; i + 3 < px.rgba.size(); i += 4) {
-                    px.rgba[i] = uint8_t(px.rgba[i] * mr / 255);
-                    px.rgba[i + 1] = uint8_t(px.rgba[i + 1] * mg / 255);
-                    px.rgba[i + 2] = uint8_t(px.rgba[i + 2] * mb / 255);
-                }
+            if (quick_ && long(tw) * long(th) > kQuickPixels) {
+                const int qw = std::max(1, tw / 2), qh = std::max(1, th / 2);
+                const SpriteKey small{item.sprite, tint, qw, qh};
+                found = sprites_.find(small);
+                if (found == sprites_.end()) found = make(small);
+                owed_.emplace(key, small);
+            } else {
+                found = make(key);
             }
-            Picture p;
-            p.handle = df_js_picture(px.rgba.data(), px.width, px.height);
-            p.w = px.width, p.h = px.height;
-            p.bytes = size_t(px.width) * size_t(px.height) * 4;
-            bytes_ += p.bytes;
-            found = sprites_.emplace(key, p).first;
         }
         found->second.used = frame_;
         return &found->second;
+    }
+
+    /// Draws the sprite's picture at the key's size, tinted, and keeps it.
+    std::map<SpriteKey, Picture>::iterator make(const SpriteKey& key) {
+        const auto& [id, tint, tw, th] = key;
+        engine::Pixmap px = art_.draw(id, tw, th);
+        if (tint != 0xffffff) {
+            const int mr = int(tint >> 16), mg = int(tint >> 8 & 0xff), mb = int(tint & 0xff);
+            for (size_t i = 0; i + 3 < px.rgba.size(); i += 4) {
+                px.rgba[i] = uint8_t(px.rgba[i] * mr / 255);
+                px.rgba[i + 1] = uint8_t(px.rgba[i + 1] * mg / 255);
+                px.rgba[i + 2] = uint8_t(px.rgba[i + 2] * mb / 255);
+            }
+        }
+        Picture p;
+        p.handle = df_js_picture(px.rgba.data(), px.width, px.height);
+        p.w = px.width, p.h = px.height;
+        p.bytes = size_t(px.width) * size_t(px.height) * 4;
+        bytes_ += p.bytes;
+        Picture& kept = sprites_[key];
+        if (kept.handle) {
+            bytes_ -= kept.bytes;
+            df_js_forget(kept.handle);
+        }
+        kept = p;
+        return sprites_.find(key);
     }
 
     int measure(const std::string& s, int px) {
@@ -275,13 +321,16 @@ private:
         uint64_t last = 0;
         int streak = 0;
     };
+
     const engine::SpriteArt& art_;
     std::map<SpriteKey, Picture> sprites_;
     std::map<TextKey, Picture> texts_;
     std::map<SpriteKey, Wanted> wanted_;
     std::unordered_map<std::string, int> widths_;
+    std::map<SpriteKey, SpriteKey> owed_;  // a picture the first frame stretched -> the smaller one it drew
     size_t bytes_ = 0;
     uint64_t frame_ = 0;
+    bool quick_ = true;
 };
 
 /// Web Audio: each clip is one buffer of the page's audio context, made at its rate, one per frame once the
@@ -329,11 +378,13 @@ public:
         w.log().setEcho(true);
         w.setAudio(&audio_);
         w.store().open(o.store);
+        df_js_mark("store");
         seenWrites_ = w.store().writes();
         w.random().seed(o.seed ? o.seed : uint64_t(emscripten_get_now() * 1000) ^ uint64_t(std::time(nullptr)));
         fit();
         if (scenes) scenes(w);
         w.loadSceneNow(0);
+        df_js_mark("scene");
         last_ = emscripten_get_now();
     }
 
@@ -404,6 +455,12 @@ public:
         }
     }
 
+    /// The store went to another tab: no frame, no input and no save from now on (the last pause saved).
+    void stop() {
+        ended_ = true;
+        down_ = false;
+    }
+
     void frame(double now) {
         if (ended_) return;
         const double start = emscripten_get_now();
@@ -434,12 +491,16 @@ public:
             df_js_ended();
             return;
         }
+        // The first frame's stretched pictures are drawn sharp on the frames after it, one a frame.
+        if (shown_ && painter_.refineOne()) pacer_.paintWhole();
         if (!pacer_.mayPaint(steps)) return;
         const auto items = backend::buildDrawList(world_);
         if (pacer_.paint(backend::fingerprint(items), steps) == backend::PlayPacer::Paint::None) return;
+        if (!shown_) df_js_mark("paint");
         painter_.paint(items, world_.camera().background);
         if (!shown_) {
             shown_ = true;
+            painter_.firstFrameShown();
             df_js_shown();
         }
         times_.add(emscripten_get_now() - start);
@@ -559,6 +620,9 @@ EMSCRIPTEN_KEEPALIVE void df_page_key(int code, int ch) {
 }
 EMSCRIPTEN_KEEPALIVE void df_page_pause(int paused) {
     if (webpage::gPage) webpage::gPage->pause(paused != 0);
+}
+EMSCRIPTEN_KEEPALIVE void df_page_stop() {
+    if (webpage::gPage) webpage::gPage->stop();
 }
 EMSCRIPTEN_KEEPALIVE const char* df_page_dump() {
     webpage::gText = webpage::gPage ? webpage::gPage->dump() : std::string("null");

@@ -12,7 +12,12 @@
 // store's folder and reads it back, takes the one-game-per-store lock and fetches settings.ini. From then on
 // the page hands its events to this back end: pointer events as touches, Escape and the browser's back as
 // the back key, going to the background as the application pause (which saves) and coming back as the
-// resume. Every flush of the store that wrote something is handed on to the browser's storage.
+// resume. Every flush of the store that wrote something is handed on to the browser's storage. When another
+// tab takes the store while this page is away (the claim kept in localStorage), the page stops the game:
+// no frame, no input and no save after that.
+//
+// The first frame's largest pictures are drawn at half their size and stretched; the frames after it draw
+// them at their size, one a frame (most of the time before the first frame went into those few pictures).
 #include <cstdint>
 #include <functional>
 #include <memory>
