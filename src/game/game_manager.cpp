@@ -123,8 +123,9 @@ int GameManager::loadScore(const std::string& key) {
     if (replaceText(key, 0)) return 0;
     const int score = store.getInt(key, 0);
     if (isSaneScore(score)) return score;
-    // Damage, or a hand-edited store: near the integer limit every count-up would overflow.
-    world().log().warning("store: " + key + " holds " + std::to_string(score) + ", above the highest score " +
+    // Damage, or a hand-edited store: near the integer limit every count-up would overflow, and below 0 the
+    // game would end with a score its own record refuses.
+    world().log().warning("store: " + key + " holds " + std::to_string(score) + ", not a score from 0 to " +
                           std::to_string(kHighestScore) + "; taken as 0");
     store.setInt(key, 0);
     return 0;
@@ -476,6 +477,8 @@ engine::Routine GameManager::LateToCheckGameOver(Handle<Object> P_TempDicTile) {
     if (gameEnding) co_return;  // one sequence per game
     if (CheckGameOverFun(P_TempDicTile.get())) {
         gameEnding = true;
+        decidedDice_ = diceToSave();
+        decidedPiece_ = offeredValues_;
         invoke("ActieGridDice_Animation", 0.2);
     }
 }
@@ -532,6 +535,9 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
+    // The record's end, its count and the best copy land first: only then is the best settled in the store
+    // (and flushed at once), so whenever the process dies, a best score in the store has its record.
+    recordGameOver(*this);
     DeleteGridTilePrefKey();
     const std::string key = bestScoreKey(currentMode_ID(world()));
     // Read before the check stores it: a game that beats the stored best is celebrated.
@@ -541,7 +547,9 @@ void GameManager::InvokeToGameOverDB() {
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);
-    recordGameOver(*this);
+    gameOverSettled_ = true;
+    world().store().setInt(savedScoreKey(ModeId), 0);  // as every later save writes it: the game is over
+    world().store().flush();
 }
 
 // ---------------------------------------------------------------- saved game (board side)

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/input_record.h"
+#include "engine/safe_file.h"
 #include "engine/touch_router.h"
 #include "game/game_manager.h"
 #include "game/game_statistics.h"
@@ -27,32 +26,125 @@ bool isStartingKey(const std::string& key, int mode) {
 
 GameRecording& recording(engine::World& w) { return w.run().get<GameRecording>(); }
 
-void appendToFile(GameRecording& rec) {
-    if (!rec.open || rec.pending.empty()) return;
-    std::ofstream f(rec.path, std::ios::app | std::ios::binary);
-    f << rec.pending;
-    f.flush();
-    rec.pending.clear();
+void noteFailure(GameRecording& rec, engine::Log& log, const std::string& why) {
+    if (rec.failing) return;
+    rec.failing = true;
+    log.error("records: " + why + "; kept in memory and written again at the next save");
 }
 
-/// Keeps the newest kRecordsKept records (names sort by time) and replaces the mode's best by this game's
-/// record when it scored more.
-void keepRecords(const GameRecording& rec, int mode, int score) {
-    std::error_code ec;
-    const fs::path best = bestRecordPath(rec.folder, mode);
-    bool better = true;
-    if (std::ifstream in(best, std::ios::binary); in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why;
-        if (auto old = parseRecord(text.str(), why); old && old->end) better = score > old->end->score;
+/// The pending lines to the record's file, checked and synced; false (and kept pending) when they did not land.
+bool appendToFile(GameRecording& rec, engine::Log& log, bool sync = false) {
+    if (rec.path.empty() || rec.pending.empty()) return true;
+    std::string why;
+    if (!engine::appendToFileChecked(rec.path, rec.pending, rec.written, sync, why)) {
+        noteFailure(rec, log, why);
+        return false;
     }
-    if (better) fs::copy_file(rec.path, best, fs::copy_options::overwrite_existing, ec);
+    rec.pending.clear();
+    rec.failing = false;
+    return true;
+}
+
+int64_t nowNanoseconds(const GameRecording& rec) {
+    if (rec.clock) return rec.clock();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+/// One more than the highest record number the folder has seen: its records' names and the statistics'
+/// newest counted one (the records it counted may have been let go since). Taken under the folder's lock.
+uint64_t nextRecordNumber(const std::string& folder) {
+    uint64_t highest = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (auto n = gameRecordNumber(e.path().filename().string())) highest = std::max(highest, *n);
+    std::string text, why;
+    if (engine::readWholeFile((fs::path(folder) / kStatisticsFile).string(), text))
+        if (auto s = parseStatistics(text, why))
+            if (auto n = gameRecordNumber(s->countedThrough)) highest = std::max(highest, *n);
+    return highest + 1;
+}
+
+/// Keeps the newest kRecordsKept records (by number). Under the folder's lock.
+void letOldRecordsGo(const std::string& folder) {
+    std::error_code ec;
     std::vector<fs::path> games;
-    for (const auto& e : fs::directory_iterator(rec.folder, ec))
+    for (const auto& e : fs::directory_iterator(folder, ec))
         if (isGameRecordName(e.path().filename().string())) games.push_back(e.path());
     std::sort(games.begin(), games.end());
     for (size_t i = 0; i + kRecordsKept < games.size(); ++i) fs::remove(games[i], ec);
+}
+
+/// Replaces the mode's best by a copy of the finished record at `path` when it scored more. Only a record
+/// that reads whole, with its end and this score, becomes the best, and it is written atomically: the old
+/// best stands until the new one is complete on disk. False when the copy was due and did not land.
+bool keepBest(const std::string& folder, const std::string& path, int mode, int score, std::string& why) {
+    const std::string best = bestRecordPath(folder, mode);
+    std::string text;
+    if (engine::readWholeFile(best, text)) {
+        std::string whyNot;
+        if (auto old = parseRecord(text, whyNot); old && old->end && score <= old->end->score) return true;
+    }
+    if (!engine::readWholeFile(path, text)) {
+        why = "cannot read " + path + " back for the best copy";
+        return false;
+    }
+    std::string whyNot;
+    const auto record = parseRecord(text, whyNot);
+    if (!record || !record->end || record->end->score != score || record->mode != mode) {
+        why = path + " does not read back as the finished game (" + (record ? "another end" : whyNot) +
+              "); the best copy is not replaced";
+        return false;
+    }
+    return engine::writeFileAtomically(best, text, why);
+}
+
+/// The steps of a finished game that have not landed yet, in order: the record's number among the finished
+/// ones and its end line, its count in the statistics, the best copy and the folder's trim. Each step that
+/// landed is not done again.
+bool finishRecord(GameRecording& rec, engine::Log& log) {
+    GameRecording::Finish& f = rec.finish;
+    if (!f.pending) return true;
+    if (!f.endWritten) {
+        engine::FolderLock lock(rec.folder);
+        // Renumbered as it ends, so the finished records' numbers follow the order they finished in, whatever
+        // other runs of the folder started meanwhile: the statistics count every record after the newest
+        // one counted, and a game that ended after another began is never left behind it.
+        const fs::path renamed = fs::path(rec.folder) / gameRecordName(nextRecordNumber(rec.folder), nowNanoseconds(rec));
+        std::error_code ec;
+        if (rec.written > 0) fs::rename(rec.path, renamed, ec);
+        if (ec) {
+            noteFailure(rec, log, "cannot rename " + rec.path + ": " + ec.message());
+            return false;
+        }
+        rec.path = renamed.string();
+        // Synced with its end, and the folder with its new name, before anything counts or copies it.
+        if (!appendToFile(rec, log, true)) return false;
+        if (std::string why; !engine::syncFolder(rec.folder, why)) {
+            noteFailure(rec, log, why);
+            return false;
+        }
+        f.endWritten = true;
+    }
+    if (!f.counted) {
+        std::string why;
+        updateStatistics(rec.folder, log, &why);
+        if (!why.empty()) {
+            noteFailure(rec, log, "statistics: " + why);
+            return false;
+        }
+        f.counted = true;
+    }
+    engine::FolderLock lock(rec.folder);
+    std::string why;
+    if (!keepBest(rec.folder, rec.path, f.mode, f.score, why)) {
+        noteFailure(rec, log, why);
+        return false;
+    }
+    letOldRecordsGo(rec.folder);
+    f = {};
+    rec.failing = false;
+    return true;
 }
 
 }  // namespace
@@ -74,6 +166,8 @@ void recordGameStarted(GameManager& gm) {
     }
     if (rec.folder.empty()) return;
     recordBoardLeft(w);  // a board still recording (a second controller) gives its record up
+    finishRecord(rec, w.log());  // a last try for the game before, whose end a full disk held back
+    rec.finish = {};
     GameRecord head;
     head.version = rec.version;
     head.mode = mode;
@@ -82,15 +176,16 @@ void recordGameStarted(GameManager& gm) {
         if (isStartingKey(key, mode)) head.start.emplace_back(key, value);
     std::error_code ec;
     fs::create_directories(rec.folder, ec);
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    rec.path = (fs::path(rec.folder) /
-                gameRecordName(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()))
-                   .string();
-    rec.pending = formatRecordHead(head);
+    {
+        engine::FolderLock lock(rec.folder);
+        rec.path = (fs::path(rec.folder) / gameRecordName(nextRecordNumber(rec.folder), nowNanoseconds(rec))).string();
+        rec.written = 0;
+        rec.pending = formatRecordHead(head);
+        appendToFile(rec, w.log());
+    }
     rec.inputs.clear();
     rec.startFrame = w.time().frame;
     rec.open = true;
-    appendToFile(rec);
     w.setInputListener([&w](const engine::InputRecord& r) {
         GameRecording& rec = recording(w);
         if (!rec.open) return;
@@ -136,7 +231,11 @@ void recordReward(GameManager& gm, int purpose) {
     rec.pending += formatRecordInput(in);
 }
 
-void recordSaved(engine::World& w) { appendToFile(recording(w)); }
+void recordSaved(engine::World& w) {
+    GameRecording& rec = recording(w);
+    if (rec.open) appendToFile(rec, w.log());
+    else finishRecord(rec, w.log());
+}
 
 void recordDieShown(GameManager& gm, int value) {
     int& highest = recording(gm.world()).highestDie;
@@ -146,7 +245,7 @@ void recordDieShown(GameManager& gm, int value) {
 void recordBoardLeft(engine::World& w) {
     GameRecording& rec = recording(w);
     if (!rec.open) return;
-    appendToFile(rec);
+    appendToFile(rec, w.log());
     rec.open = false;
     w.setInputListener(nullptr);
     platform::setAdAnswerListener(w, nullptr);
@@ -164,9 +263,8 @@ void recordGameOver(GameManager& gm) {
     if (!rec.open) return;
     const GameRecord::End end{gm.NewSCore, w.time().frame - rec.startFrame, board, inputsDigest(rec.inputs),
                               rec.highestDie};
+    recordBoardLeft(w);  // the inputs go to the file now; the end line goes with the finish
     rec.pending += formatRecordEnd(end);
-    recordBoardLeft(w);
-    // Counted before the folder lets old records go; a kill in between is made up at the next count.
-    updateStatistics(rec.folder, w.log());
-    keepRecords(rec, gm.ModeId, end.score);
+    rec.finish = {true, false, false, gm.ModeId, end.score};
+    finishRecord(rec, w.log());
 }

@@ -4,13 +4,20 @@
 // records/records_folder.h.
 //
 // The record is written in pieces: its head when the game starts, the inputs with every save of the game
-// (and when it ends), so a killed game leaves a record up to its last save. When a game ends its record is
-// counted in the statistics (game_statistics.h), the folder lets all but the newest kRecordsKept records go,
-// and the mode's best is replaced when the game scored more.
+// (and when it ends), so a killed game leaves a record up to its last save. Each piece is appended, checked
+// and synced (engine/safe_file.h): a piece that does not land (a full disk) is cut back off and written
+// again with the next save, so the file is always the game's record up to a line's end. When a game ends its
+// record takes the folder's next number, gets its end line, is counted in the statistics
+// (game_statistics.h), the folder lets all but the newest kRecordsKept records go, and the mode's best is
+// replaced, whole and atomically, by a copy of the checked record when the game scored more; all of it
+// before the board settles the best score in the store, so no kill leaves a best score without its record.
+// What of this a full disk refused is tried again at the next save.
 //
 // A replay uses the same hooks the other way round: the board's game starts from the record being replayed,
 // and its end is kept for the replay to compare.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +46,21 @@ struct GameRecording {
     std::vector<GameRecord::Input> inputs;
     bool open = false;
     int highestDie = 0;  ///< of the game being recorded or replayed
+    size_t written = 0;  ///< bytes of the record file known to be good lines
+
+    /// A finished game whose end, count or best copy has not landed yet (a full disk): tried at every save.
+    struct Finish {
+        bool pending = false;
+        bool endWritten = false;
+        bool counted = false;
+        int mode = 0;
+        int score = 0;
+    } finish;
+    bool failing = false;  ///< a write failed: said once in the log, until one lands again
+
+    /// Nanoseconds since 1970 for a record's name; the system clock unless a test sets its own. Only for a
+    /// person reading the folder: the records' order and the counts never follow it.
+    std::function<int64_t()> clock;
 };
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
