@@ -460,7 +460,7 @@ void GameManager::CheckBestScore(int level, bool openLeaderBoard) {
 
 void GameManager::settleBestScore() {
     const std::string key = bestScoreKey(ModeId);
-    if (key.empty()) return;
+    if (key.empty() || bestAwaitsRecord_) return;
     auto& store = world().store();
     const int candidate = std::max(BestScore, scoreToSave());
     if (candidate > store.getInt(key, 0)) store.setInt(key, candidate);
@@ -535,21 +535,28 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
-    // The record's end, its count and the best copy land first: only then is the best settled in the store
-    // (and flushed at once), so whenever the process dies, a best score in the store has its record.
-    recordGameOver(*this);
-    DeleteGridTilePrefKey();
     const std::string key = bestScoreKey(currentMode_ID(world()));
+    auto& store = world().store();
     // Read before the check stores it: a game that beats the stored best is celebrated.
-    const bool newBest = !key.empty() && BestScore > world().store().getInt(key, 0);
+    const bool newBest = !key.empty() && BestScore > store.getInt(key, 0);
+    const std::optional<int> bestBefore = key.empty() || !store.hasKey(key) ? std::nullopt : std::optional(store.getInt(key, 0));
+    // The record's end, its count and the best copy land first: only then is the best settled in the store
+    // (and flushed at once), so whenever the process dies, a best score in the store has its record. When a
+    // full disk holds the record back, the best waits for it: the recorder settles it once the record lands.
+    bestAwaitsRecord_ = !recordGameOver(*this);
+    DeleteGridTilePrefKey();
     CheckBestScore(currentMode_ID(world()), false);
     setActive(newBestCelebration, newBest);
-    if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
+    if (!key.empty()) showNumber(BestScoreText_goverDb.get(), std::max(store.getInt(key, 0), BestScore));
+    if (bestAwaitsRecord_ && !key.empty()) {
+        if (bestBefore) store.setInt(key, *bestBefore);
+        else store.deleteKey(key);
+    }
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);
     gameOverSettled_ = true;
-    world().store().setInt(savedScoreKey(ModeId), 0);  // as every later save writes it: the game is over
-    world().store().flush();
+    store.setInt(savedScoreKey(ModeId), 0);  // as every later save writes it: the game is over
+    store.flush();
 }
 
 // ---------------------------------------------------------------- saved game (board side)

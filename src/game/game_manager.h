@@ -251,6 +251,7 @@ private:
     std::vector<SavedDie> decidedDice_;
     std::vector<int> decidedPiece_;
     bool gameOverSettled_ = false;
+    bool bestAwaitsRecord_ = false;  ///< a full disk held the record back: the recorder settles the best
     /// The piece of the restored game, offered once, in place of the first piece drawn.
     std::vector<int> restoredPiece_;
     /// The cell component of every entry of GridAll_CellsObjList, found when the board is set up: the merge

@@ -32,18 +32,26 @@ void noteFailure(GameRecording& rec, engine::Log& log, const std::string& why) {
     log.error("records: " + why + "; kept in memory and written again at the next save");
 }
 
-/// The pending lines to the record's file, checked and synced; false (and kept pending) when they did not land.
-bool appendToFile(GameRecording& rec, engine::Log& log, bool sync = false) {
-    if (rec.path.empty() || rec.pending.empty()) return true;
+/// The pending lines to their record's file, checked (and synced); false (and kept pending) when they did
+/// not land. A new file that got nothing is not left behind empty.
+bool appendLines(GameRecording& rec, engine::Log& log, const std::string& path, std::string& pending, size_t& written,
+                 bool sync = false) {
+    if (path.empty() || pending.empty()) return true;
     std::string why;
-    if (!engine::appendToFileChecked(rec.path, rec.pending, rec.written, sync, why)) {
+    if (!engine::appendToFileChecked(path, pending, written, sync, why)) {
+        if (written == 0) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
         noteFailure(rec, log, why);
         return false;
     }
-    rec.pending.clear();
+    pending.clear();
     rec.failing = false;
     return true;
 }
+
+bool appendToFile(GameRecording& rec, engine::Log& log) { return appendLines(rec, log, rec.path, rec.pending, rec.written); }
 
 int64_t nowNanoseconds(const GameRecording& rec) {
     if (rec.clock) return rec.clock();
@@ -102,9 +110,7 @@ bool keepBest(const std::string& folder, const std::string& path, int mode, int 
 /// The steps of a finished game that have not landed yet, in order: the record's number among the finished
 /// ones and its end line, its count in the statistics, the best copy and the folder's trim. Each step that
 /// landed is not done again.
-bool finishRecord(GameRecording& rec, engine::Log& log) {
-    GameRecording::Finish& f = rec.finish;
-    if (!f.pending) return true;
+bool finish(GameRecording& rec, GameRecording::Finish& f, engine::Log& log) {
     if (!f.endWritten) {
         engine::FolderLock lock(rec.folder);
         // Renumbered as it ends, so the finished records' numbers follow the order they finished in, whatever
@@ -112,14 +118,14 @@ bool finishRecord(GameRecording& rec, engine::Log& log) {
         // one counted, and a game that ended after another began is never left behind it.
         const fs::path renamed = fs::path(rec.folder) / gameRecordName(nextRecordNumber(rec.folder), nowNanoseconds(rec));
         std::error_code ec;
-        if (rec.written > 0) fs::rename(rec.path, renamed, ec);
+        if (f.written > 0) fs::rename(f.path, renamed, ec);
         if (ec) {
-            noteFailure(rec, log, "cannot rename " + rec.path + ": " + ec.message());
+            noteFailure(rec, log, "cannot rename " + f.path + ": " + ec.message());
             return false;
         }
-        rec.path = renamed.string();
+        f.path = renamed.string();
         // Synced with its end, and the folder with its new name, before anything counts or copies it.
-        if (!appendToFile(rec, log, true)) return false;
+        if (!appendLines(rec, log, f.path, f.pending, f.written, true)) return false;
         if (std::string why; !engine::syncFolder(rec.folder, why)) {
             noteFailure(rec, log, why);
             return false;
@@ -137,13 +143,31 @@ bool finishRecord(GameRecording& rec, engine::Log& log) {
     }
     engine::FolderLock lock(rec.folder);
     std::string why;
-    if (!keepBest(rec.folder, rec.path, f.mode, f.score, why)) {
+    if (!keepBest(rec.folder, f.path, f.mode, f.score, why)) {
         noteFailure(rec, log, why);
         return false;
     }
     letOldRecordsGo(rec.folder);
-    f = {};
     rec.failing = false;
+    return true;
+}
+
+/// Every finished game held back, oldest first (a later one waits: its number must come after). A game
+/// that lands late settles its best in the store here, as its dialog would have; with `boardSettlesLast`
+/// the last one is the game whose dialog is opening, which settles its own best.
+bool finishHeldBack(engine::World& w, GameRecording& rec, bool boardSettlesLast = false) {
+    while (!rec.finishing.empty()) {
+        GameRecording::Finish& f = rec.finishing.front();
+        if (!finish(rec, f, w.log())) return false;
+        if (!(boardSettlesLast && rec.finishing.size() == 1)) {
+            const std::string key = bestScoreKey(f.mode);
+            if (!key.empty() && w.store().getInt(key, 0) < f.score) {
+                w.store().setInt(key, f.score);
+                w.store().flush();
+            }
+        }
+        rec.finishing.erase(rec.finishing.begin());
+    }
     return true;
 }
 
@@ -166,8 +190,7 @@ void recordGameStarted(GameManager& gm) {
     }
     if (rec.folder.empty()) return;
     recordBoardLeft(w);  // a board still recording (a second controller) gives its record up
-    finishRecord(rec, w.log());  // a last try for the game before, whose end a full disk held back
-    rec.finish = {};
+    finishHeldBack(w, rec);  // what a full disk held back of the games before
     GameRecord head;
     head.version = rec.version;
     head.mode = mode;
@@ -231,10 +254,10 @@ void recordReward(GameManager& gm, int purpose) {
     rec.pending += formatRecordInput(in);
 }
 
-void recordSaved(engine::World& w) {
+bool recordSaved(engine::World& w) {
     GameRecording& rec = recording(w);
     if (rec.open) appendToFile(rec, w.log());
-    else finishRecord(rec, w.log());
+    return finishHeldBack(w, rec);
 }
 
 void recordDieShown(GameManager& gm, int value) {
@@ -251,20 +274,23 @@ void recordBoardLeft(engine::World& w) {
     platform::setAdAnswerListener(w, nullptr);
 }
 
-void recordGameOver(GameManager& gm) {
+bool recordGameOver(GameManager& gm) {
     engine::World& w = gm.world();
     GameRecording& rec = recording(w);
     const uint64_t board = boardHash(gm.boardModel());
     if (rec.replaying) {
         rec.replayEnd = GameRecord::End{gm.NewSCore, w.time().frame - rec.replayStart, board,
                                         inputsDigest(rec.replaying->inputs), rec.highestDie};
-        return;
+        return true;
     }
-    if (!rec.open) return;
+    if (!rec.open) return finishHeldBack(w, rec);
     const GameRecord::End end{gm.NewSCore, w.time().frame - rec.startFrame, board, inputsDigest(rec.inputs),
                               rec.highestDie};
     recordBoardLeft(w);  // the inputs go to the file now; the end line goes with the finish
     rec.pending += formatRecordEnd(end);
-    rec.finish = {true, false, false, gm.ModeId, end.score};
-    finishRecord(rec, w.log());
+    rec.finishing.push_back({rec.path, std::move(rec.pending), rec.written, false, false, gm.ModeId, end.score});
+    rec.path.clear();
+    rec.pending.clear();
+    rec.written = 0;
+    return finishHeldBack(w, rec, true);
 }

@@ -48,14 +48,18 @@ struct GameRecording {
     int highestDie = 0;  ///< of the game being recorded or replayed
     size_t written = 0;  ///< bytes of the record file known to be good lines
 
-    /// A finished game whose end, count or best copy has not landed yet (a full disk): tried at every save.
+    /// Finished games whose end, count or best copy has not landed yet (a full disk), oldest first: tried
+    /// at every save, and each one's best is settled in the store only once its record has landed.
     struct Finish {
-        bool pending = false;
+        std::string path;
+        std::string pending;  ///< its lines not yet in the file (the end among them)
+        size_t written = 0;
         bool endWritten = false;
         bool counted = false;
         int mode = 0;
         int score = 0;
-    } finish;
+    };
+    std::vector<Finish> finishing;
     bool failing = false;  ///< a write failed: said once in the log, until one lands again
 
     /// Nanoseconds since 1970 for a record's name; the system clock unless a test sets its own. Only for a
@@ -68,8 +72,12 @@ struct GameRecording {
 void recordGameStarted(GameManager& gm);
 void recordReward(GameManager& gm, int purpose);
 /// The pending inputs go to the file, flushed (the game has just been saved).
-void recordSaved(engine::World& w);
-void recordGameOver(GameManager& gm);
+/// Also tries again what a full disk held back of games that ended. True when nothing is held back.
+bool recordSaved(engine::World& w);
+/// The game's record gets its end, its count and (when it is the best) the best copy. True when all of it
+/// landed, or nothing is recorded; false when a full disk held some back: the best score must then wait for
+/// it, and the recorder settles it in the store when the record lands at a later save.
+bool recordGameOver(GameManager& gm);
 /// A die of this value now stands on the board (dropped, made by a merge, restored from a save).
 void recordDieShown(GameManager& gm, int value);
 /// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it

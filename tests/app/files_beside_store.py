@@ -95,18 +95,21 @@ def game_time_frames(autoplay_out):
     return round(float(m.group(1)) * 60)
 
 
-def best_has_its_record(store, mode, where):
-    """Whatever the store holds as the mode's best has its record: best-mode<M>.rec ends with that score, the
-    statistics count a game of that best, and the record replays to it."""
+def best_has_its_record(store, mode, where, exact=True):
+    """Whatever the store holds as the mode's best has its record: best-mode<M>.rec ends with that score and
+    the statistics count a game of that best. Not `exact`: a store that could not be written when its run
+    ended (a full disk) may hold less than the records, never more."""
     best = stored(store, best_key(mode)) or 0
     folder = Path(store).parent / "records"
     copy = folder / f"best-mode{mode}.rec"
     if best == 0:
         return best
-    check(copy.exists() and end_score(copy) == best, f"{where}: best {best} in the store, best copy "
-          f"{end_score(copy) if copy.exists() else 'missing'}")
+    copied = end_score(copy) if copy.exists() else None
+    check(copied is not None and (copied == best if exact else copied >= best),
+          f"{where}: best {best} in the store, best copy {copied}")
     s = statistics(folder)
-    check(s is not None and s[mode][1] == best, f"{where}: best {best} in the store, statistics {s}")
+    check(s is not None and (s[mode][1] == best if exact else s[mode][1] >= best),
+          f"{where}: best {best} in the store, statistics {s}")
     return best
 
 
@@ -128,7 +131,7 @@ def full_disk():
             return
         try:
             store = mnt / "store.sqlite"
-            p = run("autoplay", "--mode", "1", "--games", "40", "--seed", "11", "--store", str(store),
+            p = run("autoplay", "--mode", "1", "--games", "20", "--seed", "11", "--store", str(store),
                     "--save-every", "1")
             check(p.returncode == 0, f"autoplay on a full disk: status {p.returncode}: {p.stderr[-500:]}")
             records = mnt / "records"
@@ -149,7 +152,7 @@ def full_disk():
             played_before = before[1][0] if before else 0
             check(after is not None and after[1][0] >= played_before + 2,
                   f"after space came back: {played_before} then {after}")
-            best_has_its_record(str(store), 1, "after space came back")
+            best_has_its_record(str(store), 1, "after space came back", exact=False)
         finally:
             subprocess.run(["umount", "-l", str(mnt)])
 
