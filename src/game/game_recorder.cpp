@@ -53,8 +53,13 @@ bool appendLines(GameRecording& rec, engine::Log& log, const std::string& path, 
 
 bool appendToFile(GameRecording& rec, engine::Log& log) { return appendLines(rec, log, rec.path, rec.pending, rec.written); }
 
-int64_t nowNanoseconds(const GameRecording& rec) {
-    if (rec.clock) return rec.clock();
+std::function<int64_t()>& recordClock() {
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
+int64_t nowNanoseconds(const GameRecording&) {
+    if (recordClock()) return recordClock()();
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
 }
@@ -253,6 +258,8 @@ void recordReward(GameManager& gm, int purpose) {
     rec.inputs.push_back(in);
     rec.pending += formatRecordInput(in);
 }
+
+void setRecordClock(std::function<int64_t()> nanosecondsSince1970) { recordClock() = std::move(nanosecondsSince1970); }
 
 bool recordSaved(engine::World& w) {
     GameRecording& rec = recording(w);

@@ -61,11 +61,12 @@ struct GameRecording {
     };
     std::vector<Finish> finishing;
     bool failing = false;  ///< a write failed: said once in the log, until one lands again
-
-    /// Nanoseconds since 1970 for a record's name; the system clock unless a test sets its own. Only for a
-    /// person reading the folder: the records' order and the counts never follow it.
-    std::function<int64_t()> clock;
 };
+
+/// The clock that gives a record's name its time (nanoseconds since 1970): the system's, unless a test sets
+/// its own (null goes back to the system's). Only for a person reading the folder: the records' order and the
+/// counts never follow it.
+void setRecordClock(std::function<int64_t()> nanosecondsSince1970);
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
 /// reads the store or draws a random number.

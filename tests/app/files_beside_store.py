@@ -4,7 +4,7 @@ against kills, a full disk and two runs in one folder, through the real executab
 
     files_beside_store.py DICEFUSE CASE
 
-CASE is one of: full_disk, game_over_window, kill_in_best_copy, two_stores_social, two_stores_statistics,
+CASE is one of: full_disk, full_disk_store, game_over_window, kill_in_best_copy, two_stores_social, two_stores_statistics,
 autoplay_claims_store, replay_limits. A case that needs what the machine does not allow (a mount) prints one
 "skip: ..." line and exits 0.
 """
@@ -119,15 +119,9 @@ def best_has_its_record(store, mode, where, exact=True):
 def full_disk():
     """A records folder on a file system that fills: no record is left empty or cut inside a line, the best
     copy is always whole, the statistics always read; once space comes back the counting goes on."""
-    if os.geteuid() != 0:
-        print("skip: full_disk needs root to mount a small tmpfs")
-        return
     with tempfile.TemporaryDirectory() as top:
-        mnt = Path(top) / "small"
-        mnt.mkdir()
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=200k", "tmpfs", str(mnt)],
-                          capture_output=True).returncode != 0:
-            print("skip: full_disk: this machine refuses to mount a tmpfs")
+        mnt = mounted_tmpfs(top, "200k", "full_disk")
+        if mnt is None:
             return
         try:
             store = mnt / "store.sqlite"
@@ -153,6 +147,53 @@ def full_disk():
             check(after is not None and after[1][0] >= played_before + 2,
                   f"after space came back: {played_before} then {after}")
             best_has_its_record(str(store), 1, "after space came back", exact=False)
+        finally:
+            subprocess.run(["umount", "-l", str(mnt)])
+
+
+def mounted_tmpfs(top, size, case):
+    """A tmpfs of `size` at top/small, or None (with the skip line printed) where the machine refuses."""
+    if os.geteuid() != 0:
+        print(f"skip: {case} needs root to mount a small tmpfs")
+        return None
+    mnt = Path(top) / "small"
+    mnt.mkdir()
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(mnt)], capture_output=True).returncode:
+        print(f"skip: {case}: this machine refuses to mount a tmpfs")
+        return None
+    return mnt
+
+
+def full_disk_store():
+    """A store opened on a full disk is read, and what the run changed lands once space comes back."""
+    with tempfile.TemporaryDirectory() as top:
+        mnt = mounted_tmpfs(top, "300k", "full_disk_store")
+        if mnt is None:
+            return
+        try:
+            store = str(mnt / "store.sqlite")
+            run("script", "--store", store, stdin="set-int probe 7\n", check_status=0)
+            filler = mnt / "filler"
+            fd = os.open(filler, os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(fd, b"\0" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(fd)
+            p = subprocess.Popen([DICEFUSE, "script", "--store", store], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, env=ENV)
+            p.stdin.write("set-int probe2 8\nframes 2\ndump\n")
+            p.stdin.flush()
+            dump = json.loads(p.stdout.readline())
+            check(dump["store"].get("probe") == 7, f"the store on a full disk was not read: {dump['store']}")
+            filler.unlink()
+            p.stdin.write("set-int probe3 9\nframes 2\n")
+            p.stdin.close()
+            p.wait()
+            check(p.returncode == 0, f"script: status {p.returncode}: {p.stderr.read()[-300:]}")
+            got = [stored(store, k) for k in ("probe", "probe2", "probe3")]
+            check(got == [7, 8, 9], f"after space came back the file holds probe, probe2, probe3 = {got}")
         finally:
             subprocess.run(["umount", "-l", str(mnt)])
 
@@ -320,7 +361,7 @@ def replay_limits():
         check(run("replay", str(record)).returncode == 0, "the record itself no longer replays")
 
 
-CASES = {f.__name__: f for f in (full_disk, game_over_window, kill_in_best_copy, two_stores_social,
+CASES = {f.__name__: f for f in (full_disk, full_disk_store, game_over_window, kill_in_best_copy, two_stores_social,
                                  two_stores_statistics, autoplay_claims_store, replay_limits)}
 if CASE not in CASES:
     raise SystemExit(f"unknown case {CASE}; one of {', '.join(CASES)}")
