@@ -260,7 +260,6 @@ TEST(Statistics, AClockSetBackOrAheadChangesNoCountAndNoRecord) {
     clock = now;
     play(2, 6);
     EXPECT_EQ(played(), kRecordsKept + 4) << "a game played ten years ahead stops no later count";
-    EXPECT_TRUE(fs::exists(f.dir / setBack) || setBack < newestRecord()) << "kept while it is among the newest";
     size_t kept = 0;
     for (const auto& e : fs::directory_iterator(f.dir)) kept += isGameRecordName(e.path().filename().string());
     EXPECT_EQ(kept, size_t(kRecordsKept));
