@@ -466,8 +466,11 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     }
     w.loadSceneNow(board);
     auto stepFrame = [&] {
-        const bool written = w.store().dirty();
+        // A frame may flush more than what was pending before it (the game-over dialog flushes at once).
+        const unsigned long long writesBefore = w.store().writes();
+        const bool dirty = w.store().dirty();
         rt.step();
+        const bool written = dirty || w.store().writes() != writesBefore;
         const bool switchAway = saveEvery > 0 && w.time().time >= nextSave;
         if (switchAway) {
             w.notifyPause(true);

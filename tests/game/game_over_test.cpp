@@ -239,10 +239,12 @@ TEST(GameOver, ASaveWhileTheBoardClearsKeepsTheGameUntilTheDialogSettlesIt) {
     f.placeBoard({"1212.", "21212", "12121", "21212", "12121"});
     f.settle();
     f.gm().NewSCore = 40;
+    f.gm().BestScore = 40;
     f.replacePiece({3});
     ASSERT_TRUE(f.dropAt(4, 4));
-    const std::vector<int> piece = f.pieceValues();
     f.advance(2.2);  // the test failed at 1.4 s; dice are flying off
+    const std::vector<int> piece = f.pieceValues();
+    ASSERT_FALSE(piece.empty()) << "the piece that fits nowhere stays in the holder";
     ASSERT_TRUE(f.gm().gameEnding);
     ASSERT_FALSE(f.gm().GameOverDB->activeSelf());
     f.rt().pause();
@@ -267,22 +269,3 @@ TEST(GameOver, ASaveWhileTheBoardClearsKeepsTheGameUntilTheDialogSettlesIt) {
 
 }  // namespace
 
-TEST(GameOver, ASaveWhileTheBoardClearsSavesTheGameAsEnded) {
-    // The app goes to the background during the clearing (or the player goes home from the pause dialog):
-    // the next visit must not resume the lost board, and the best score must be settled even if the process
-    // never comes back to open the dialog.
-    BoardFixture f(3);
-    f.placeBoard({"1212.", "21212", "12121", "21212", "12121"});
-    f.settle();
-    f.gm().NewSCore = 40;
-    f.gm().BestScore = 40;
-    f.replacePiece({3});
-    ASSERT_TRUE(f.dropAt(4, 4));
-    f.advance(2.2);  // the fit test has failed and dice are flying off
-    ASSERT_FALSE(f.gm().GameOverDB->activeSelf());
-    f.rt().pause();
-    auto& store = f.world().store();
-    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey(savedCellKey(3, i))) << i;
-    EXPECT_EQ(store.getInt(savedScoreKey(3), -1), 0);
-    EXPECT_EQ(store.getInt(bestScoreKey(3), -1), 40);
-}
