@@ -539,7 +539,8 @@ void GameManager::InvokeToGameOverDB() {
     auto& store = world().store();
     // Read before the check stores it: a game that beats the stored best is celebrated.
     const bool newBest = !key.empty() && BestScore > store.getInt(key, 0);
-    const std::optional<int> bestBefore = key.empty() || !store.hasKey(key) ? std::nullopt : std::optional(store.getInt(key, 0));
+    const bool hadBest = !key.empty() && store.hasKey(key);
+    const int bestBefore = hadBest ? store.getInt(key, 0) : 0;
     // The record's end, its count and the best copy land first: only then is the best settled in the store
     // (and flushed at once), so whenever the process dies, a best score in the store has its record. When a
     // full disk holds the record back, the best waits for it: the recorder settles it once the record lands.
@@ -549,7 +550,7 @@ void GameManager::InvokeToGameOverDB() {
     setActive(newBestCelebration, newBest);
     if (!key.empty()) showNumber(BestScoreText_goverDb.get(), std::max(store.getInt(key, 0), BestScore));
     if (bestAwaitsRecord_ && !key.empty()) {
-        if (bestBefore) store.setInt(key, *bestBefore);
+        if (hadBest) store.setInt(key, bestBefore);
         else store.deleteKey(key);
     }
     showNumber(NewScoreText_goverDb.get(), NewSCore);
