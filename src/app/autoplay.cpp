@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "board/grid_cells.h"
 #include "board/rotation_script.h"
 #include "engine/object.h"
+#include "engine/safe_file.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
@@ -377,10 +379,10 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     bool check = false, saves = false;
     double saveEvery = 0;
     long long killAtFrame = 0;
-    std::string records;
+    std::string records, killInFile;
     const char* usage =
         "usage: dicefuse autoplay [--mode M] [--games N] [--seed S] [--store PATH] [--check] [--save-every SECONDS]"
-        " [--saves] [--kill-at-frame N] [--records DIR]\n";
+        " [--saves] [--kill-at-frame N] [--kill-in-file NAME] [--records DIR]\n";
     try {
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
@@ -389,7 +391,7 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
                 continue;
             }
             if (a != "--mode" && a != "--games" && a != "--seed" && a != "--store" && a != "--save-every" &&
-                a != "--kill-at-frame" && a != "--records")
+                a != "--kill-at-frame" && a != "--kill-in-file" && a != "--records")
                 throw ScriptError("unknown argument " + a);
             if (i + 1 >= args.size()) throw ScriptError(a + " needs a value");
             const std::string& v = args[++i];
@@ -406,6 +408,8 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
                 if (killAtFrame < 1) throw ScriptError("--kill-at-frame: a frame from 1 on");
             } else if (a == "--records") {
                 records = v;
+            } else if (a == "--kill-in-file") {
+                killInFile = v;
             } else if (a == "--save-every") {
                 saveEvery = parseNumber(v, a);
                 if (!(saveEvery > 0)) throw ScriptError("--save-every: a time above 0 s");
@@ -419,6 +423,14 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
         return 2;
     }
 
+    // Claimed as the window and `script` claim it: the bot's games and a player's on one store would mix.
+    engine::StoreSessionLock storeLock;
+    if (!store.empty() && !claimStore(storeLock, store, err)) return 1;
+    if (!killInFile.empty())
+        // The kill test's kill inside a file's write: once some of its bytes are out and before it is whole.
+        engine::setFileWriteProbe([killInFile](const std::string& path, size_t, size_t) {
+            if (std::filesystem::path(path).filename().string().rfind(killInFile, 0) == 0) std::raise(SIGKILL);
+        });
     engine::HeadlessRuntime rt(store, seed);
     engine::World& w = rt.world();
     if (registerScenes) registerScenes(w);
@@ -456,8 +468,11 @@ int autoplayCommand(const std::vector<std::string>& args, const engine::SceneBui
     }
     w.loadSceneNow(board);
     auto stepFrame = [&] {
-        const bool written = w.store().dirty();
+        // A frame may flush more than what was pending before it (the game-over dialog flushes at once).
+        const unsigned long long writesBefore = w.store().writes();
+        const bool dirty = w.store().dirty();
         rt.step();
+        const bool written = dirty || w.store().writes() != writesBefore;
         const bool switchAway = saveEvery > 0 && w.time().time >= nextSave;
         if (switchAway) {
             w.notifyPause(true);

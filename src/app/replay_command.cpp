@@ -39,14 +39,27 @@ int replayCommand(const std::vector<std::string>& args, const engine::SceneBuild
         err << "error: replay needs a record file\n" << usage;
         return 2;
     }
+    // The bounds the score services hold a posted record to: a record asking for more is refused unread
+    // (or unplayed) here too, rather than running until someone kills it.
+    const replay::Limits limits;
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size > limits.maxBytes) {
+        err << "error: " << file << " is over the size limit: " << size << " bytes, at most " << limits.maxBytes << "\n";
+        return 2;
+    }
     std::string why;
     const std::optional<GameRecord> record = replay::readRecordFile(file, why);
     if (!record) {
         err << "error: " << why << "\n";
         return 2;
     }
+    const uint64_t length = record->end ? record->end->steps : record->inputs.empty() ? 0 : record->inputs.back().step;
+    if (length > limits.maxSteps) {
+        err << "error: " << file << " is over the step limit: " << length << " steps, at most " << limits.maxSteps << "\n";
+        return 2;
+    }
 
-    const replay::Outcome got = replay::play(*record, registerScenes, UINT64_MAX);
+    const replay::Outcome got = replay::play(*record, registerScenes, limits.maxSteps);
     out << "score " << got.score << ", steps " << got.steps << (got.over ? ", game over" : ", game not over") << "\n";
 
     if (!record->end) {

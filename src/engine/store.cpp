@@ -92,11 +92,6 @@ bool isRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-// Whether both the file and its folder (where SQLite keeps its log) accept writes from us.
-bool writable(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    return ::access(path.c_str(), W_OK) == 0 && ::access(parent.empty() ? "." : parent.c_str(), W_OK) == 0;
-}
 
 // A URI that reads the file as it is, without the log and lock files a folder we cannot write refuses.
 std::string readOnlyUri(const std::string& path) {
@@ -306,15 +301,18 @@ bool KeyValueStore::openFresh(std::map<std::string, Value>& loaded, int& badRows
     if (result == OpenResult::Ok) return true;
     if (result == OpenResult::Failed) {
         closeDatabase();
-        // A store in a locked-down file and folder cannot even be read the usual way (the write-ahead
-        // log needs its index file beside it). Load it as a snapshot: the player keeps their progress on
-        // screen, and every flush fails, is reported, and retries until the file can be written again.
-        if (!allowReadOnly || !isRegularFile(path_) || writable(path_)) return false;
+        // A store in a locked-down file and folder, or on a full disk, cannot even be read the usual way (the
+        // write-ahead log needs its index file beside it). Load it as a snapshot: the player keeps their
+        // progress, and every flush opens the file again for writing, fails, is reported, and retries until
+        // the file can be written again (then it writes what changed).
+        if (!allowReadOnly || !isRegularFile(path_)) return false;
         std::string readOnlyWhy;
         if (openDatabase(loaded, badRows, readOnlyWhy, true) != OpenResult::Ok) {
             closeDatabase();
             return false;
         }
+        closeDatabase();
+        lostFile_ = true;
         log_.warning("store: " + path_ + " cannot be written (" + why + "); loaded it read-only");
         notify(NoticeKind::StoreMemoryOnly, path_ + ": " + why);
         return true;

@@ -127,8 +127,9 @@ int GameManager::loadScore(const std::string& key) {
     if (replaceText(key, 0)) return 0;
     const int score = store.getInt(key, 0);
     if (isSaneScore(score)) return score;
-    // Damage, or a hand-edited store: near the integer limit every count-up would overflow.
-    world().log().warning("store: " + key + " holds " + std::to_string(score) + ", above the highest score " +
+    // Damage, or a hand-edited store: near the integer limit every count-up would overflow, and below 0 the
+    // game would end with a score its own record refuses.
+    world().log().warning("store: " + key + " holds " + std::to_string(score) + ", not a score from 0 to " +
                           std::to_string(kHighestScore) + "; taken as 0");
     store.setInt(key, 0);
     return 0;
@@ -508,7 +509,7 @@ void GameManager::CheckBestScore(int level, bool openLeaderBoard) {
 
 void GameManager::settleBestScore() {
     const std::string key = bestScoreKey(ModeId);
-    if (key.empty()) return;
+    if (key.empty() || bestAwaitsRecord_) return;
     auto& store = world().store();
     const int candidate = std::max(BestScore, scoreToSave());
     if (candidate > store.getInt(key, 0)) store.setInt(key, candidate);
@@ -525,6 +526,8 @@ engine::Routine GameManager::LateToCheckGameOver(Handle<Object> P_TempDicTile) {
     if (gameEnding) co_return;  // one sequence per game
     if (CheckGameOverFun(P_TempDicTile.get())) {
         gameEnding = true;
+        decidedDice_ = diceToSave();
+        decidedPiece_ = offeredValues_;
         invoke("ActieGridDice_Animation", 0.2);
     }
 }
@@ -581,16 +584,29 @@ engine::Routine GameManager::MoveAllDrigDiceToTopPos() {
 
 void GameManager::InvokeToGameOverDB() {
     setActive(conffeties_GameOver, false);
-    DeleteGridTilePrefKey();
     const std::string key = bestScoreKey(currentMode_ID(world()));
+    auto& store = world().store();
     // Read before the check stores it: a game that beats the stored best is celebrated.
-    const bool newBest = !key.empty() && BestScore > world().store().getInt(key, 0);
+    const bool newBest = !key.empty() && BestScore > store.getInt(key, 0);
+    const bool hadBest = !key.empty() && store.hasKey(key);
+    const int bestBefore = hadBest ? store.getInt(key, 0) : 0;
+    // The record's end, its count and the best copy land first: only then is the best settled in the store
+    // (and flushed at once), so whenever the process dies, a best score in the store has its record. When a
+    // full disk holds the record back, the best waits for it: the recorder settles it once the record lands.
+    bestAwaitsRecord_ = !recordGameOver(*this);
+    DeleteGridTilePrefKey();
     CheckBestScore(currentMode_ID(world()), false);
     setActive(newBestCelebration, newBest);
-    if (!key.empty()) showNumber(BestScoreText_goverDb.get(), world().store().getInt(key, 0));
+    if (!key.empty()) showNumber(BestScoreText_goverDb.get(), std::max(store.getInt(key, 0), BestScore));
+    if (bestAwaitsRecord_ && !key.empty()) {
+        if (hadBest) store.setInt(key, bestBefore);
+        else store.deleteKey(key);
+    }
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);
-    recordGameOver(*this);
+    gameOverSettled_ = true;
+    store.setInt(savedScoreKey(ModeId), 0);  // as every later save writes it: the game is over
+    store.flush();
 }
 
 // ---------------------------------------------------------------- saved game (board side)

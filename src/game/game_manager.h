@@ -169,8 +169,15 @@ public:
     void SaveGamePlayValue();
     /// The score with every point of the count-ups under way: what a save writes.
     int scoreToSave() const { return int(std::min<long long>(INT_MAX, (long long)NewSCore + pointsToCount)); }
-    /// Stores the game's score as the mode's best when it beats it (a game saved while it is ending).
+    /// Stores the game's score as the mode's best when it beats it (a game saved after its dialog opened).
     void settleBestScore();
+    /// The dice a save writes: cell index, cell name and value of every die that stays on the board.
+    struct SavedDie {
+        int index;
+        std::string cell;
+        int value;
+    };
+    std::vector<SavedDie> diceToSave() const;
     /// Restores the saved board, its offered piece and the score at creation, deleting every entry it reads.
     void GetSaveGameValueData();
     /// Puts a die of value v into a cell the way a restore does: no sound, no merge test, no points.
@@ -259,6 +266,14 @@ private:
     /// only a moment later). A save writes them while that piece still holds all its dice.
     engine::Handle<engine::Object> offeredPiece_;
     std::vector<int> offeredValues_;
+    /// The board and piece of a game whose piece fits nowhere, taken when the test found it: until the dialog
+    /// has written the game's record and settled its best score, a save keeps this game (which ends again as
+    /// soon as it is restored), so a kill in the clearing leaves neither a best without its record nor a lost
+    /// game. Once the dialog has done it (`gameOverSettled_`), a save writes the game as over.
+    std::vector<SavedDie> decidedDice_;
+    std::vector<int> decidedPiece_;
+    bool gameOverSettled_ = false;
+    bool bestAwaitsRecord_ = false;  ///< a full disk held the record back: the recorder settles the best
     /// The piece of the restored game, offered once, in place of the first piece drawn.
     std::vector<int> restoredPiece_;
     /// The cell component of every entry of GridAll_CellsObjList, found when the board is set up: the merge

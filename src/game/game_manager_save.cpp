@@ -53,10 +53,9 @@ void GameManager::SaveGamePlayValue() {
     recordSaved(world());
     auto& store = world().store();
     DeleteGridTilePrefKey();
-    if (gameEnding) {
-        // The piece fits nowhere and the board is being cleared: the game is over even if the dialog has not
-        // opened yet. Saving what is left would bring a lost board (with holes where dice have flown off) back
-        // on the next visit, and a process killed now would never settle the best score. So save it as ended.
+    if (gameEnding && gameOverSettled_) {
+        // The dialog has recorded the game and settled its best: saving what is left would bring a lost
+        // board (with holes where dice have flown off) back on the next visit.
         settleBestScore();
         store.setInt(savedScoreKey(ModeId), 0);
         store.flush();
@@ -68,18 +67,19 @@ void GameManager::SaveGamePlayValue() {
         store.flush();
         return;
     }
-    int written = 0;
-    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
-        Object* cellObj = GridAll_CellsObjList[i].get();
-        GridCells* cell = cellObj ? cellObj->getComponent<GridCells>() : nullptr;
-        if (!cell) continue;
-        // The die that will still stand here once what is under way has finished (a collapse's merged die).
-        DiceCells* d = cell->dieThatStays();
-        // The final die (and anything else out of range) is never saved: a restore could not rebuild it.
-        if (!d || d->DiceNumber < 1 || d->DiceNumber > kHighestDieValue) continue;
-        store.setString(savedCellKey(ModeId, int(i)), formatSavedCell(cellObj->name(), d->DiceNumber));
-        ++written;
+    if (gameEnding) {
+        // The piece fits nowhere and the board is clearing, but the game's record has no end yet and its best is
+        // not settled. The game is saved as it stood when the test found it (with its piece), so a process
+        // killed now comes back to it, and it ends again at its first test, with its record and its best.
+        for (const SavedDie& d : decidedDice_) store.setString(savedCellKey(ModeId, d.index), formatSavedCell(d.cell, d.value));
+        if (!decidedPiece_.empty()) store.setString(savedPieceKey(ModeId), formatSavedPiece(decidedPiece_));
+        store.setInt(savedScoreKey(ModeId), decidedDice_.empty() ? 0 : scoreToSave());
+        store.flush();
+        return;
     }
+    const std::vector<SavedDie> dice = diceToSave();
+    for (const SavedDie& d : dice) store.setString(savedCellKey(ModeId, d.index), formatSavedCell(d.cell, d.value));
+    const int written = int(dice.size());
     // The piece on offer belongs to the game as much as the board (it may have cost a power-up charge). It is
     // written only here, with the board and in the same flush, so the store never holds a piece of one board
     // beside the dice of another.
@@ -91,6 +91,21 @@ void GameManager::SaveGamePlayValue() {
     // Points still being counted up are written too: the board saved is the one after their collapse.
     store.setInt(savedScoreKey(ModeId), written == 0 ? 0 : scoreToSave());
     store.flush();
+}
+
+std::vector<GameManager::SavedDie> GameManager::diceToSave() const {
+    std::vector<SavedDie> dice;
+    for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
+        Object* cellObj = GridAll_CellsObjList[i].get();
+        GridCells* cell = cellObj ? cellObj->getComponent<GridCells>() : nullptr;
+        if (!cell) continue;
+        // The die that will still stand here once what is under way has finished (a collapse's merged die).
+        DiceCells* d = cell->dieThatStays();
+        // The final die (and anything else out of range) is never saved: a restore could not rebuild it.
+        if (!d || d->DiceNumber < 1 || d->DiceNumber > kHighestDieValue) continue;
+        dice.push_back({int(i), cellObj->name(), d->DiceNumber});
+    }
+    return dice;
 }
 
 void GameManager::GetSaveGameValueData() {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/input_record.h"
+#include "engine/safe_file.h"
 #include "engine/touch_router.h"
 #include "game/game_manager.h"
 #include "game/game_statistics.h"
@@ -27,33 +26,159 @@ bool isStartingKey(const std::string& key, int mode) {
 
 GameRecording& recording(engine::World& w) { return w.run().get<GameRecording>(); }
 
-void appendToFile(GameRecording& rec) {
-    if (!rec.open || rec.pending.empty()) return;
-    std::ofstream f(rec.path, std::ios::app | std::ios::binary);
-    f << rec.pending;
-    f.flush();
-    rec.pending.clear();
+void noteFailure(GameRecording& rec, engine::Log& log, const std::string& why) {
+    if (rec.failing) return;
+    rec.failing = true;
+    log.error("records: " + why + "; kept in memory and written again at the next save");
 }
 
-/// Keeps the newest kRecordsKept records (names sort by time) and replaces the mode's best by this game's
-/// record when it scored more.
-void keepRecords(const GameRecording& rec, int mode, int score) {
-    std::error_code ec;
-    const fs::path best = bestRecordPath(rec.folder, mode);
-    // A staged game is no game to watch as the best, nor one whose record may back a posted score.
-    bool better = !rec.staged;
-    if (std::ifstream in(best, std::ios::binary); better && in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string why;
-        if (auto old = parseRecord(text.str(), why); old && old->end) better = score > old->end->score;
+/// The pending lines to their record's file, checked (and synced); false (and kept pending) when they did
+/// not land. A new file that got nothing is not left behind empty.
+bool appendLines(GameRecording& rec, engine::Log& log, const std::string& path, std::string& pending, size_t& written,
+                 bool sync = false) {
+    if (path.empty() || pending.empty()) return true;
+    std::string why;
+    if (!engine::appendToFileChecked(path, pending, written, sync, why)) {
+        if (written == 0) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+        noteFailure(rec, log, why);
+        return false;
     }
-    if (better) fs::copy_file(rec.path, best, fs::copy_options::overwrite_existing, ec);
+    pending.clear();
+    rec.failing = false;
+    return true;
+}
+
+bool appendToFile(GameRecording& rec, engine::Log& log) { return appendLines(rec, log, rec.path, rec.pending, rec.written); }
+
+std::function<int64_t()>& recordClock() {
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
+int64_t nowNanoseconds(const GameRecording&) {
+    if (recordClock()) return recordClock()();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+/// One more than the highest record number the folder has seen: its records' names and the statistics'
+/// newest counted one (the records it counted may have been let go since). Taken under the folder's lock.
+uint64_t nextRecordNumber(const std::string& folder) {
+    uint64_t highest = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (auto n = gameRecordNumber(e.path().filename().string())) highest = std::max(highest, *n);
+    std::string text, why;
+    if (engine::readWholeFile((fs::path(folder) / kStatisticsFile).string(), text))
+        if (auto s = parseStatistics(text, why))
+            if (auto n = gameRecordNumber(s->countedThrough)) highest = std::max(highest, *n);
+    return highest + 1;
+}
+
+/// Keeps the newest kRecordsKept records (by number). Under the folder's lock.
+void letOldRecordsGo(const std::string& folder) {
+    std::error_code ec;
     std::vector<fs::path> games;
-    for (const auto& e : fs::directory_iterator(rec.folder, ec))
+    for (const auto& e : fs::directory_iterator(folder, ec))
         if (isGameRecordName(e.path().filename().string())) games.push_back(e.path());
     std::sort(games.begin(), games.end());
     for (size_t i = 0; i + kRecordsKept < games.size(); ++i) fs::remove(games[i], ec);
+}
+
+/// Replaces the mode's best by a copy of the finished record at `path` when it scored more. Only a record
+/// that reads whole, with its end and this score, becomes the best, and it is written atomically: the old
+/// best stands until the new one is complete on disk. False when the copy was due and did not land.
+bool keepBest(const std::string& folder, const std::string& path, int mode, int score, std::string& why) {
+    const std::string best = bestRecordPath(folder, mode);
+    std::string text;
+    if (engine::readWholeFile(best, text)) {
+        std::string whyNot;
+        if (auto old = parseRecord(text, whyNot); old && old->end && score <= old->end->score) return true;
+    }
+    if (!engine::readWholeFile(path, text)) {
+        why = "cannot read " + path + " back for the best copy";
+        return false;
+    }
+    std::string whyNot;
+    const auto record = parseRecord(text, whyNot);
+    if (!record || !record->end || record->end->score != score || record->mode != mode) {
+        why = path + " does not read back as the finished game (" + (record ? "another end" : whyNot) +
+              "); the best copy is not replaced";
+        return false;
+    }
+    // A staged game (a script set its board up) is no game to watch as the best, nor one whose record may
+    // back a posted score.
+    if (std::any_of(record->inputs.begin(), record->inputs.end(),
+                    [](const GameRecord::Input& in) { return in.kind == GameRecord::Input::Kind::Staged; }))
+        return true;
+    return engine::writeFileAtomically(best, text, why);
+}
+
+/// The steps of a finished game that have not landed yet, in order: the record's number among the finished
+/// ones and its end line, its count in the statistics, the best copy and the folder's trim. Each step that
+/// landed is not done again.
+bool finish(GameRecording& rec, GameRecording::Finish& f, engine::Log& log) {
+    if (!f.endWritten) {
+        engine::FolderLock lock(rec.folder);
+        // Renumbered as it ends, so the finished records' numbers follow the order they finished in, whatever
+        // other runs of the folder started meanwhile: the statistics count every record after the newest
+        // one counted, and a game that ended after another began is never left behind it.
+        const fs::path renamed = fs::path(rec.folder) / gameRecordName(nextRecordNumber(rec.folder), nowNanoseconds(rec));
+        std::error_code ec;
+        if (f.written > 0) fs::rename(f.path, renamed, ec);
+        if (ec) {
+            noteFailure(rec, log, "cannot rename " + f.path + ": " + ec.message());
+            return false;
+        }
+        f.path = renamed.string();
+        // Synced with its end, and the folder with its new name, before anything counts or copies it.
+        if (!appendLines(rec, log, f.path, f.pending, f.written, true)) return false;
+        if (std::string why; !engine::syncFolder(rec.folder, why)) {
+            noteFailure(rec, log, why);
+            return false;
+        }
+        f.endWritten = true;
+    }
+    if (!f.counted) {
+        std::string why;
+        updateStatistics(rec.folder, log, &why);
+        if (!why.empty()) {
+            noteFailure(rec, log, "statistics: " + why);
+            return false;
+        }
+        f.counted = true;
+    }
+    engine::FolderLock lock(rec.folder);
+    std::string why;
+    if (!keepBest(rec.folder, f.path, f.mode, f.score, why)) {
+        noteFailure(rec, log, why);
+        return false;
+    }
+    letOldRecordsGo(rec.folder);
+    rec.failing = false;
+    return true;
+}
+
+/// Every finished game held back, oldest first (a later one waits: its number must come after). A game
+/// that lands late settles its best in the store here, as its dialog would have; with `boardSettlesLast`
+/// the last one is the game whose dialog is opening, which settles its own best.
+bool finishHeldBack(engine::World& w, GameRecording& rec, bool boardSettlesLast = false) {
+    while (!rec.finishing.empty()) {
+        GameRecording::Finish& f = rec.finishing.front();
+        if (!finish(rec, f, w.log())) return false;
+        if (!(boardSettlesLast && rec.finishing.size() == 1)) {
+            const std::string key = bestScoreKey(f.mode);
+            if (!key.empty() && w.store().getInt(key, 0) < f.score) {
+                w.store().setInt(key, f.score);
+                w.store().flush();
+            }
+        }
+        rec.finishing.erase(rec.finishing.begin());
+    }
+    return true;
 }
 
 }  // namespace
@@ -75,6 +200,7 @@ void recordGameStarted(GameManager& gm) {
     }
     if (rec.folder.empty()) return;
     recordBoardLeft(w);  // a board still recording (a second controller) gives its record up
+    finishHeldBack(w, rec);  // what a full disk held back of the games before
     GameRecord head;
     head.version = rec.version;
     head.mode = mode;
@@ -83,16 +209,17 @@ void recordGameStarted(GameManager& gm) {
         if (isStartingKey(key, mode)) head.start.emplace_back(key, value);
     std::error_code ec;
     fs::create_directories(rec.folder, ec);
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    rec.path = (fs::path(rec.folder) /
-                gameRecordName(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()))
-                   .string();
-    rec.pending = formatRecordHead(head);
+    {
+        engine::FolderLock lock(rec.folder);
+        rec.path = (fs::path(rec.folder) / gameRecordName(nextRecordNumber(rec.folder), nowNanoseconds(rec))).string();
+        rec.written = 0;
+        rec.pending = formatRecordHead(head);
+        appendToFile(rec, w.log());
+    }
     rec.inputs.clear();
     rec.staged = false;
     rec.startFrame = w.time().frame;
     rec.open = true;
-    appendToFile(rec);
     w.setInputListener([&w](const engine::InputRecord& r) {
         GameRecording& rec = recording(w);
         if (!rec.open) return;
@@ -138,7 +265,13 @@ void recordReward(GameManager& gm, int purpose) {
     rec.pending += formatRecordInput(in);
 }
 
-void recordSaved(engine::World& w) { appendToFile(recording(w)); }
+void setRecordClock(std::function<int64_t()> nanosecondsSince1970) { recordClock() = std::move(nanosecondsSince1970); }
+
+bool recordSaved(engine::World& w) {
+    GameRecording& rec = recording(w);
+    if (rec.open) appendToFile(rec, w.log());
+    return finishHeldBack(w, rec);
+}
 
 void recordStaged(engine::World& w) {
     GameRecording& rec = recording(w);
@@ -160,27 +293,29 @@ void recordDieShown(GameManager& gm, int value) {
 void recordBoardLeft(engine::World& w) {
     GameRecording& rec = recording(w);
     if (!rec.open) return;
-    appendToFile(rec);
+    appendToFile(rec, w.log());
     rec.open = false;
     w.setInputListener(nullptr);
     platform::setAdAnswerListener(w, nullptr);
 }
 
-void recordGameOver(GameManager& gm) {
+bool recordGameOver(GameManager& gm) {
     engine::World& w = gm.world();
     GameRecording& rec = recording(w);
     const uint64_t board = boardHash(gm.boardModel());
     if (rec.replaying) {
         rec.replayEnd = GameRecord::End{gm.NewSCore, w.time().frame - rec.replayStart, board,
                                         inputsDigest(rec.replaying->inputs), rec.highestDie};
-        return;
+        return true;
     }
-    if (!rec.open) return;
+    if (!rec.open) return finishHeldBack(w, rec);
     const GameRecord::End end{gm.NewSCore, w.time().frame - rec.startFrame, board, inputsDigest(rec.inputs),
                               rec.highestDie};
+    recordBoardLeft(w);  // the inputs go to the file now; the end line goes with the finish
     rec.pending += formatRecordEnd(end);
-    recordBoardLeft(w);
-    // Counted before the folder lets old records go; a kill in between is made up at the next count.
-    updateStatistics(rec.folder, w.log());
-    keepRecords(rec, gm.ModeId, end.score);
+    rec.finishing.push_back({rec.path, std::move(rec.pending), rec.written, false, false, gm.ModeId, end.score});
+    rec.path.clear();
+    rec.pending.clear();
+    rec.written = 0;
+    return finishHeldBack(w, rec, true);
 }

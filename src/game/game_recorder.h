@@ -4,13 +4,20 @@
 // records/records_folder.h.
 //
 // The record is written in pieces: its head when the game starts, the inputs with every save of the game
-// (and when it ends), so a killed game leaves a record up to its last save. When a game ends its record is
-// counted in the statistics (game_statistics.h), the folder lets all but the newest kRecordsKept records go,
-// and the mode's best is replaced when the game scored more.
+// (and when it ends), so a killed game leaves a record up to its last save. Each piece is appended, checked
+// and synced (engine/safe_file.h): a piece that does not land (a full disk) is cut back off and written
+// again with the next save, so the file is always the game's record up to a line's end. When a game ends its
+// record takes the folder's next number, gets its end line, is counted in the statistics
+// (game_statistics.h), the folder lets all but the newest kRecordsKept records go, and the mode's best is
+// replaced, whole and atomically, by a copy of the checked record when the game scored more; all of it
+// before the board settles the best score in the store, so no kill leaves a best score without its record.
+// What of this a full disk refused is tried again at the next save.
 //
 // A replay uses the same hooks the other way round: the board's game starts from the record being replayed,
 // and its end is kept for the replay to compare.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,15 +47,39 @@ struct GameRecording {
     bool open = false;
     bool staged = false;  ///< a script set the board up: the record says so, and is never the mode's best
     int highestDie = 0;  ///< of the game being recorded or replayed
+    size_t written = 0;  ///< bytes of the record file known to be good lines
+
+    /// Finished games whose end, count or best copy has not landed yet (a full disk), oldest first: tried
+    /// at every save, and each one's best is settled in the store only once its record has landed.
+    struct Finish {
+        std::string path;
+        std::string pending;  ///< its lines not yet in the file (the end among them)
+        size_t written = 0;
+        bool endWritten = false;
+        bool counted = false;
+        int mode = 0;
+        int score = 0;
+    };
+    std::vector<Finish> finishing;
+    bool failing = false;  ///< a write failed: said once in the log, until one lands again
 };
+
+/// The clock that gives a record's name its time (nanoseconds since 1970): the system's, unless a test sets
+/// its own (null goes back to the system's). Only for a person reading the folder: the records' order and the
+/// counts never follow it.
+void setRecordClock(std::function<int64_t()> nanosecondsSince1970);
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
 /// reads the store or draws a random number.
 void recordGameStarted(GameManager& gm);
 void recordReward(GameManager& gm, int purpose);
 /// The pending inputs go to the file, flushed (the game has just been saved).
-void recordSaved(engine::World& w);
-void recordGameOver(GameManager& gm);
+/// Also tries again what a full disk held back of games that ended. True when nothing is held back.
+bool recordSaved(engine::World& w);
+/// The game's record gets its end, its count and (when it is the best) the best copy. True when all of it
+/// landed, or nothing is recorded; false when a full disk held some back: the best score must then wait for
+/// it, and the recorder settles it in the store when the record lands at a later save.
+bool recordGameOver(GameManager& gm);
 /// A die of this value now stands on the board (dropped, made by a merge, restored from a save).
 void recordDieShown(GameManager& gm, int value);
 /// A script sets the board up behind the player's back (places or clears a die, replaces the piece): the

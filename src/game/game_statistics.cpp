@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "engine/safe_file.h"
 #include "records/records_folder.h"
 
 namespace fs = std::filesystem;
@@ -26,11 +26,9 @@ uint64_t checksum(const std::string& text) {
 }
 
 std::optional<std::string> readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    if (!engine::readWholeFile(p.string(), text)) return std::nullopt;
+    return text;
 }
 
 /// Adds the finished records of the folder that come after the newest one counted. From nothing (a summary
@@ -62,24 +60,6 @@ void countRecords(GameStatistics& s, const fs::path& folder, bool fromNothing) {
     std::sort(bests.begin(), bests.end());
     for (const fs::path& p : bests)
         if (const auto text = readFile(p); text && !keptTexts.count(*text)) countText(*text);
-}
-
-/// Written beside its name and renamed over it.
-bool writeAtomically(const fs::path& file, const std::string& text, std::string& why) {
-    const fs::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            why = "cannot write " + tmp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) why = ec.message();
-    return !ec;
 }
 
 }  // namespace
@@ -142,9 +122,11 @@ std::optional<GameStatistics> parseStatistics(const std::string& text, std::stri
     return s;
 }
 
-GameStatistics updateStatistics(const std::string& folder, engine::Log& log) {
+GameStatistics updateStatistics(const std::string& folder, engine::Log& log, std::string* notWritten) {
     GameStatistics s;
     if (folder.empty()) return s;
+    // Read, counted and written in one hold of the folder: another run's count in between would be undone.
+    engine::FolderLock lock(folder);
     const fs::path file = fs::path(folder) / kStatisticsFile;
     bool fromNothing = true;
     if (const auto text = readFile(file)) {
@@ -164,7 +146,9 @@ GameStatistics updateStatistics(const std::string& folder, engine::Log& log) {
     const GameStatistics before = s;
     countRecords(s, folder, fromNothing);
     if (s != before)
-        if (std::string why; !writeAtomically(file, formatStatistics(s), why))
-            log.error("statistics: cannot write " + file.string() + ": " + why);
+        if (std::string why; !engine::writeFileAtomically(file.string(), formatStatistics(s), why)) {
+            if (notWritten) *notWritten = why;
+            else log.error("statistics: " + why);
+        }
     return s;
 }

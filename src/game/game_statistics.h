@@ -14,8 +14,8 @@
 // after it, so a game whose end line was written but whose summary update was cut off by a kill is counted
 // at the next read, and counted once. A missing summary is built from the records in the folder (the kept
 // games, and the mode's best where its game is no longer kept); a damaged one is moved aside
-// ("<file>.damaged") and built again the same way, with a log line. It is written beside its name and renamed
-// over, so a kill never leaves half of one.
+// ("<file>.damaged") and built again the same way, with a log line. It is written to a temporary file, synced
+// and renamed over (engine/safe_file.h), so a kill, a full disk or a power cut never leaves half of one.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -53,5 +53,7 @@ std::string withStatisticsCheck(const std::string& lines);
 std::optional<GameStatistics> parseStatistics(const std::string& text, std::string& why);
 
 /// The summary of the records in `folder`, with every finished record it had not counted added; written back
-/// when that changed it. Nothing is read or written for an empty folder name.
-GameStatistics updateStatistics(const std::string& folder, engine::Log& log);
+/// when that changed it, under the folder's lock (engine/safe_file.h). Nothing is read or written for an
+/// empty folder name. A write that fails is logged, or, given `notWritten`, said there instead (the
+/// recorder tries again at the next save and logs a run of failures once).
+GameStatistics updateStatistics(const std::string& folder, engine::Log& log, std::string* notWritten = nullptr);

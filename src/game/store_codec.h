@@ -77,8 +77,9 @@ inline constexpr int kHighestScore = 1'000'000'000;
 /// Most charges the undo or the power-up can hold: the two each starts with (a video gives back one).
 inline constexpr int kMostCharges = 2;
 
-/// A stored score that can be real: anything up to kHighestScore. Negative scores are taken as they are.
-constexpr bool isSaneScore(int score) { return score <= kHighestScore; }
+/// A stored score that can be real: 0 to kHighestScore. A score only ever grows from 0, so one below it is
+/// damage as much as one above the bound (and near INT_MIN a count-up ends at a score no record can hold).
+constexpr bool isSaneScore(int score) { return score >= 0 && score <= kHighestScore; }
 /// Stored charges that can be real: up to kMostCharges. Below zero is read as none left.
 constexpr bool isSaneCharges(int charges) { return charges <= kMostCharges; }
 

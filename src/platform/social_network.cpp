@@ -119,22 +119,24 @@ void LocalSocialNetwork::load() {
 
 void LocalSocialNetwork::save() const {
     if (file_.empty()) return;
-    // Written aside and renamed over, so a crash never leaves half a file for the other stores to read.
-    const std::string tmp = file_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << data_.dump(1) << "\n";
-        if (!out) {
-            log_.error("social network: cannot write " + file_);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file_, ec);
-    if (ec) log_.error("social network: cannot write " + file_ + ": " + ec.message());
+    // Written to a file of its own, synced and renamed over, so a crash or a full disk never leaves half a
+    // file for the other stores to read.
+    if (std::string why; !engine::writeFileAtomically(file_, data_.dump(1) + "\n", why))
+        log_.error("social network: " + why);
+}
+
+LocalSocialNetwork::Hold::Hold(const LocalSocialNetwork& n) : n_(n) {
+    if (n_.holds_++ > 0 || n_.file_.empty()) return;
+    const std::filesystem::path folder = std::filesystem::path(n_.file_).parent_path();
+    n_.lock_ = std::make_unique<engine::FolderLock>(folder.empty() ? "." : folder.string());
+}
+
+LocalSocialNetwork::Hold::~Hold() {
+    if (--n_.holds_ == 0) n_.lock_.reset();
 }
 
 void LocalSocialNetwork::putAccount(const std::string& id, const std::string& name) {
+    const Hold hold(*this);
     load();
     json& a = data_["accounts"][id];
     if (!a.is_object()) a = json::object();
@@ -144,6 +146,7 @@ void LocalSocialNetwork::putAccount(const std::string& id, const std::string& na
 }
 
 bool LocalSocialNetwork::makeFriends(const std::string& a, const std::string& b) {
+    const Hold hold(*this);
     load();
     json& accounts = data_["accounts"];
     if (a == b || !accounts.contains(a) || !accounts.contains(b)) return false;
@@ -162,6 +165,7 @@ bool LocalSocialNetwork::makeFriends(const std::string& a, const std::string& b)
 }
 
 void LocalSocialNetwork::setProfileAccount(const std::string& id) {
+    const Hold hold(*this);
     load();
     if (!data_["accounts"].contains(id)) data_["accounts"][id] = json{{"name", id}, {"friends", json::array()}};
     json& p = profileEntry();
@@ -248,6 +252,7 @@ std::string LocalSocialNetwork::accessToken() const {
 }
 
 void LocalSocialNetwork::logOut() {
+    const Hold hold(*this);
     load();
     profileEntry().erase("token");
     save();
@@ -288,8 +293,12 @@ void LocalSocialNetwork::logInWithReadPermissions(const std::vector<std::string>
     if (isLoggedIn()) return deliver({"", false, userId()});
     queue_.after(settings_.dialogFrames, [this, deliver] {
         if (dialog_) return deliver({"another social network dialog is open", false, ""});
-        load();
-        const std::string id = profileAccount();
+        std::string id;
+        {
+            const Hold hold(*this);
+            load();
+            id = profileAccount();
+        }
         showDialog({Dialog::Kind::Login, nameOf(id).value_or(id), ""});
         onAnswer_ = [this, deliver, id](Answer a) {
             if (a == Answer::Cancel) return deliver({"", true, ""});
@@ -313,10 +322,13 @@ void LocalSocialNetwork::logInWithReadPermissions(const std::vector<std::string>
                 if (!signedOne) return deliver({"the access token cannot be signed", false, ""});
                 token = *signedOne;
             }
-            load();
-            profileEntry()["account"] = id;
-            profileEntry()["token"] = token;
-            save();
+            {
+                const Hold hold(*this);
+                load();
+                profileEntry()["account"] = id;
+                profileEntry()["token"] = token;
+                save();
+            }
             log_.info("social network: logged in");
             deliver({"", false, id});
         };

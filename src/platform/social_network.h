@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/safe_file.h"
 #include "platform/frame_queue.h"
 
 namespace engine {
@@ -170,6 +172,21 @@ public:
 private:
     void load();
     void save() const;
+    /// The folder's lock from the read of a change to its write (engine/safe_file.h): the other stores of the
+    /// folder share the file, and two runs changing it at once would each write back what the other missed.
+    /// Holds nest; the outermost takes and drops the lock.
+    class Hold {
+    public:
+        explicit Hold(const LocalSocialNetwork& n);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        const LocalSocialNetwork& n_;
+    };
+    mutable int holds_ = 0;
+    mutable std::unique_ptr<engine::FolderLock> lock_;
     nlohmann::json& profileEntry();
     /// The account of this profile, made on first need.
     std::string profileAccount();

@@ -13,10 +13,21 @@ bool hasForm(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-std::string gameRecordName(int64_t nanoseconds) {
-    char name[64];
-    std::snprintf(name, sizeof name, "game-%020lld.rec", (long long)nanoseconds);
+std::string gameRecordName(uint64_t number, int64_t nanoseconds) {
+    char name[80];
+    std::snprintf(name, sizeof name, "game-%020llu-%lld.rec", (unsigned long long)number, (long long)nanoseconds);
     return name;
+}
+
+std::optional<uint64_t> gameRecordNumber(const std::string& fileName) {
+    if (!isGameRecordName(fileName) || fileName.size() < 25) return std::nullopt;
+    uint64_t n = 0;
+    for (size_t i = 5; i < 25; ++i) {
+        const char c = fileName[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + uint64_t(c - '0');
+    }
+    return n;
 }
 
 bool isGameRecordName(const std::string& fileName) { return hasForm(fileName, "game-"); }

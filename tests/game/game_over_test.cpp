@@ -230,24 +230,42 @@ TEST(GameOver, AValueChosenInADialogOpenedBeforeTheFailedTestOnlyClosesTheDialog
     EXPECT_EQ(f.world().store().getInt(kPowerUpChargesKey, -1), 2);
 }
 
-}  // namespace
-
-TEST(GameOver, ASaveWhileTheBoardClearsSavesTheGameAsEnded) {
-    // The app goes to the background during the clearing (or the player goes home from the pause dialog):
-    // the next visit must not resume the lost board, and the best score must be settled even if the process
-    // never comes back to open the dialog.
-    BoardFixture f(3);
+// A save in a game's last seconds (its piece fits nowhere, the board clearing, the dialog not open yet) keeps
+// the game as it stood when the test found it, piece included, and settles no best: a process killed there
+// comes back to a game that ends again at once, with its record. Once the dialog has opened, the best is
+// settled and the saved game is gone.
+TEST(GameOver, ASaveWhileTheBoardClearsKeepsTheGameUntilTheDialogSettlesIt) {
+    BoardFixture f(3, 1, [](engine::KeyValueStore& s) { s.setInt(bestScoreKey(3), 5); });
     f.placeBoard({"1212.", "21212", "12121", "21212", "12121"});
     f.settle();
     f.gm().NewSCore = 40;
     f.gm().BestScore = 40;
     f.replacePiece({3});
     ASSERT_TRUE(f.dropAt(4, 4));
-    f.advance(2.2);  // the fit test has failed and dice are flying off
+    f.advance(2.2);  // the test failed at 1.4 s; dice are flying off
+    const std::vector<int> piece = f.pieceValues();
+    ASSERT_FALSE(piece.empty()) << "the piece that fits nowhere stays in the holder";
+    ASSERT_TRUE(f.gm().gameEnding);
     ASSERT_FALSE(f.gm().GameOverDB->activeSelf());
     f.rt().pause();
     auto& store = f.world().store();
-    for (int i = 0; i < 25; ++i) EXPECT_FALSE(store.hasKey(savedCellKey(3, i))) << i;
-    EXPECT_EQ(store.getInt(savedScoreKey(3), -1), 0);
+    int cells = 0;
+    for (int k = 0; k < 25; ++k) cells += store.hasKey(savedCellKey(3, k));
+    EXPECT_EQ(cells, 25) << "the whole board as it stood at the test, not what is left of it";
+    EXPECT_EQ(store.getString(savedCellKey(3, 24)), f.cellObject(4, 4).name() + ",3");
+    EXPECT_EQ(store.getString(savedPieceKey(3)), formatSavedPiece(piece));
+    EXPECT_EQ(store.getInt(savedScoreKey(3), -1), 40);
+    EXPECT_EQ(store.getInt(bestScoreKey(3), -1), 5) << "no best before the record has its end";
+
+    ASSERT_GT(f.framesUntil([&] { return f.gm().GameOverDB->activeSelf(); }, 600), 0);
     EXPECT_EQ(store.getInt(bestScoreKey(3), -1), 40);
+    EXPECT_EQ(store.getInt(savedScoreKey(3), -1), 0);
+    EXPECT_FALSE(store.hasKey(savedCellKey(3, 24)));
+    EXPECT_FALSE(store.dirty()) << "flushed with the dialog";
+    f.rt().pause();
+    EXPECT_FALSE(store.hasKey(savedCellKey(3, 0))) << "a save after the dialog writes the game as over";
+    EXPECT_EQ(store.getInt(savedScoreKey(3), -1), 0);
 }
+
+}  // namespace
+

@@ -228,8 +228,9 @@ TEST(BestScore, EachModeKeepsItsOwnKey) {
 // ---------------------------------------------------------------- stored numbers that cannot be trusted
 
 // What the store holds under the saved score, the best score and the charges, and what a new board makes of it.
-// No game comes near the highest score, so a number above it is damage: refused with a log line, replaced by
-// its default in the store (so it is refused once, not every session). Negative scores are kept as they are.
+// No game comes near the highest score, and a score only grows from 0, so a number above the one or below the
+// other is damage: refused with a log line, replaced by its default in the store (so it is refused once, not
+// every session). Near INT_MIN a game would end on a score its own record's end line cannot hold.
 struct StoredNumber {
     std::string key;
     int stored;
@@ -262,9 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredNumber{savedScoreKey(1), INT_MAX, 0, true},
                       StoredNumber{savedScoreKey(1), kHighestScore + 1, 0, true},
                       StoredNumber{savedScoreKey(1), kHighestScore, kHighestScore, false},
-                      StoredNumber{savedScoreKey(1), -40, -40, false},
-                      StoredNumber{savedScoreKey(1), INT_MIN, INT_MIN, false},
+                      StoredNumber{savedScoreKey(1), -40, 0, true},
+                      StoredNumber{savedScoreKey(1), INT_MIN, 0, true},
+                      StoredNumber{savedScoreKey(1), 0, 0, false},
                       StoredNumber{bestScoreKey(1), INT_MAX, 0, true},
+                      StoredNumber{bestScoreKey(1), -1, 0, true},
                       StoredNumber{bestScoreKey(1), 1234, 1234, false},
                       StoredNumber{kUndoChargesKey, INT_MAX, 2, true}, StoredNumber{kUndoChargesKey, 3, 2, true},
                       StoredNumber{kUndoChargesKey, 1, 1, false}, StoredNumber{kPowerUpChargesKey, INT_MAX, 2, true},

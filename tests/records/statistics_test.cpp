@@ -17,6 +17,7 @@
 #include "app/commands.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "game/game_recorder.h"
 #include "game/game_statistics.h"
 #include "records/record_format.h"
 #include "records/records_folder.h"
@@ -215,6 +216,54 @@ TEST(Statistics, EveryFinishedGameIsCountedBeyondTheRecordsKept) {
     EXPECT_EQ(s.mode(1), GameStatistics::Mode{});
     EXPECT_GT(s.steps, uint64_t(games) * 600);  // no game of the bot ends within ten seconds
     EXPECT_TRUE(log.lines().empty());
+}
+
+// The records' order and the counts follow the folder's numbers, not the clock: a game played with the clock
+// set back is counted and its record kept as the newest; one played ten years ahead stops no later count.
+TEST(Statistics, AClockSetBackOrAheadChangesNoCountAndNoRecord) {
+    Folder f("clock");
+    const int64_t now = 1'767'225'600'000'000'000;  // 2026-01-01
+    const int64_t year = 365LL * 24 * 3600 * 1'000'000'000;
+    int64_t clock = now;
+    setRecordClock([&clock] { return clock += 1'000'000; });
+    const auto play = [&](int games, int seed) {
+        std::ostringstream out, err;
+        EXPECT_EQ(app::autoplayCommand({"--mode", "3", "--games", std::to_string(games), "--seed", std::to_string(seed),
+                                        "--records", f.dir.string()},
+                                       registerScenes, out, err),
+                  0)
+            << err.str();
+    };
+    const auto newestRecord = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(f.dir))
+            if (isGameRecordName(e.path().filename().string())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names.empty() ? std::string() : names.back();
+    };
+    const auto played = [&] {
+        engine::Log log;
+        return updateStatistics(f.dir.string(), log).mode(3).played;
+    };
+    play(kRecordsKept, 3);  // a full folder: the next record lets the oldest go
+    ASSERT_EQ(played(), kRecordsKept);
+
+    clock = now - year;
+    play(1, 4);
+    const std::string setBack = newestRecord();
+    EXPECT_EQ(played(), kRecordsKept + 1) << "a game played with the clock set back is counted";
+    EXPECT_NE(setBack.find(std::to_string(now - year).substr(0, 6)), std::string::npos) << setBack;
+
+    clock = now + 10 * year;
+    play(1, 5);
+    EXPECT_EQ(played(), kRecordsKept + 2);
+    clock = now;
+    play(2, 6);
+    EXPECT_EQ(played(), kRecordsKept + 4) << "a game played ten years ahead stops no later count";
+    size_t kept = 0;
+    for (const auto& e : fs::directory_iterator(f.dir)) kept += isGameRecordName(e.path().filename().string());
+    EXPECT_EQ(kept, size_t(kRecordsKept));
+    setRecordClock(nullptr);
 }
 
 TEST(Statistics, NumbersReadAsPlayersExpect) {
