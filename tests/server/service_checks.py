@@ -277,7 +277,7 @@ def without_service(dump, folder, names):
     records named by the clock (the statistics' last counted one)."""
     summary = (dump.get("statistics") or {}).get("summary") if isinstance(dump.get("statistics"), dict) else None
     if isinstance(summary, dict) and "countedThrough" in summary:
-        summary["countedThrough"] = re.sub(r"game-[0-9]+\.rec", "game-N.rec", str(summary["countedThrough"]))
+        summary["countedThrough"] = re.sub(r"game-[0-9]+(-[0-9]+)?\.rec", "game-N.rec", str(summary["countedThrough"]))
     if isinstance(dump.get("log"), list):
         for name, text in names:
             dump["log"] = [l.replace(text, name) for l in dump["log"]]
@@ -590,7 +590,8 @@ def replica(scores, postgres_sh):
     if os.getuid() == 0:
         shutil.chown(standby, "nobody")
     data = os.path.join(standby, "data")
-    made = subprocess.run(as_owner + [pg("pg_basebackup"), "-h", primary, "-U", owner, "-D", data, "-R", "-X", "stream"],
+    primary_socket = primary_conn.split("host=")[1].split()[0]  # as root the cluster lives outside the folder
+    made = subprocess.run(as_owner + [pg("pg_basebackup"), "-h", primary_socket, "-U", owner, "-D", data, "-R", "-X", "stream"],
                           capture_output=True, text=True)
     if made.returncode != 0:
         sys.exit("pg_basebackup failed: " + made.stderr)
