@@ -258,14 +258,22 @@ const endScore = (text) => Number((text.match(/^end (\d+) /m) || [])[1]);
 /// From the game-over dialog to the main menu by its home button.
 async function gameOverToMenu(page) {
   await gameTime(page, 1.5);  // the game-over dialog has grown to its size
-  // The game's end may show an interstitial over the dialog: the back key closes it, as its close button does.
-  for (let i = 0; i < 5 && (await dump(page)).ads.showing; i++) {
-    await page.keyboard.press('Escape');
-    await gameTime(page, 0.8);
-  }
   if (shots) await page.screenshot({path: path.join(shots, 'web-game-over.png')});
   await tap(page, at.home);
-  await waitFor(page, 'the main menu after the game', (d) => d.scene === 'MainMenue');
+  // Leaving the dialog is the game's end's ad moment: an interstitial may cover the screen, the game's time
+  // standing under it, and the menu comes once it is closed (the back key closes it, as its Close does).
+  const end = Date.now() + kHung;
+  for (;;) {
+    const d = await dump(page);
+    if (d.scene === 'MainMenue' && !d.ads.showing) break;
+    if (Date.now() > end) throw new Error(`never came: the main menu after the game; now: ${JSON.stringify(d).slice(0, 400)}`);
+    if (d.ads.showing) {
+      await page.keyboard.press('Escape');
+      await nextFrame(page);
+    } else {
+      await sleep(50);
+    }
+  }
   return gameTime(page, 0.8);
 }
 
