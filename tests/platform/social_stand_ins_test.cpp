@@ -154,6 +154,48 @@ TEST_F(SocialStandInsTest, GraphQueriesAnswerNamesFriendsAndPicturesDrawnFromThe
     EXPECT_EQ(unknown.error, "unknown user");
 }
 
+TEST_F(SocialStandInsTest, AnUnchangedDataFileIsNotReadAgainAndAChangeByAnotherStoreIsSeen) {
+    auto a = phone("a.sqlite");
+    auto b = phone("b.sqlite");
+    logIn(*a, "ann");
+    b->putAccount("bo", "Bo Berg");
+    auto ask = [&](const std::string& path) {
+        platform::GraphResult got;
+        a->api(path, [&](const platform::GraphResult& r) { got = r; });
+        frames(10, {a.get()});
+        EXPECT_EQ(got.error, "") << path;
+        return got;
+    };
+    EXPECT_EQ(ask("/bo?fields=name").resultDictionary.at("name"), "Bo Berg") << "another store's account";
+    const int reads = a->fileReads();
+    // A page's worth of rows: a name and a picture each, and the directory's looks.
+    for (int row = 0; row < 10; ++row) {
+        ask("/bo?fields=name");
+        ask("/me/picture?type=square&width=64&height=64");
+    }
+    EXPECT_EQ(a->friendsOf("ann").size(), 0u);
+    EXPECT_EQ(a->accountOfToken(a->accessToken()), "ann");
+    EXPECT_EQ(a->fileReads(), reads) << "the file did not change";
+
+    b->putAccount("bo", "Bo Renamed");
+    EXPECT_EQ(ask("/bo?fields=name").resultDictionary.at("name"), "Bo Renamed");
+    EXPECT_EQ(a->fileReads(), reads + 1) << "read once for the change";
+
+    a->putAccount("cy", "Cy Cole");
+    a->makeFriends("ann", "cy");
+    EXPECT_EQ(ask("/me/friends").rawResult, R"({"data":[{"id":"cy","name":"Cy Cole"}]})");
+    EXPECT_EQ(a->fileReads(), reads + 1) << "its own writes are not read back";
+    EXPECT_EQ(b->accountOfToken(a->accessToken()), "ann") << "the other store sees the session";
+    EXPECT_EQ(b->nameOf("cy"), "Cy Cole");
+
+    // A file put there by hand (in place, no rename) is seen too.
+    std::ofstream(dir + "/social.json", std::ios::trunc)
+        << R"({"accounts": {"ann": {"name": "Ann Hand", "friends": []}}, "profiles": {"a.sqlite": {"account": "ann", "token": ")"
+        << a->accessToken() << R"("}}})";
+    EXPECT_EQ(ask("/me?fields=name").resultDictionary.at("name"), "Ann Hand");
+    EXPECT_EQ(a->fileReads(), reads + 2);
+}
+
 TEST_F(SocialStandInsTest, ADamagedDataFileIsMovedAsideLoggedAndTheNetworkStartsEmpty) {
     std::ofstream(dir + "/social.json") << "{ not json";
     auto n = phone("a.sqlite");
