@@ -90,8 +90,12 @@ bool EmbeddedLeaderboardService::addColumn(const std::string& column, const std:
 
 namespace {
 std::string pageFrom(bool friendsOnly) {
-    return std::string(" FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1") +
-           (friendsOnly ? " AND s.account IN (SELECT value FROM json_each(?2))" : "");
+    // A friends page looks its members up one by one (CROSS JOIN keeps the list outermost) and sorts the
+    // few it finds: walking the page index instead would pass every player of the board.
+    if (friendsOnly)
+        return " FROM (SELECT DISTINCT value FROM json_each(?2)) m CROSS JOIN statistics s ON s.account = m.value"
+               " JOIN players p ON p.account = s.account WHERE s.name = ?1";
+    return " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1";
 }
 }  // namespace
 

@@ -385,13 +385,14 @@ TEST_F(SocialStandInsTest, PagesAndRanksAreReadOffTheIndexNeverAScanOrASortOfThe
               " FROM players WHERE account <> 'ann'");
     struct Case {
         std::string sql;
-        bool sortAllowed;  ///< a friends page sorts the player's friends, never the board
+        const char* search;  ///< how the statistics are reached
+        bool sortAllowed;    ///< a friends page sorts the player's friends, never the board
     };
-    for (const Case& c : {Case{EmbeddedLeaderboardService::pageSql(false), false},
-                          Case{EmbeddedLeaderboardService::rankSql(false), false},
-                          Case{EmbeddedLeaderboardService::pageSql(true), true},
-                          Case{EmbeddedLeaderboardService::rankSql(true), true},
-                          Case{EmbeddedLeaderboardService::playerRowSql(), false}}) {
+    for (const Case& c : {Case{EmbeddedLeaderboardService::pageSql(false), "statistics_page (name=?)", false},
+                          Case{EmbeddedLeaderboardService::rankSql(false), "statistics_page (name=? AND value>?)", false},
+                          Case{EmbeddedLeaderboardService::pageSql(true), "(account=? AND name=?)", true},
+                          Case{EmbeddedLeaderboardService::rankSql(true), "(account=? AND name=?)", true},
+                          Case{EmbeddedLeaderboardService::playerRowSql(), "statistics_page (name=? AND value>?)", false}}) {
         const std::vector<std::string> plan = file.column("EXPLAIN QUERY PLAN " + c.sql, 3);
         std::string all;
         for (const auto& step : plan) all += step + "\n";
@@ -403,8 +404,9 @@ TEST_F(SocialStandInsTest, PagesAndRanksAreReadOffTheIndexNeverAScanOrASortOfThe
                 EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << all << c.sql;
             }
         }
-        if (!c.sortAllowed) {
-            EXPECT_NE(all.find("statistics_page"), std::string::npos) << all << c.sql;
+        EXPECT_NE(all.find(c.search), std::string::npos) << all << c.sql;
+        if (c.sortAllowed) {
+            EXPECT_EQ(all.find("statistics_page"), std::string::npos) << "a friends page never walks the board\n" << all;
         }
     }
 }
