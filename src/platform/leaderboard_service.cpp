@@ -326,6 +326,9 @@ void EmbeddedLeaderboardService::leaderboard(
                 if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
                 sqlite3_finalize(st);
             };
+            // One read transaction for the page and its first rank, so a post landing between the two from
+            // another run cannot shift one against the other.
+            sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
             query(
                 pageSql(friendsOnly),
                 [&](sqlite3_stmt* st) {
@@ -343,6 +346,7 @@ void EmbeddedLeaderboardService::leaderboard(
                 query(
                     rankSql(friendsOnly), [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, values[0]); },
                     [&](sqlite3_stmt* st) { rank = sqlite3_column_int(st, 0); });
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
             for (size_t i = 0; error.empty() && i < values.size(); ++i) {
                 const int position = first + int(i);
                 if (i > 0 && values[i] != values[i - 1]) rank = position;
