@@ -15,6 +15,17 @@ namespace platform {
 
 namespace {
 
+/// Each step takes the file from the version before it to its own number. Steps are never edited once
+/// shipped: a change is a new step.
+const std::vector<std::vector<const char*>>& migrations() {
+    static const std::vector<std::vector<const char*>> steps{
+        // 1: the page order (best first, then who reached it first, then the account), so a page is read
+        // off the index instead of sorting every player of the statistic, and a rank is a range count.
+        {"CREATE INDEX IF NOT EXISTS statistics_page ON statistics (name, value DESC, reached, account)"},
+    };
+    return steps;
+}
+
 std::string newTicket() {
     std::random_device rd;
     static const char* hex = "0123456789abcdef";
@@ -53,7 +64,8 @@ bool EmbeddedLeaderboardService::open() {
     // Files from before the verified mark, or before ties went to who reached a value first, get the column.
     // `reached` orders the posts that set a best: a counter, not a clock, so a scripted run ranks the same
     // every time.
-    if (!addColumn("verified", "INTEGER NOT NULL DEFAULT 0") || !addColumn("reached", "INTEGER NOT NULL DEFAULT 0")) {
+    if (!addColumn("verified", "INTEGER NOT NULL DEFAULT 0") || !addColumn("reached", "INTEGER NOT NULL DEFAULT 0") ||
+        !migrate()) {
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -74,6 +86,68 @@ bool EmbeddedLeaderboardService::addColumn(const std::string& column, const std:
     if (has()) return true;
     log_.error("leaderboard service: cannot add the column " + column + ": " + sqlite3_errmsg(db_));
     return false;
+}
+
+namespace {
+std::string pageFrom(bool friendsOnly) {
+    // A friends page looks its members up one by one (CROSS JOIN keeps the list outermost) and sorts the
+    // few it finds: walking the page index instead would pass every player of the board.
+    if (friendsOnly)
+        return " FROM (SELECT DISTINCT value FROM json_each(?2)) m CROSS JOIN statistics s ON s.account = m.value"
+               " JOIN players p ON p.account = s.account WHERE s.name = ?1";
+    return " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1";
+}
+}  // namespace
+
+std::string EmbeddedLeaderboardService::pageSql(bool friendsOnly) {
+    return "SELECT p.display_name, s.value, s.verified" + pageFrom(friendsOnly) +
+           " ORDER BY s.value DESC, s.reached ASC, s.account ASC LIMIT ?3 OFFSET ?4";
+}
+
+std::string EmbeddedLeaderboardService::rankSql(bool friendsOnly) {
+    return "SELECT count(*)" + pageFrom(friendsOnly) + " AND s.value > ?3";
+}
+
+const char* EmbeddedLeaderboardService::playerRowSql() {
+    return "SELECT p.display_name, s.value, s.verified,"
+           " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND (o.value > s.value OR (o.value = s.value"
+           " AND (o.reached < s.reached OR (o.reached = s.reached AND o.account < s.account))))),"
+           " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND o.value > s.value)"
+           " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1 AND s.account = ?2";
+}
+
+int EmbeddedLeaderboardService::schemaVersion() { return int(migrations().size()); }
+
+bool EmbeddedLeaderboardService::migrate() {
+    auto version = [this] {
+        sqlite3_stmt* st = nullptr;
+        int v = -1;
+        if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    };
+    if (version() >= schemaVersion()) return true;
+    auto run = [this](const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+        log_.error("leaderboard service: cannot migrate " + file_ + ": " + (message ? message : sqlite3_errmsg(db_)));
+        sqlite3_free(message);
+        return false;
+    };
+    // IMMEDIATE takes the write lock first, so of two runs opening an old file together one migrates and the
+    // other finds the version already reached.
+    if (!run("BEGIN IMMEDIATE")) return false;
+    int at = version();
+    bool ok = at >= 0;
+    for (; ok && at < schemaVersion(); ++at)
+        for (const char* sql : migrations()[size_t(at)]) ok = ok && run(sql);
+    ok = ok && run("PRAGMA user_version = " + std::to_string(at));
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return run("COMMIT");
 }
 
 EmbeddedLeaderboardService::~EmbeddedLeaderboardService() { sqlite3_close(db_); }
@@ -225,37 +299,58 @@ void EmbeddedLeaderboardService::leaderboard(
         if (error.empty()) {
             // Best first; equal values by who reached them first, then in account order, so a ranking reads
             // the same on every run. Ranks are counted over the whole set, before the page is cut from it.
-            std::string sql =
-                "SELECT p.display_name, s.value, s.verified, RANK() OVER (ORDER BY s.value DESC) - 1 AS rank,"
-                " s.reached, s.account FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1";
-            std::vector<std::string> members;
+            // The page is read in the order of the statistics_page index, nothing sorted; a rank is the
+            // number of better values in the set, which in that order is the position of the first row of
+            // a value: only a page's first row needs counting, and a first page's is 0.
+            std::string list;
             if (friendsOnly) {
-                members = directory_.friendsOf(player);
+                std::vector<std::string> members = directory_.friendsOf(player);
                 members.push_back(player);
-                sql += " AND s.account IN (SELECT value FROM json_each(?2))";
+                list = nlohmann::json(members).dump();
             }
-            sql = "SELECT display_name, value, verified, rank FROM (" + sql +
-                  ") ORDER BY value DESC, reached ASC, account ASC LIMIT ?3 OFFSET ?4";
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                error = sqlite3_errmsg(db_);
-            } else {
+            const int first = start < 0 ? 0 : start;
+            std::vector<int> values;
+            std::vector<bool> marks;
+            std::vector<std::string> names;
+            auto query = [&](const std::string& sql, auto&& bind, auto&& row) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                    error = sqlite3_errmsg(db_);
+                    return;
+                }
                 sqlite3_bind_text(st, 1, statistic.c_str(), int(statistic.size()), SQLITE_TRANSIENT);
-                if (friendsOnly) {
-                    const std::string list = nlohmann::json(members).dump();
-                    sqlite3_bind_text(st, 2, list.c_str(), int(list.size()), SQLITE_TRANSIENT);
-                }
-                sqlite3_bind_int(st, 3, maxCount < 0 ? 0 : maxCount);
-                sqlite3_bind_int(st, 4, start < 0 ? 0 : start);
-                int position = start < 0 ? 0 : start;
+                if (friendsOnly) sqlite3_bind_text(st, 2, list.c_str(), int(list.size()), SQLITE_TRANSIENT);
+                bind(st);
                 int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                    rows.push_back({position++, name ? name : "", sqlite3_column_int(st, 1), sqlite3_column_int(st, 2) != 0,
-                                    sqlite3_column_int(st, 3)});
-                }
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
                 if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
                 sqlite3_finalize(st);
+            };
+            // One read transaction for the page and its first rank, so a post landing between the two from
+            // another run cannot shift one against the other.
+            sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+            query(
+                pageSql(friendsOnly),
+                [&](sqlite3_stmt* st) {
+                    sqlite3_bind_int(st, 3, maxCount < 0 ? 0 : maxCount);
+                    sqlite3_bind_int(st, 4, first);
+                },
+                [&](sqlite3_stmt* st) {
+                    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    names.push_back(name ? name : "");
+                    values.push_back(sqlite3_column_int(st, 1));
+                    marks.push_back(sqlite3_column_int(st, 2) != 0);
+                });
+            int rank = 0;
+            if (error.empty() && !values.empty() && first > 0)
+                query(
+                    rankSql(friendsOnly), [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 3, values[0]); },
+                    [&](sqlite3_stmt* st) { rank = sqlite3_column_int(st, 0); });
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+            for (size_t i = 0; error.empty() && i < values.size(); ++i) {
+                const int position = first + int(i);
+                if (i > 0 && values[i] != values[i - 1]) rank = position;
+                rows.push_back({position, names[i], values[i], marks[i], rank});
             }
         }
         if (!error.empty()) rows.clear();
@@ -276,12 +371,7 @@ void EmbeddedLeaderboardService::playerRow(const std::string& ticket, const std:
         if (error.empty()) {
             // The rows before the player's in the page order give the position; the better values the rank.
             sqlite3_stmt* st = nullptr;
-            const char* sql =
-                "SELECT p.display_name, s.value, s.verified,"
-                " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND (o.value > s.value OR (o.value = s.value"
-                " AND (o.reached < s.reached OR (o.reached = s.reached AND o.account < s.account))))),"
-                " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND o.value > s.value)"
-                " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1 AND s.account = ?2";
+            const char* sql = playerRowSql();
             if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
                 error = sqlite3_errmsg(db_);
             } else {

@@ -121,9 +121,20 @@ public:
     void playerRow(const std::string& ticket, const std::string& statistic,
                    std::function<void(const std::string&, bool, const LeaderboardRow&)> done) override;
 
+    /// The version migrate() brings a file to.
+    static int schemaVersion();
+    /// The queries of a page (?1 statistic, ?2 the members as a JSON list when friendsOnly, ?3 count, ?4
+    /// offset), of the rank of a page's first row (?3 its value) and of the player's own row (?2 account).
+    static std::string pageSql(bool friendsOnly);
+    static std::string rankSql(bool friendsOnly);
+    static const char* playerRowSql();
+
 private:
     /// Adds a column files from before it lack (a run beside this one may have added it first).
     bool addColumn(const std::string& column, const std::string& definition);
+    /// Brings an opened file's indexes to the latest version (kept in the file's user_version), in one
+    /// transaction that a run opening the same file at the same moment waits for.
+    bool migrate();
     /// Runs `sql` with the texts bound in order, then the integers.
     bool exec(const std::string& sql, const std::vector<std::string>& texts, const std::vector<int>& ints = {});
     std::string playerOf(const std::string& ticket) const;

@@ -1,5 +1,8 @@
 #include "platform/social_network.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,23 +92,55 @@ LocalSocialNetwork::LocalSocialNetwork(engine::Log& log, FrameQueue::Clock frame
     load();
 }
 
+std::optional<LocalSocialNetwork::FileStamp> LocalSocialNetwork::stampOfFile() const {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) {
+        if (errno == ENOENT) return FileStamp{};  // no file yet: a known state, the empty network
+        return std::nullopt;
+    }
+    FileStamp s;
+    s.exists = true;
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<long long>(st.st_size);
+#if defined(__APPLE__)
+    s.modifiedNs = static_cast<long long>(st.st_mtimespec.tv_sec) * 1000000000LL + st.st_mtimespec.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctimespec.tv_sec) * 1000000000LL + st.st_ctimespec.tv_nsec;
+#else
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+#endif
+    return s;
+}
+
 void LocalSocialNetwork::load() {
-    // Without a file the data lives in memory for the run; with one, every look re-reads it, so two runs
-    // beside each other see each other's accounts and sessions.
+    // Without a file the data lives in memory for the run; with one, every look checks it, so two runs
+    // beside each other see each other's accounts and sessions. Only a changed file is read again: a page
+    // of the leaderboard asks for a name and a picture per row, and the file grows with the players.
     const json empty{{"accounts", json::object()}, {"profiles", json::object()}};
     if (file_.empty()) {
         if (data_.is_null()) data_ = empty;
         return;
     }
+    if (loaded_ && stampOfFile() == loaded_) return;
+    // Read under the folder's lock, so the stamp taken is the one of the file read, not of a write that
+    // lands between the two.
+    const Hold hold(*this);
+    const std::optional<FileStamp> stamp = stampOfFile();
+    if (loaded_ && stamp == loaded_) return;
+    loaded_.reset();
     std::ifstream in(file_);
     if (!in) {
         data_ = empty;
+        if (stamp && !stamp->exists) loaded_ = stamp;
         return;
     }
+    ++fileReads_;
     json read = json::parse(in, nullptr, false);
     if (read.is_object() && read.contains("accounts") && read["accounts"].is_object() && read.contains("profiles") &&
         read["profiles"].is_object()) {
         data_ = std::move(read);
+        loaded_ = stamp;
     } else {
         data_ = empty;
         // Kept aside, not overwritten: someone may want its accounts back.
@@ -117,12 +152,17 @@ void LocalSocialNetwork::load() {
     }
 }
 
-void LocalSocialNetwork::save() const {
+void LocalSocialNetwork::save() {
     if (file_.empty()) return;
     // Written to a file of its own, synced and renamed over, so a crash or a full disk never leaves half a
-    // file for the other stores to read.
-    if (std::string why; !engine::writeFileAtomically(file_, data_.dump(1) + "\n", why))
+    // file for the other stores to read. What was written is what data_ holds: no need to read it back.
+    // A failed write leaves data_ ahead of the file, so the next look reads the file again.
+    loaded_.reset();
+    if (std::string why; !engine::writeFileAtomically(file_, data_.dump(1) + "\n", why)) {
         log_.error("social network: " + why);
+        return;
+    }
+    if (holds_ > 0) loaded_ = stampOfFile();
 }
 
 LocalSocialNetwork::Hold::Hold(const LocalSocialNetwork& n) : n_(n) {

@@ -169,9 +169,22 @@ public:
     /// name's initial.
     static std::string avatarSprite(const std::string& id, const std::string& name);
 
+    /// How many times the data file was read and parsed: a look at an unchanged file reads nothing.
+    int fileReads() const { return fileReads_; }
+
 private:
+    /// What the data file looked like when data_ was last read from it or written to it. Every write
+    /// renames a new file over the old, so a change by any run shows as another file, size or time.
+    struct FileStamp {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modifiedNs = 0, changedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> stampOfFile() const;
+    /// Brings data_ up to the file; reads it only when its stamp differs from the one data_ came with.
     void load();
-    void save() const;
+    void save();
     /// The folder's lock from the read of a change to its write (engine/safe_file.h): the other stores of the
     /// folder share the file, and two runs changing it at once would each write back what the other missed.
     /// Holds nest; the outermost takes and drops the lock.
@@ -199,6 +212,8 @@ private:
     std::string file_;
     std::string profile_;
     Settings settings_;
+    std::optional<FileStamp> loaded_;  ///< the file's stamp data_ matches; none: read at the next look
+    int fileReads_ = 0;
     nlohmann::json data_;  // {"accounts": {id: {"name", "friends": [ids]}}, "profiles": {profile: {"account", "token"}}}
     bool initialized_ = false;
     std::function<void(bool)> onHideGame_;

@@ -1,6 +1,7 @@
 // The social network stand-in and the embedded leaderboard service, without a scene: a frame counter for
 // a clock, and pumps where the frame loop would run them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -154,6 +155,48 @@ TEST_F(SocialStandInsTest, GraphQueriesAnswerNamesFriendsAndPicturesDrawnFromThe
     EXPECT_EQ(unknown.error, "unknown user");
 }
 
+TEST_F(SocialStandInsTest, AnUnchangedDataFileIsNotReadAgainAndAChangeByAnotherStoreIsSeen) {
+    auto a = phone("a.sqlite");
+    auto b = phone("b.sqlite");
+    logIn(*a, "ann");
+    b->putAccount("bo", "Bo Berg");
+    auto ask = [&](const std::string& path) {
+        platform::GraphResult got;
+        a->api(path, [&](const platform::GraphResult& r) { got = r; });
+        frames(10, {a.get()});
+        EXPECT_EQ(got.error, "") << path;
+        return got;
+    };
+    EXPECT_EQ(ask("/bo?fields=name").resultDictionary.at("name"), "Bo Berg") << "another store's account";
+    const int reads = a->fileReads();
+    // A page's worth of rows: a name and a picture each, and the directory's looks.
+    for (int row = 0; row < 10; ++row) {
+        ask("/bo?fields=name");
+        ask("/me/picture?type=square&width=64&height=64");
+    }
+    EXPECT_EQ(a->friendsOf("ann").size(), 0u);
+    EXPECT_EQ(a->accountOfToken(a->accessToken()), "ann");
+    EXPECT_EQ(a->fileReads(), reads) << "the file did not change";
+
+    b->putAccount("bo", "Bo Renamed");
+    EXPECT_EQ(ask("/bo?fields=name").resultDictionary.at("name"), "Bo Renamed");
+    EXPECT_EQ(a->fileReads(), reads + 1) << "read once for the change";
+
+    a->putAccount("cy", "Cy Cole");
+    a->makeFriends("ann", "cy");
+    EXPECT_EQ(ask("/me/friends").rawResult, R"({"data":[{"id":"cy","name":"Cy Cole"}]})");
+    EXPECT_EQ(a->fileReads(), reads + 1) << "its own writes are not read back";
+    EXPECT_EQ(b->accountOfToken(a->accessToken()), "ann") << "the other store sees the session";
+    EXPECT_EQ(b->nameOf("cy"), "Cy Cole");
+
+    // A file put there by hand (in place, no rename) is seen too.
+    std::ofstream(dir + "/social.json", std::ios::trunc)
+        << R"({"accounts": {"ann": {"name": "Ann Hand", "friends": []}}, "profiles": {"a.sqlite": {"account": "ann", "token": ")"
+        << a->accessToken() << R"("}}})";
+    EXPECT_EQ(ask("/me?fields=name").resultDictionary.at("name"), "Ann Hand");
+    EXPECT_EQ(a->fileReads(), reads + 2);
+}
+
 TEST_F(SocialStandInsTest, ADamagedDataFileIsMovedAsideLoggedAndTheNetworkStartsEmpty) {
     std::ofstream(dir + "/social.json") << "{ not json";
     auto n = phone("a.sqlite");
@@ -261,6 +304,111 @@ TEST_F(SocialStandInsTest, APostKeepsTheBestAndEqualValuesShareARankInTheOrderTh
     });
     frames(10, {b.get()}, {s.get()});
     EXPECT_FALSE(found) << "no value on that board";
+}
+
+/// The file as plain SQL sees it, for a look behind the service.
+class Sql {
+public:
+    explicit Sql(const std::string& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+    ~Sql() { sqlite3_close(db_); }
+    void exec(const std::string& sql) {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "") << sql;
+        sqlite3_free(message);
+    }
+    /// The first column of every row, as text.
+    std::vector<std::string> column(const std::string& sql, int index = 0) {
+        std::vector<std::string> out;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_) << sql;
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, index));
+            out.push_back(t ? t : "");
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(SocialStandInsTest, AnOldFileGetsThePageIndexInPlaceAndKeepsItsRows) {
+    auto a = phone("a.sqlite");
+    logIn(*a, "ann");
+    {
+        // A file from before the verified mark, the tie order and the index.
+        Sql old(dir + "/leaderboard.sqlite");
+        old.exec("CREATE TABLE players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '')");
+        old.exec("CREATE TABLE statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
+                 " PRIMARY KEY (account, name))");
+        old.exec("INSERT INTO players VALUES ('ann', 'Ann'), ('bo', 'Bo'), ('cy', 'Cy'), ('dee', 'Dee')");
+        old.exec("INSERT INTO statistics VALUES ('ann', 'Default', 60), ('bo', 'Default', 90), ('cy', 'Default', 60),"
+                 " ('dee', 'Default', 10), ('bo', 'Other', 5)");
+    }
+    {
+        auto s = service(*a);
+        const std::string t = ticketOf(*a, *s);
+        std::vector<std::string> got;
+        for (const auto& r : page(*s, *a, t, false))
+            got.push_back(r.displayName + ":" + std::to_string(r.value) + " @" + std::to_string(r.position) + " #" +
+                          std::to_string(r.rank));
+        EXPECT_EQ(got, (std::vector<std::string>{"Bo:90 @0 #0", "Ann:60 @1 #1", "Cy:60 @2 #1", "Dee:10 @3 #3"}));
+        ASSERT_EQ(page(*s, *a, t, false, 2, 2).size(), 2u);
+        EXPECT_EQ(page(*s, *a, t, false, 2, 2)[0].rank, 1) << "a later page counts the ties before it";
+        EXPECT_EQ(page(*s, *a, t, false, 0, 10, "Other").at(0).displayName, "Bo");
+    }
+    Sql file(dir + "/leaderboard.sqlite");
+    EXPECT_EQ(file.column("PRAGMA user_version"),
+              std::vector<std::string>{std::to_string(EmbeddedLeaderboardService::schemaVersion())});
+    EXPECT_EQ(file.column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'statistics'"
+                          " AND name = 'statistics_page'"),
+              std::vector<std::string>{"statistics_page"});
+    EXPECT_EQ(file.column("SELECT count(*) FROM statistics"), std::vector<std::string>{"5"});
+    // Opened again, the migrated file is left as it is.
+    auto again = service(*a);
+    EXPECT_EQ(page(*again, *a, ticketOf(*a, *again), false).size(), 4u);
+    EXPECT_FALSE(log.contains("cannot migrate"));
+}
+
+TEST_F(SocialStandInsTest, PagesAndRanksAreReadOffTheIndexNeverAScanOrASortOfTheBoard) {
+    auto a = phone("a.sqlite");
+    logIn(*a, "ann");
+    {
+        auto s = service(*a);
+        post(*s, *a, ticketOf(*a, *s), 10);  // makes and migrates the file
+    }
+    Sql file(dir + "/leaderboard.sqlite");
+    file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+              " INSERT INTO players (account, display_name) SELECT 'p' || i, 'P' || i FROM n");
+    file.exec("INSERT INTO statistics (account, name, value, reached) SELECT account, 'Default', rowid % 97, rowid"
+              " FROM players WHERE account <> 'ann'");
+    struct Case {
+        std::string sql;
+        const char* search;  ///< how the statistics are reached
+        bool sortAllowed;    ///< a friends page sorts the player's friends, never the board
+    };
+    for (const Case& c : {Case{EmbeddedLeaderboardService::pageSql(false), "statistics_page (name=?)", false},
+                          Case{EmbeddedLeaderboardService::rankSql(false), "statistics_page (name=? AND value>?)", false},
+                          Case{EmbeddedLeaderboardService::pageSql(true), "(account=? AND name=?)", true},
+                          Case{EmbeddedLeaderboardService::rankSql(true), "(account=? AND name=?)", true},
+                          Case{EmbeddedLeaderboardService::playerRowSql(), "statistics_page (name=? AND value>?)", false}}) {
+        const std::vector<std::string> plan = file.column("EXPLAIN QUERY PLAN " + c.sql, 3);
+        std::string all;
+        for (const auto& step : plan) all += step + "\n";
+        for (const auto& step : plan) {
+            EXPECT_NE(step.rfind("SCAN s", 0), 0u) << all << c.sql;
+            EXPECT_NE(step.rfind("SCAN o", 0), 0u) << all << c.sql;
+            EXPECT_NE(step.rfind("SCAN p", 0), 0u) << all << c.sql;
+            if (!c.sortAllowed) {
+                EXPECT_EQ(step.find("TEMP B-TREE"), std::string::npos) << all << c.sql;
+            }
+        }
+        EXPECT_NE(all.find(c.search), std::string::npos) << all << c.sql;
+        if (c.sortAllowed) {
+            EXPECT_EQ(all.find("statistics_page"), std::string::npos) << "a friends page never walks the board\n" << all;
+        }
+    }
 }
 
 TEST_F(SocialStandInsTest, TextsAreBoundNeverPartOfTheSql) {

@@ -1,0 +1,127 @@
+// A leaderboard page at 100,000 players, on the stand-ins the game plays against without a network: the
+// social network's file (social.json, every player's account) and the embedded service's database
+// (leaderboard.sqlite, every player's best), both seeded beside a store as a long-lived folder would hold
+// them. Two frames are measured, as the leaderboard menu sees them:
+// - the frame the page's rows arrive in (the service's page query),
+// - the frame the rows' names and pictures arrive in (ten rows: a name and a picture each).
+// Budget: both well under a 16.7 ms frame.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "platform/leaderboard_service.h"
+#include "platform/social_network.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlayers = 100000;
+constexpr int kRows = 10;
+
+std::string accountOf(int i) { return "player" + std::to_string(i); }
+
+/// The folder with both files, made once for every benchmark of the run and removed at its end.
+struct Folder {
+    fs::path dir = fs::temp_directory_path() / ("dicefuse-page-bench-" + std::to_string(::getpid()));
+    std::string social = (dir / "social.json").string();
+    std::string board = (dir / "leaderboard.sqlite").string();
+    std::string token = "0123456789abcdef0123456789abcdef";
+
+    Folder() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        nlohmann::json accounts = nlohmann::json::object();
+        for (int i = 1; i <= kPlayers; ++i) {
+            nlohmann::json friends = nlohmann::json::array();
+            for (int f = 1; f <= 3; ++f) friends.push_back(accountOf((i + f * 7919) % kPlayers + 1));
+            accounts[accountOf(i)] = {{"name", "Player Number " + std::to_string(i)}, {"friends", friends}};
+        }
+        const nlohmann::json data{{"accounts", accounts},
+                                  {"profiles", {{"store.sqlite", {{"account", accountOf(1)}, {"token", token}}}}}};
+        std::ofstream(social) << data.dump(1) << "\n";
+
+        sqlite3* db = nullptr;
+        sqlite3_open(board.c_str(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '');"
+                     "CREATE TABLE statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
+                     " verified INTEGER NOT NULL DEFAULT 0, reached INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, name));"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                     " INSERT INTO players SELECT 'player' || i, 'player' || i FROM n;"
+                     "INSERT INTO statistics SELECT account, 'Default', (rowid * 7919) % 50000, 0, rowid FROM players;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ~Folder() { fs::remove_all(dir); }
+};
+
+Folder& folder() {
+    static Folder f;
+    return f;
+}
+
+/// The network and the service as one store of the folder sees them, logged in, with one frame per answer.
+struct Stand {
+    engine::Log log;
+    uint64_t frame = 0;
+    platform::LocalSocialNetwork network{log, [this] { return frame; }, folder().social, "store.sqlite"};
+    platform::EmbeddedLeaderboardService service{log, [this] { return frame; }, network, folder().board};
+    std::string ticket;
+
+    Stand() {
+        network.settings().answerFrames = 1;
+        service.settings().answerFrames = 1;
+        network.init(nullptr, nullptr);
+        service.loginWithSocialToken("T", folder().token, [this](const std::string&, const std::string& t) { ticket = t; });
+        next();
+        next();
+    }
+    void next() {
+        ++frame;
+        network.pump();
+        service.pump();
+    }
+};
+
+void BM_FrameThePageArrivesIn(benchmark::State& state) {
+    Stand s;
+    const bool friendsOnly = state.range(0) != 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        s.service.leaderboard(s.ticket, "Default", friendsOnly, 0, kRows,
+                              [&](const std::string&, const std::vector<platform::LeaderboardRow>& r) { rows = r.size(); });
+        s.next();
+    }
+    if (rows == 0) state.SkipWithError("no rows");
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FrameThePageArrivesIn)->ArgName("friends")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FrameTheNamesAndPicturesArriveIn(benchmark::State& state) {
+    Stand s;
+    int answers = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < kRows; ++row) {
+            const std::string id = accountOf(row * 9973 % kPlayers + 1);
+            s.network.api("/" + id + "?fields=name", [&](const platform::GraphResult& r) { answers += r.error.empty(); });
+            s.network.api("/" + id + "/picture?type=square&width=64&height=64",
+                          [&](const platform::GraphResult& r) { answers += r.texture.has_value(); });
+        }
+        s.next();
+    }
+    if (answers == 0) state.SkipWithError("no answers");
+}
+BENCHMARK(BM_FrameTheNamesAndPicturesArriveIn)->Unit(benchmark::kMillisecond);
+
+}  // namespace
