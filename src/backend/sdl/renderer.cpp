@@ -424,20 +424,9 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
 void Renderer::evict() {
     for (auto it = wanted_.begin(); it != wanted_.end();)
         it = frame_ - it->second.last > kKeepFrames ? wanted_.erase(it) : std::next(it);
-    if (bytes_ <= kBudget) return;
-    auto drop = [&](auto& cache) {
-        for (auto it = cache.begin(); it != cache.end() && bytes_ > kBudget;) {
-            if (frame_ - it->second.used > kKeepFrames) {
-                bytes_ -= it->second.bytes;
-                SDL_DestroyTexture(it->second.texture);
-                it = cache.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    };
-    drop(texts_);
-    drop(sprites_);
+    auto destroy = [](auto& entry) { SDL_DestroyTexture(entry.texture); };
+    backend::evictCold(texts_, bytes_, kBudget, frame_, kKeepFrames, destroy);
+    backend::evictCold(sprites_, bytes_, kBudget, frame_, kKeepFrames, destroy);
 }
 
 }  // namespace sdlwin

@@ -4,6 +4,7 @@
 // the renderer copies pixel for pixel), within limits: a background fills the screen and is allowed more;
 // anything else is capped in area and side, and big soft pictures (dialog shades, glows) are stretched up a
 // little by the filtering, which the eye does not see.
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -28,5 +29,21 @@ std::pair<int, int> textureSize(bool background, float w, float h);
 
 /// The key of a text item's texture: everything that changes its picture, nothing that only moves it.
 TextKey textKey(const DrawItem& it);
+
+/// Frees entries of a texture cache (a map whose values carry `used`, the frame last drawn, and `bytes`)
+/// that no frame drew for more than `keepFrames`, until `bytes` is within `budget`; `free` lets the back
+/// end's texture go. Entries still in use stay even over the budget: a screen shows what it shows.
+template <class Cache, class Free>
+void evictCold(Cache& cache, size_t& bytes, size_t budget, uint64_t frame, uint64_t keepFrames, Free free) {
+    for (auto it = cache.begin(); it != cache.end() && bytes > budget;) {
+        if (frame - it->second.used > keepFrames) {
+            bytes -= it->second.bytes;
+            free(it->second);
+            it = cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 }  // namespace backend

@@ -301,20 +301,9 @@ private:
     void evict() {
         for (auto it = wanted_.begin(); it != wanted_.end();)
             it = frame_ - it->second.last > kKeepFrames ? wanted_.erase(it) : std::next(it);
-        if (bytes_ <= kBudget) return;
-        auto drop = [&](auto& cache) {
-            for (auto it = cache.begin(); it != cache.end() && bytes_ > kBudget;) {
-                if (frame_ - it->second.used > kKeepFrames) {
-                    bytes_ -= it->second.bytes;
-                    df_js_forget(it->second.handle);
-                    it = cache.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        };
-        drop(texts_);
-        drop(sprites_);
+        auto forget = [](Picture& p) { df_js_forget(p.handle); };
+        backend::evictCold(texts_, bytes_, kBudget, frame_, kKeepFrames, forget);
+        backend::evictCold(sprites_, bytes_, kBudget, frame_, kKeepFrames, forget);
     }
 
     struct Wanted {
