@@ -91,6 +91,22 @@ engine::Template friendRow(engine::Handle<engine::ScrollView> list, engine::Hand
     };
 }
 
+/// A scroll view of `size` at `where`, scrolled a `step` a wheel notch, and its content, whose first row's
+/// centre is a step's half below the view's top.
+std::pair<engine::ScrollView&, engine::Object&> scrollList(engine::World& w, const char* name, const char* contentName,
+                                                           engine::Object& parent, engine::Vec3 where,
+                                                           engine::Vec2 size, float step) {
+    engine::Object& viewObj = w.createObject(name, &parent);
+    viewObj.setLocalPosition(where);
+    auto& view = viewObj.addComponent<engine::ScrollView>();
+    view.size = size;
+    view.wheelStep = step;
+    engine::Object& content = w.createObject(contentName, &viewObj);
+    content.setLocalPosition({0, size.y * 0.5f - step * 0.5f, 0});
+    view.content = &content;
+    return {view, content};
+}
+
 }  // namespace
 
 void buildLeaderboard(engine::World& w) {
@@ -114,14 +130,7 @@ void buildLeaderboard(engine::World& w) {
 
     // The list: a scroll view of six rows inside the frame, its scrollbar at the frame's right edge.
     ui::image(w, "Panel", &canvas, "panel", {0, kViewY, 0}, kPanelSize);
-    engine::Object& viewObj = w.createObject("ScrollView", &canvas);
-    viewObj.setLocalPosition({kViewX, kViewY, 0});
-    auto& view = viewObj.addComponent<engine::ScrollView>();
-    view.size = kViewSize;
-    view.wheelStep = kRowSpacing;
-    engine::Object& content = w.createObject("Content", &viewObj);
-    content.setLocalPosition({0, kViewSize.y * 0.5f - kRowSpacing * 0.5f, 0});
-    view.content = &content;
+    auto [view, content] = scrollList(w, "ScrollView", "Content", canvas, {kViewX, kViewY, 0}, kViewSize, kRowSpacing);
     engine::Object& barObj = w.createObject("Scrollbar", &canvas);
     barObj.setLocalPosition({kScrollbarX, kViewY, 0});
     auto& bar = barObj.addComponent<engine::Scrollbar>();
@@ -147,14 +156,8 @@ void buildLeaderboard(engine::World& w) {
         ui::image(w, "FriendsBackdrop", &canvas, "holder", {0, kFriendsY, 0}, {kPanelSize.x, kFriendsView.y + 0.16f}, 0)
             .gameObject();
     backdrop.setActive(false);
-    engine::Object& friendsView = w.createObject("FriendsView", &canvas);
-    friendsView.setLocalPosition({0, kFriendsY, 0});
-    auto& friendsScroll = friendsView.addComponent<engine::ScrollView>();
-    friendsScroll.size = kFriendsView;
-    friendsScroll.wheelStep = kFriendLine;
-    engine::Object& friends = w.createObject("FriendsList", &friendsView);
-    friends.setLocalPosition({0, kFriendsView.y * 0.5f - kFriendLine * 0.5f, 0});
-    friendsScroll.content = &friends;
+    auto [friendsScroll, friends] =
+        scrollList(w, "FriendsView", "FriendsList", canvas, {0, kFriendsY, 0}, kFriendsView, kFriendLine);
     social.friendstxtprefab = friendRow(&friendsScroll, &backdrop);
     social.GetFriendsPos = &friends;
 
