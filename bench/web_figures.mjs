@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {serve} from '../tests/web/static_server.mjs';
+import {at, cellStep, launchChromium, phone} from '../tests/web/phone.mjs';
 
 const require = createRequire(path.resolve(process.env.DF_TEST_PACKAGE || '.', 'package.json'));
 const puppeteer = require('puppeteer-core');
@@ -33,33 +34,9 @@ const outFile = opt('--out', '');
 const beforeBuild = opt('--before', '');
 const build = path.resolve(args[0] || 'build-web');
 const native = args[1] ? path.resolve(args[1]) : '';
-const chromium = process.env.DF_CHROMIUM || 'chromium';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (m) => process.stderr.write(m + '\n');
-const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
-               userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
-// Where a finger goes on a 390 x 844 screen (the game's layout, as the page's tests use it).
-const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
-            boardCentre: [195, 382], dieAboveFinger: 78};
-const cellStep = (n) => (n === 7 ? 55.4 : 79.1);
-
-function whichOnPath(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, name);
-    try {
-      fs.accessSync(p, fs.constants.X_OK);
-      return p;
-    } catch {}
-  }
-  return name;
-}
-
-async function launch(profile) {
-  const a = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', '--enable-precise-memory-info', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) a.push('--no-sandbox');
-  return puppeteer.launch({executablePath: whichOnPath(chromium), headless: true, args: a});
-}
+const launch = (profile) => launchChromium(puppeteer, profile, ['--enable-precise-memory-info']);
 
 // Every animation-frame callback of the page, timed: the game's frame loop runs in them. Counting starts and
 // stops when the benchmark says, so the figures are the drag's alone.

@@ -448,12 +448,7 @@ def web(scores, conn_file):
     checks(httpclient.HTTPConnection("127.0.0.1", service.port, timeout=5), "http")
     service.stop()
 
-    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
-    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                           "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", key, "-out", cert],
-                          capture_output=True, text=True)
-    if made.returncode != 0:
-        sys.exit("openssl could not make a certificate: " + made.stderr)
+    cert, key = make_certificate(folder)
     service = Service(scores, conn, folder, ["--web", page, "--cert", cert, "--key", key])
     service.start()
     context = ssl.create_default_context(cafile=cert)

@@ -20,6 +20,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {serve} from './static_server.mjs';
+import {at, cellStep, launchChromium, phone} from './phone.mjs';
 
 const require = createRequire(path.resolve(process.env.DF_TEST_PACKAGE || '.', 'package.json'));
 const puppeteer = require('puppeteer-core');
@@ -27,18 +28,10 @@ const puppeteer = require('puppeteer-core');
 const build = path.resolve(process.argv[2] || 'build-web');
 const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const shots = process.env.DF_SHOTS || '';
-const chromium = process.env.DF_CHROMIUM || 'chromium';
 const scoresService = process.env.DF_SCORES_SERVICE || '';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const phone = {viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
-               userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36'};
-// Where a player's finger goes on a 390 x 844 screen (the game's own layout, as the screenshots show it).
-const at = {guest: [195, 578], play: [195, 470], easy: [195, 337], hard: [195, 529], piece: [195, 675],
-            boardCentre: [195, 382], dieAboveFinger: 78, home: [271, 546], watchBest: [321, 598], watchHard: [195, 529],
-            login: [195, 484], loginContinue: [288, 514], scores: [367, 155]};
 /// Where the finger goes to drop the piece's die on cell k (row-major from the bottom-left) of an n x n board:
 /// the piece rides above the finger, so the finger goes that much lower.
-const cellStep = (n) => (n === 7 ? 55.4 : 79.1);
 const cellAt = (k, n = 7) => [at.boardCentre[0] + (k % n - (n - 1) / 2) * cellStep(n),
                               at.boardCentre[1] - (Math.floor(k / n) - (n - 1) / 2) * cellStep(n) + at.dieAboveFinger];
 const storeFile = '/data/dicefuse/store.sqlite';
@@ -50,23 +43,7 @@ function check(what, ok, detail = '') {
   if (!ok) failures++;
 }
 
-function whichOnPath(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const p = path.join(dir, name);
-    try {
-      fs.accessSync(p, fs.constants.X_OK);
-      return p;
-    } catch {}
-  }
-  return name;
-}
-
-async function launch(profile) {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: whichOnPath(chromium), headless: true, args});
-}
+const launch = (profile) => launchChromium(puppeteer, profile);
 
 // Only ends a test that hangs: every wait below is on a condition, and a loaded machine may take long to meet it.
 const kHung = 120000;
