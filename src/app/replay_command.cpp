@@ -48,25 +48,40 @@ int replayCommand(const std::vector<std::string>& args, const engine::SceneBuild
         return 2;
     }
     std::string why;
-    const std::optional<GameRecord> record = replay::readRecordFile(file, why);
-    if (!record) {
+    const std::vector<GameRecord> sittings = replay::readGameFile(file, why);
+    if (sittings.empty()) {
         err << "error: " << why << "\n";
         return 2;
     }
-    const uint64_t length = record->end ? record->end->steps : record->inputs.empty() ? 0 : record->inputs.back().step;
-    if (length > limits.maxSteps) {
-        err << "error: " << file << " is over the step limit: " << length << " steps, at most " << limits.maxSteps << "\n";
+    const GameRecord* record = &sittings.back();
+    const uint64_t maxSteps = limits.stepsFor(record->mode);
+    uint64_t length = 0;
+    for (const GameRecord& s : sittings)
+        length += s.end ? s.end->steps : s.inputs.empty() ? 0 : s.inputs.back().step;
+    if (length > maxSteps) {
+        err << "error: " << file << " is over the step limit: " << length << " steps, at most " << maxSteps << "\n";
         return 2;
     }
 
-    const replay::Outcome got = replay::play(*record, registerScenes, limits.maxSteps);
-    out << "score " << got.score << ", steps " << got.steps << (got.over ? ", game over" : ", game not over") << "\n";
+    // A game continued in later sittings is played sitting by sitting, each from its own head, which must be
+    // where the one before left the game.
+    std::vector<std::string> breaks;
+    const std::vector<replay::Outcome> outcomes = replay::playGame(sittings, registerScenes, maxSteps, breaks);
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const replay::Outcome& got = outcomes[i];
+        if (outcomes.size() > 1) out << "sitting " << i + 1 << ": ";
+        out << "score " << got.score << ", steps " << got.steps << (got.over ? ", game over" : ", game not over") << "\n";
+    }
+    const replay::Outcome& got = outcomes.back();
 
     if (!record->end) {
+        for (const auto& m : breaks) out << "mismatch: " << m << "\n";
+        if (!breaks.empty()) return 1;
         out << "the record has no end (the game was left or killed): nothing to match\n";
         return verify ? 1 : 0;
     }
-    const std::vector<std::string> wrong = replay::mismatches(*record, got);
+    std::vector<std::string> wrong = replay::mismatches(*record, got);
+    wrong.insert(wrong.end(), breaks.begin(), breaks.end());
     if (wrong.empty()) {
         out << "match: score, steps and board hash are the recorded ones\n";
         return 0;

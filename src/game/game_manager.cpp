@@ -640,4 +640,6 @@ void GameManager::DeleteGridTilePrefKey() {
         store.deleteKey(savedCellKey(ModeId, int(i)));
     }
     store.deleteKey(savedPieceKey(ModeId));
+    store.deleteKey(savedRandomKey(ModeId));
+    store.deleteKey(savedRecordKey(ModeId));
 }

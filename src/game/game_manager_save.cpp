@@ -74,6 +74,7 @@ void GameManager::SaveGamePlayValue() {
         for (const SavedDie& d : decidedDice_) store.setString(savedCellKey(ModeId, d.index), formatSavedCell(d.cell, d.value));
         if (!decidedPiece_.empty()) store.setString(savedPieceKey(ModeId), formatSavedPiece(decidedPiece_));
         store.setInt(savedScoreKey(ModeId), decidedDice_.empty() ? 0 : scoreToSave());
+        recordSaveEntries(*this);
         store.flush();
         return;
     }
@@ -90,6 +91,7 @@ void GameManager::SaveGamePlayValue() {
     // still loaded, and its score must not land on that mode's saved game.
     // Points still being counted up are written too: the board saved is the one after their collapse.
     store.setInt(savedScoreKey(ModeId), written == 0 ? 0 : scoreToSave());
+    recordSaveEntries(*this);
     store.flush();
 }
 
@@ -173,4 +175,7 @@ void GameManager::GotoHomeBtn() {
 
 void GameManager::onAppPause(bool /*paused*/) { SaveGamePlayValue(); }
 
-void GameManager::onAppQuit() { SaveGamePlayValue(); }
+void GameManager::onAppQuit() {
+    recordQuit(world());  // the save below is part of the game: its replay makes it at the same moment
+    SaveGamePlayValue();
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "engine/input_record.h"
 #include "engine/safe_file.h"
@@ -10,6 +11,7 @@
 #include "game/game_manager.h"
 #include "game/game_statistics.h"
 #include "game/store_codec.h"
+#include "platform/reward_receipt.h"
 #include "platform/stand_in_ad_overlay.h"
 #include "records/records_folder.h"
 
@@ -181,7 +183,65 @@ bool finishHeldBack(engine::World& w, GameRecording& rec, bool boardSettlesLast 
     return true;
 }
 
+/// The record of the game a continued sitting carries on from: the whole file so far, read back, when the
+/// save names one that is still there, is the game so far (not finished) and is the save's own game.
+struct EarlierSittings {
+    std::string text;
+    std::vector<GameRecord> sittings;
+    std::string lastText;  ///< the last sitting's text, whose digest the new sitting's `after` holds
+};
+
+std::optional<EarlierSittings> earlierSittings(const std::string& folder, const std::string& fileName, int mode) {
+    if (fileName.empty() || fileName.find('/') != std::string::npos || !isGameRecordName(fileName)) return std::nullopt;
+    EarlierSittings e;
+    if (!engine::readWholeFile((fs::path(folder) / fileName).string(), e.text)) return std::nullopt;
+    std::string why;
+    e.sittings = parseGame(e.text, why);
+    if (e.sittings.empty() || e.sittings.back().end || e.sittings.back().format < 2 || e.sittings.front().mode != mode ||
+        e.sittings.back().staged())
+        return std::nullopt;
+    e.lastText = splitSittings(e.text).back();
+    return e;
+}
+
 }  // namespace
+
+void setIssuedStart(engine::KeyValueStore& store, const platform::IssuedStart& start) {
+    if (!isGameId(start.gameId) || boardCellsOf(start.mode) == 0) return;
+    std::string text = start.gameId + " " + std::to_string(start.seed);
+    if (isDay(start.daily)) text += " daily " + start.daily;
+    store.setString(issuedGameKey(start.mode), text);
+}
+
+void setPracticeStart(engine::KeyValueStore& store, int mode, uint64_t seed, const std::string& day) {
+    if (boardCellsOf(mode) == 0 || !isDay(day)) return;
+    store.setString(issuedGameKey(mode), "- " + std::to_string(seed) + " practice " + day);
+}
+
+std::optional<platform::IssuedStart> pendingIssuedStart(const engine::KeyValueStore& store, int mode, bool* practice) {
+    const std::string key = issuedGameKey(mode);
+    if (!store.hasKey(key) || store.holdsInt(key)) return std::nullopt;
+    std::istringstream in(store.getString(key));
+    platform::IssuedStart s;
+    std::string seed, kind, day;
+    if (!(in >> s.gameId >> seed) || seed.empty() || seed.find_first_not_of("0123456789") != std::string::npos ||
+        seed.size() > 20)
+        return std::nullopt;
+    try {
+        s.seed = std::stoull(seed);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const bool hasDay = bool(in >> kind >> day);
+    if (hasDay && ((kind != "daily" && kind != "practice") || !isDay(day))) return std::nullopt;
+    const bool isPractice = hasDay && kind == "practice";
+    if (isPractice ? s.gameId != "-" : !isGameId(s.gameId)) return std::nullopt;
+    if (isPractice) s.gameId.clear();
+    if (hasDay) s.daily = day;
+    s.mode = mode;
+    if (practice) *practice = isPractice;
+    return s;
+}
 
 void recordGameStarted(GameManager& gm) {
     engine::World& w = gm.world();
@@ -198,12 +258,46 @@ void recordGameStarted(GameManager& gm) {
         rec.replayStart = w.time().frame;
         return;
     }
+    // Whether or not the game is recorded, it starts from the same random state: a continued game from the
+    // one it was saved with (so it draws on as if it had never been left), a new game from the start issued
+    // for it, if any.
+    auto& store = w.store();
+    const bool continued = GameManager::hasSavedGame(store, mode);
+    std::optional<platform::IssuedStart> issued;
+    bool practice = false;
+    if (continued) {
+        if (store.hasKey(savedRandomKey(mode)) && !store.holdsInt(savedRandomKey(mode)))
+            w.random().setState(store.getString(savedRandomKey(mode)));
+    } else {
+        issued = pendingIssuedStart(store, mode, &practice);
+        if (issued) w.random().seed(issued->seed);
+        // Taken by this game whatever it held: a start is used once.
+        store.deleteKey(issuedGameKey(mode));
+    }
     if (rec.folder.empty()) return;
     recordBoardLeft(w);  // a board still recording (a second controller) gives its record up
     finishHeldBack(w, rec);  // what a full disk held back of the games before
     GameRecord head;
     head.version = rec.version;
     head.mode = mode;
+    std::string earlier;
+    rec.rewards = 0;
+    if (continued) {
+        // Its record carries on from the one before: the file so far, then this sitting.
+        if (const auto e = earlierSittings(rec.folder, store.getString(savedRecordKey(mode)), mode)) {
+            earlier = e->text;
+            head.gameId = e->sittings.front().gameId;
+            head.daily = e->sittings.front().daily;
+            head.practice = e->sittings.front().practice;
+            head.after = sittingDigest(e->lastText);
+            for (const GameRecord& sitting : e->sittings)
+                for (const GameRecord::Input& in : sitting.inputs) rec.rewards += in.kind == GameRecord::Input::Kind::Reward;
+        }
+    } else if (issued) {
+        head.gameId = issued->gameId;
+        (practice ? head.practice : head.daily) = issued->daily;
+    }
+    rec.gameId = head.gameId;
     head.seed = w.random().state();
     for (auto& [key, value] : w.store().entries())
         if (isStartingKey(key, mode)) head.start.emplace_back(key, value);
@@ -213,7 +307,7 @@ void recordGameStarted(GameManager& gm) {
         engine::FolderLock lock(rec.folder);
         rec.path = (fs::path(rec.folder) / gameRecordName(nextRecordNumber(rec.folder), nowNanoseconds(rec))).string();
         rec.written = 0;
-        rec.pending = formatRecordHead(head);
+        rec.pending = earlier + formatRecordHead(head);
         appendToFile(rec, w.log());
     }
     rec.inputs.clear();
@@ -236,6 +330,14 @@ void recordGameStarted(GameManager& gm) {
     });
     // The window's ad viewer holds the screen while a full-screen ad is up: the touches and the back key of
     // that time are the viewer's, and a replay, which has no viewer, must keep them from the game as well.
+    // What a network signs when it grants a reward now (platform/reward_receipt.h): the reward as this
+    // record will write it, so the receipt belongs to this game, this step, this purpose and this place in
+    // the game's rewards.
+    platform::rewardReceipts(w).customData = [&w] {
+        GameRecording& rec = recording(w);
+        return platform::rewardReceiptText(rec.gameId, w.time().frame - rec.startFrame,
+                                           w.store().getInt(kRewardPurposeKey, 0), rec.rewards + 1);
+    };
     platform::setAdAnswerListener(w, [&w](const platform::StandInAdOverlay::Answer& a) {
         GameRecording& rec = recording(w);
         if (!rec.open) return;
@@ -261,6 +363,8 @@ void recordReward(GameManager& gm, int purpose) {
     // (stamped the same way by the world). The record's steps then never go back within a frame.
     in.step = gm.world().time().frame - rec.startFrame;
     in.purpose = purpose;
+    in.receipt = platform::rewardReceipts(gm.world()).take();
+    ++rec.rewards;
     rec.inputs.push_back(in);
     rec.pending += formatRecordInput(in);
 }
@@ -285,6 +389,25 @@ void recordStaged(engine::World& w) {
     rec.pending += formatRecordInput(in);
 }
 
+void recordQuit(engine::World& w) {
+    GameRecording& rec = recording(w);
+    if (!rec.open) return;
+    GameRecord::Input in;
+    in.kind = GameRecord::Input::Kind::Quit;
+    in.step = w.time().frame - rec.startFrame;
+    rec.inputs.push_back(in);
+    rec.pending += formatRecordInput(in);
+}
+
+void recordSaveEntries(GameManager& gm) {
+    engine::World& w = gm.world();
+    GameRecording& rec = recording(w);
+    auto& store = w.store();
+    store.setString(savedRandomKey(gm.ModeId), w.random().state());
+    if (rec.open && !rec.path.empty()) store.setString(savedRecordKey(gm.ModeId), fs::path(rec.path).filename().string());
+    else store.deleteKey(savedRecordKey(gm.ModeId));
+}
+
 void recordDieShown(GameManager& gm, int value) {
     int& highest = recording(gm.world()).highestDie;
     highest = std::max(highest, value);
@@ -295,6 +418,7 @@ void recordBoardLeft(engine::World& w) {
     if (!rec.open) return;
     appendToFile(rec, w.log());
     rec.open = false;
+    platform::rewardReceipts(w).customData = nullptr;
     w.setInputListener(nullptr);
     platform::setAdAnswerListener(w, nullptr);
 }

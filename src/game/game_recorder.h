@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/record_verdict.h"
 #include "records/record_format.h"
 
 namespace engine {
+class KeyValueStore;
 class World;
 }
 class GameManager;
@@ -47,6 +49,8 @@ struct GameRecording {
     bool open = false;
     bool staged = false;  ///< a script set the board up: the record says so, and is never the mode's best
     int highestDie = 0;  ///< of the game being recorded or replayed
+    std::string gameId;  ///< the game id of the game being recorded (its first sitting's)
+    int rewards = 0;     ///< rewards granted in the game so far, every sitting's
     size_t written = 0;  ///< bytes of the record file known to be good lines
 
     /// Finished games whose end, count or best copy has not landed yet (a full disk), oldest first: tried
@@ -85,6 +89,24 @@ void recordDieShown(GameManager& gm, int value);
 /// A script sets the board up behind the player's back (places or clears a die, replaces the piece): the
 /// record gets one `staged` line, at the first such change, and is kept out of the mode's best.
 void recordStaged(engine::World& w);
+/// The application is quit while a game is recorded: a `quit` line, so the replay makes the same save.
+void recordQuit(engine::World& w);
+/// The board's save writes its game's random state and record file beside the board (store_codec.h), so the
+/// game continued from it draws on from where it stopped and its record carries on from the one before.
+void recordSaveEntries(GameManager& gm);
+
+/// The start the next new game of `mode` begins from (a leaderboard service's issued start, the day's one
+/// included): kept in the store under issuedGameKey(mode) until the board's next new game of that mode
+/// takes it, which seeds the world's random source with `start.seed` and writes the game id (and the day)
+/// into its record's head. A game continued from a save keeps the start it began from.
+void setIssuedStart(engine::KeyValueStore& store, const platform::IssuedStart& start);
+/// The same for the offline practice game of `day`: seeded with `seed`, the head says `practice DAY`.
+void setPracticeStart(engine::KeyValueStore& store, int mode, uint64_t seed, const std::string& day);
+/// What setIssuedStart / setPracticeStart left for `mode`, read back (gameId empty for a practice game,
+/// whose day is then in `daily`); nothing when none is waiting. `practice` says which of the two it is.
+std::optional<platform::IssuedStart> pendingIssuedStart(const engine::KeyValueStore& store, int mode,
+                                                        bool* practice = nullptr);
+
 /// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it
 /// has and stays unfinished; a later visit starts a record of its own from the saved game.
 void recordBoardLeft(engine::World& w);

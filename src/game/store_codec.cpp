@@ -18,6 +18,9 @@ std::optional<int> savedCellIndex(int mode, const std::string& key) {
 std::string savedScoreKey(int mode) { return std::to_string(mode) + "NewScore"; }
 
 std::string savedPieceKey(int mode) { return std::to_string(mode) + "NextPiece"; }
+std::string savedRandomKey(int mode) { return std::to_string(mode) + "SavedRandom"; }
+std::string savedRecordKey(int mode) { return std::to_string(mode) + "SavedRecord"; }
+std::string issuedGameKey(int mode) { return "IssuedGame" + std::to_string(mode); }
 
 std::string bestScoreKey(int mode) {
     switch (mode) {

@@ -9,6 +9,12 @@
 //  - mode + "NewScore" -> the saved game's score;
 //  - mode + "NextPiece" -> the piece on offer in the saved game (absent in saves older than it: a fresh
 //    piece is drawn then);
+//  - mode + "SavedRandom" -> the world's random source's state when the game was saved, which a continued
+//    game starts from (absent in saves older than it: the source goes on as it is);
+//  - mode + "SavedRecord" -> the file name of the saved game's record in the records folder, which the
+//    continued game's record carries on from;
+//  - "IssuedGame" + mode -> the start the next new game of the mode begins from: "<game id> <seed>", then
+//    "daily <day>" or "practice <day>" ("-" for no game id); taken as that game starts;
 //  - "BestScore_easy" / "_medium" / "_hard" -> the best score of modes 1 / 2 / 3;
 //  - "UndoCounter", "PowerUpCounter" -> the charges left;
 //  - "RewardKey" -> what the last rewarded video was asked for (0 power-up, 1 undo);
@@ -44,6 +50,10 @@ std::optional<int> savedCellIndex(int mode, const std::string& key);
 std::string savedScoreKey(int mode);
 /// The piece on offer in the saved game of a mode.
 std::string savedPieceKey(int mode);
+/// The random state and the record file of a mode's saved game, and the start its next new game begins from.
+std::string savedRandomKey(int mode);
+std::string savedRecordKey(int mode);
+std::string issuedGameKey(int mode);
 /// The best score of mode 1, 2 or 3; empty for any other mode (it has none).
 std::string bestScoreKey(int mode);
 /// Cells of the board of mode 1, 2 or 3 (49, 36, 25): the saved-board keys a mode's game can have. 0 for any

@@ -68,6 +68,8 @@ bool LocalPlacementAdNetwork::endShown(AdEnding how) {
                                                       : ShowResult::Skipped;
     queue_.post(0, [this, placementId, result] {
         if (cover_) cover_(false);
+        // Signed for the game whatever the placement: the game pays only for the rewarded one.
+        if (receipts_ && result == ShowResult::Finished) receipts_->grant(rewardKey_);
         if (listener_) listener_->onAdsFinish(placementId, result);
     });
     return true;

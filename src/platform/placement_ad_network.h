@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ad_events.h"
+#include "platform/reward_receipt.h"
 
 namespace platform {
 
@@ -77,7 +78,16 @@ public:
     bool initialized() const { return initializedAt_.has_value(); }
     bool personalisedAds() const { return personalised_; }
 
+    /// Every reward this network grants is signed with `key` over the game's custom data in `receipts`
+    /// (platform/reward_receipt.h); without receipts it grants unsigned.
+    void setRewardSigning(RewardReceipts* receipts, std::string key) {
+        receipts_ = receipts;
+        rewardKey_ = std::move(key);
+    }
+
 private:
+    RewardReceipts* receipts_ = nullptr;
+    std::string rewardKey_;  // a secret: never logged
     double readySince(const std::string& placementId) const;
 
     AdEventQueue queue_;

@@ -51,6 +51,7 @@ LocalUnitAdNetwork& firstAdNetwork(engine::World& w) {
     if (!slot) {
         slot = std::make_unique<LocalUnitAdNetwork>(clockOf(w));
         slot->setScreenCover(coverOf(w, AdNetworkId::First));
+        slot->setRewardSigning(&rewardReceipts(w), kDefaultRewardKey);
     }
     return *slot;
 }
@@ -60,6 +61,7 @@ LocalPlacementAdNetwork& secondAdNetwork(engine::World& w) {
     if (!slot) {
         slot = std::make_unique<LocalPlacementAdNetwork>(clockOf(w));
         slot->setScreenCover(coverOf(w, AdNetworkId::Second));
+        slot->setRewardSigning(&rewardReceipts(w), kDefaultRewardKey);
     }
     return *slot;
 }

@@ -215,7 +215,10 @@ bool LocalUnitAdNetwork::endShown(AdEnding how) {
     // The reward is earned only by watching to the end, and reported before the close, as phones do.
     const bool earned = how == AdEnding::Finish;
     queue_.post(0, [this, earned] {
-        if (earned) fire(rewardedEvents_.rewarded);
+        if (earned) {
+            if (receipts_) receipts_->grant(rewardKey_);
+            fire(rewardedEvents_.rewarded);
+        }
         fire(cover_, false);
         fire(rewardedEvents_.closed);
     });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ad_events.h"
+#include "platform/reward_receipt.h"
 
 namespace platform {
 
@@ -133,7 +134,16 @@ public:
     int rewardedLoadsStarted() const { return rewardedLoads_; }
     const std::string& rewardedUnitId() const { return rewardedUnit_; }
 
+    /// Every reward this network grants is signed with `key` over the game's custom data in `receipts`
+    /// (platform/reward_receipt.h); without receipts it grants unsigned.
+    void setRewardSigning(RewardReceipts* receipts, std::string key) {
+        receipts_ = receipts;
+        rewardKey_ = std::move(key);
+    }
+
 private:
+    RewardReceipts* receipts_ = nullptr;
+    std::string rewardKey_;  // a secret: never logged
     struct Banner {
         BannerState state;
         BannerEvents events;

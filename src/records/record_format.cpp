@@ -7,6 +7,7 @@
 #include "board/board_model.h"
 #include "engine/random.h"
 #include "engine/touch_router.h"
+#include "net/hmac_sha256.h"
 
 namespace {
 
@@ -14,7 +15,10 @@ constexpr const char* kMagic = "dicefuse-record";
 
 // Tags of the input lines, by GameRecord::Input::Kind.
 constexpr const char* kInputTags[] = {"down",   "move",  "up",       "back",    "pause",
-                                      "resume", "key",   "reward",   "adopened", "adclosed", "staged"};
+                                      "resume", "key",   "reward",   "adopened", "adclosed", "staged", "quit"};
+
+/// A reward line of format 2 with no receipt.
+constexpr const char* kNoReceipt = "-";
 
 bool isTouch(GameRecord::Input::Kind k) { return k <= GameRecord::Input::Kind::Up; }
 bool isAd(GameRecord::Input::Kind k) {
@@ -85,9 +89,15 @@ std::string hexDigits(uint64_t v) {
 }
 
 std::string formatRecordHead(const GameRecord& r) {
-    std::string out = std::string(kMagic) + " " + std::to_string(kRecordFormat) + "\n";
+    std::string out = std::string(kMagic) + " " + std::to_string(r.format) + "\n";
     out += "version " + r.version + "\n";
     out += "mode " + std::to_string(r.mode) + "\n";
+    if (r.format >= 2) {
+        if (!r.gameId.empty()) out += "game " + r.gameId + "\n";
+        if (!r.daily.empty()) out += "daily " + r.daily + "\n";
+        if (!r.practice.empty()) out += "practice " + r.practice + "\n";
+        if (!r.after.empty()) out += "after " + r.after + "\n";
+    }
     out += "seed " + r.seed + "\n";
     for (const auto& [key, value] : r.start) {
         if (const int* v = std::get_if<int>(&value)) out += "start-int " + key + " " + std::to_string(*v) + "\n";
@@ -96,7 +106,7 @@ std::string formatRecordHead(const GameRecord& r) {
     return out + "inputs\n";
 }
 
-std::string formatRecordInput(const GameRecord::Input& in) {
+std::string formatRecordInput(const GameRecord::Input& in, int format) {
     std::string out = kInputTags[int(in.kind)];
     addField(out, in.step);
     if (isTouch(in.kind)) {
@@ -108,6 +118,9 @@ std::string formatRecordInput(const GameRecord::Input& in) {
         addField(out, in.ch);
     } else if (in.kind == GameRecord::Input::Kind::Reward) {
         addField(out, in.purpose);
+        // Written only by format 2, which always has the field ("-": no receipt came with the reward). A
+        // version 1 record's reward line never had one.
+        if (format >= 2) out += ' ' + (in.receipt.empty() ? std::string(kNoReceipt) : in.receipt);
     } else if (in.kind == GameRecord::Input::Kind::AdOpened) {
         addField(out, in.network);
     } else if (in.kind == GameRecord::Input::Kind::AdClosed) {
@@ -133,7 +146,7 @@ bool GameRecord::staged() const {
 
 std::string formatRecord(const GameRecord& r) {
     std::string out = formatRecordHead(r);
-    for (const auto& in : r.inputs) out += formatRecordInput(in);
+    for (const auto& in : r.inputs) out += formatRecordInput(in, r.format);
     if (r.end) out += formatRecordEnd(*r.end);
     return out;
 }
@@ -148,11 +161,17 @@ uint64_t inputsDigest(const std::vector<GameRecord::Input>& inputs) {
         h = fnv(h, uint64_t(uint32_t(in.key)) | uint64_t(uint32_t(in.ch)) << 32);
         // Only the ad viewer's lines carry these, so the digests of records without them stay as they were.
         if (isAd(in.kind)) h = fnv(h, uint64_t(uint32_t(in.network)) | uint64_t(uint32_t(in.ending)) << 32);
+        // Receipts came with format 2: version 1 rewards have none, and their digests stay as they were.
+        if (in.kind == GameRecord::Input::Kind::Reward)
+            for (unsigned char c : in.receipt) h = fnv(h, c);
     }
     return h;
 }
 
-std::optional<GameRecord> parseRecord(const std::string& text, std::string& why) {
+namespace {
+
+/// One sitting's record.
+std::optional<GameRecord> parseSitting(const std::string& text, std::string& why) {
     GameRecord r;
     if (!text.empty() && text.back() != '\n') {
         why = "truncated: the last line is cut off";
@@ -180,13 +199,19 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
             return std::nullopt;
         }
         if (!readNumber(in, format) || !atLineEnd(in)) return bad("the format number");
-        if (format != kRecordFormat) {
+        if (format < kFirstRecordFormat || format > kRecordFormat) {
             why = "wrong version: record format " + std::to_string(format) + ", this build reads " +
-                  std::to_string(kRecordFormat);
+                  std::to_string(kFirstRecordFormat) + " to " + std::to_string(kRecordFormat);
             return std::nullopt;
         }
+        r.format = format;
     }
     bool seenVersion = false, seenMode = false, seenSeed = false, seenInputs = false;
+    // The lines format 2 added to the head, between the mode and the seed, each at most once.
+    auto headText = [&](std::istringstream& in, std::string& into, bool (*valid)(const std::string&)) {
+        std::string v;
+        return into.empty() && in >> v && atLineEnd(in) && valid(v) ? (into = v, true) : false;
+    };
     while (!seenInputs && std::getline(lines, line)) {
         ++n;
         std::istringstream in(line);
@@ -198,6 +223,17 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
         } else if (tag == "mode" && seenVersion && !seenMode) {
             if (!readNumber(in, r.mode) || r.mode < 1 || r.mode > 3 || !atLineEnd(in)) return bad("mode");
             seenMode = true;
+        } else if (r.format >= 2 && seenMode && !seenSeed &&
+                   (tag == "game" || tag == "daily" || tag == "practice" || tag == "after")) {
+            const bool ok = tag == "game"    ? headText(in, r.gameId, isGameId)
+                            : tag == "after" ? headText(in, r.after, [](const std::string& v) {
+                                                   return v.size() == 64 &&
+                                                          v.find_first_not_of("0123456789abcdef") == std::string::npos;
+                                               })
+                            : !r.daily.empty() || !r.practice.empty()
+                                ? false
+                                : headText(in, tag == "daily" ? r.daily : r.practice, isDay);
+            if (!ok) return bad(tag);
         } else if (tag == "seed" && seenMode && !seenSeed) {
             std::getline(in >> std::ws, r.seed);
             if (!engine::Random().setState(r.seed)) return bad("seed");
@@ -270,9 +306,16 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
             (!readNumber(in, input.key) || input.key < 0 || input.key > int(engine::KeyPress::Code::Enter) ||
              !readNumber(in, input.ch) || input.ch < 0 || input.ch > 255))
             return bad("key");
+        if (input.kind == GameRecord::Input::Kind::Quit && r.format < 2) return bad("unexpected \"quit\"");
         if (input.kind == GameRecord::Input::Kind::Reward &&
             (!readNumber(in, input.purpose) || input.purpose < 0 || input.purpose > 1))
             return bad("reward purpose");
+        if (input.kind == GameRecord::Input::Kind::Reward && r.format >= 2) {
+            if (!(in >> input.receipt) || input.receipt.size() > 128 ||
+                (input.receipt != kNoReceipt && input.receipt.find_first_not_of("0123456789abcdef") != std::string::npos))
+                return bad("reward receipt");
+            if (input.receipt == kNoReceipt) input.receipt.clear();
+        }
         if (isAd(input.kind) && (!readNumber(in, input.network) || input.network < 0 || input.network > 1))
             return bad("ad network");
         if (input.kind == GameRecord::Input::Kind::AdClosed &&
@@ -282,6 +325,92 @@ std::optional<GameRecord> parseRecord(const std::string& text, std::string& why)
         r.inputs.push_back(input);
     }
     return r;
+}
+
+}  // namespace
+
+std::vector<std::string> splitSittings(const std::string& text) {
+    std::vector<std::string> out;
+    const std::string mark = std::string(kMagic) + " ";
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t next = begin;
+        // The next line that starts a record, after this one's first line.
+        for (size_t at = text.find('\n', begin); at != std::string::npos && at + 1 < text.size();
+             at = text.find('\n', at + 1)) {
+            if (text.compare(at + 1, mark.size(), mark) == 0) {
+                next = at + 1;
+                break;
+            }
+        }
+        if (next == begin) next = text.size();
+        out.push_back(text.substr(begin, next - begin));
+        begin = next;
+    }
+    if (out.empty()) out.emplace_back();
+    return out;
+}
+
+std::vector<GameRecord> parseGame(const std::string& text, std::string& why) {
+    const std::vector<std::string> texts = splitSittings(text);
+    std::vector<GameRecord> game;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::optional<GameRecord> r = parseSitting(texts[i], why);
+        if (r && i > 0 && (r->format < 2 || game.front().format < 2)) {
+            why = "bad field: a version " + std::to_string(kFirstRecordFormat) + " record holds one sitting";
+            r.reset();
+        }
+        if (r && i + 1 < texts.size() && r->end) {
+            why = "bad field: a sitting after the game's end";
+            r.reset();
+        }
+        if (!r) {
+            if (texts.size() > 1) why = "sitting " + std::to_string(i + 1) + ": " + why;
+            return {};
+        }
+        game.push_back(std::move(*r));
+    }
+    return game;
+}
+
+std::optional<GameRecord> parseRecord(const std::string& text, std::string& why) {
+    std::vector<GameRecord> game = parseGame(text, why);
+    if (game.empty()) return std::nullopt;
+    return std::move(game.back());
+}
+
+std::optional<std::string> recordGameId(const std::string& text) {
+    // Only the head: a service looks the start up before it reads (let alone replays) the record.
+    const size_t headEnd = text.find("\ninputs\n");
+    std::string why;
+    const auto head = parseSitting(text.substr(0, headEnd == std::string::npos ? 0 : headEnd + 8), why);
+    if (!head || head->gameId.empty()) return std::nullopt;
+    return head->gameId;
+}
+
+std::string sittingDigest(const std::string& sittingText) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : net::sha256(sittingText)) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool isGameId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+bool isDay(const std::string& day) {
+    if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (day[i] < '0' || day[i] > '9') return false;
+    const int month = std::stoi(day.substr(5, 2)), dayOfMonth = std::stoi(day.substr(8, 2));
+    return month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
 }
 
 uint64_t boardHash(const BoardModel& b) {

@@ -1,6 +1,11 @@
 #include "replay/record_replay.h"
 
+#include <map>
+
+#include "engine/random.h"
 #include "game/game_manager.h"
+#include "game/store_codec.h"
+#include "platform/reward_receipt.h"
 #include "platform/social_services.h"
 #include "replay/replay_run.h"
 #include "scenes/scenes.h"
@@ -8,6 +13,11 @@
 namespace replay {
 
 const char* buildVersion() { return DF_VERSION; }
+
+uint64_t stepLimitForMode(int mode) {
+    constexpr uint64_t kHour = 216'000;
+    return mode == 1 ? 3 * kHour : mode == 2 ? 2 * kHour : kHour;
+}
 
 namespace {
 
@@ -27,6 +37,21 @@ Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScene
     while (run.step()) {
     }
     return outcomeOf(run);
+}
+
+std::vector<Outcome> playGame(const std::vector<GameRecord>& sittings, const engine::SceneBuilder& registerScenes,
+                              uint64_t maxSteps, std::vector<std::string>& breaks) {
+    std::vector<Outcome> outcomes;
+    for (size_t i = 0; i < sittings.size(); ++i) {
+        ReplayRun run(sittings[i], registerScenes, maxSteps);
+        while (run.step()) {
+        }
+        outcomes.push_back(outcomeOf(run));
+        if (i + 1 < sittings.size())
+            if (std::string wrong = headMismatch(sittings[i + 1], run.world()); !wrong.empty())
+                breaks.push_back("sitting " + std::to_string(i + 2) + " does not follow on from the one before: " + wrong);
+    }
+    return outcomes;
 }
 
 std::vector<std::string> mismatches(const GameRecord& record, const Outcome& replayed) {
@@ -64,7 +89,7 @@ public:
         uint64_t used = 0;
         if (!run_) {
             if (auto early = cheapChecks()) return verdict_ = early;
-            run_ = std::make_unique<ReplayRun>(*record_, registerScenes, limits_.maxSteps);
+            run_ = std::make_unique<ReplayRun>(*record_, registerScenes, limits_.stepsFor(record_->mode));
             text_.clear();
             used = 1;
         }
@@ -98,8 +123,9 @@ private:
         if (record_->end->score != score_)
             return platform::RecordVerdict{false, "the record ends with " + std::to_string(record_->end->score) + ", not " +
                                                       std::to_string(score_)};
-        if (record_->end->steps > limits_.maxSteps)
-            return platform::RecordVerdict{false, "the record is longer than " + std::to_string(limits_.maxSteps) + " steps"};
+        if (record_->end->steps > limits_.stepsFor(record_->mode))
+            return platform::RecordVerdict{false, "the record is longer than " +
+                                                      std::to_string(limits_.stepsFor(record_->mode)) + " steps"};
         if (record_->end->inputsDigest != inputsDigest(record_->inputs))
             return platform::RecordVerdict{false, "the inputs do not match their digest"};
         // Whatever the replay would make of it, a board a script set up is no game a player made.
@@ -115,7 +141,166 @@ private:
     std::optional<platform::RecordVerdict> verdict_;
 };
 
+/// The store entries of a mode's saved board: what a later sitting's head must hold as the replay left it.
+bool isBoardKey(const std::string& key, int mode) {
+    return savedCellIndex(mode, key) || key == savedScoreKey(mode) || key == savedPieceKey(mode);
+}
+
+/// Whether a sitting's starting entries are ones a game of `mode` may start with, the board's aside: the
+/// bests and the first-board hints (shown, never played), the pending reward's purpose and the charges, at
+/// most what the game can hold. A later sitting's charges are believed within that bound: the two charges
+/// are shared by the modes, so a game of another mode between two sittings may have spent or won them back.
+bool startEntriesPlausible(const GameRecord& r, bool newGame) {
+    for (const auto& [key, value] : r.start) {
+        const int* v = std::get_if<int>(&value);
+        if (isBoardKey(key, r.mode)) {
+            // A new game's board is empty, and its score (the saved game's, written as the last one ended) 0.
+            if (newGame && !(key == savedScoreKey(r.mode) && v && *v == 0)) return false;
+        } else if (key == kUndoChargesKey || key == kPowerUpChargesKey) {
+            if (!v || *v < 0 || *v > kMostCharges) return false;
+        } else if (key == kRewardPurposeKey) {
+            if (!v || *v < 0 || *v > 1) return false;
+        } else if (key == kHowToPlayDoneKey || key == bestScoreKey(1) || key == bestScoreKey(2) || key == bestScoreKey(3)) {
+            if (!v) return false;
+        } else {
+            return false;  // nothing the board reads, so nothing a game's record has reason to carry
+        }
+    }
+    return true;
+}
+
+/// The steps a sitting is played for (its end's, or one past its last input).
+uint64_t sittingLength(const GameRecord& r) {
+    if (r.end) return r.end->steps;
+    return r.inputs.empty() ? 0 : r.inputs.back().step + 1;
+}
+
+class IssuedCheck : public platform::RecordCheck {
+public:
+    IssuedCheck(std::string text, int score, platform::IssuedStart issued, VerifyKeys keys, const Limits& limits)
+        : text_(std::move(text)), score_(score), issued_(std::move(issued)), keys_(std::move(keys)), limits_(limits) {}
+
+    std::optional<platform::RecordVerdict> advance(uint64_t budget) override {
+        if (verdict_) return verdict_;
+        uint64_t used = 0;
+        if (!started_) {
+            started_ = true;
+            if (auto early = cheapChecks()) return verdict_ = refuse(*early);
+            text_.clear();
+        }
+        while (used < budget) {
+            if (!run_) {
+                run_ = std::make_unique<ReplayRun>(sittings_[at_], registerScenes, limits_.stepsFor(issued_.mode));
+                ++used;
+                continue;
+            }
+            if (run_->step()) {
+                ++used;
+                continue;
+            }
+            if (at_ + 1 == sittings_.size()) {
+                const std::vector<std::string> wrong = mismatches(sittings_.back(), outcomeOf(*run_));
+                run_.reset();
+                return verdict_ = wrong.empty() ? platform::RecordVerdict{true, ""}
+                                                : refuse("the replay does not match the record: " + wrong.front());
+            }
+            // No later sitting's head is believed: it must be where the replay of the one before left the game.
+            const std::string wrong = headMismatch(sittings_[at_ + 1], run_->world());
+            run_.reset();
+            if (!wrong.empty()) return verdict_ = refuse(std::string(kBrokenChain) + " (sitting " +
+                                                         std::to_string(at_ + 2) + ": " + wrong + ")");
+            ++at_;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static platform::RecordVerdict refuse(std::string why) { return {false, std::move(why)}; }
+
+    std::optional<std::string> cheapChecks() {
+        if (text_.empty()) return "no record of the game came with it";
+        if (text_.size() > limits_.maxBytes) return "the record is larger than " + std::to_string(limits_.maxBytes) + " bytes";
+        std::string why;
+        sittings_ = parseGame(text_, why);
+        if (sittings_.empty()) return "the record cannot be read (" + why + ")";
+        const GameRecord& first = sittings_.front();
+        // A record from before issued starts, or of a game no service issued, names none.
+        if (first.format < 2 || first.gameId.empty() || first.gameId != issued_.gameId) return kNotStartedHere;
+        if (first.mode != issued_.mode || first.daily != issued_.daily || !first.practice.empty()) return kOtherBoard;
+        for (const GameRecord& s : sittings_)
+            if (s.version != buildVersion()) return "the record is from dicefuse " + s.version + ", not " + buildVersion();
+        engine::Random seeded;
+        seeded.seed(issued_.seed);
+        if (!first.after.empty() || first.seed != seeded.state() || !startEntriesPlausible(first, true)) return kNotNewStart;
+        const std::vector<std::string> texts = splitSittings(text_);
+        for (size_t i = 1; i < sittings_.size(); ++i) {
+            const GameRecord& s = sittings_[i];
+            if (s.gameId != first.gameId || s.mode != first.mode || s.daily != first.daily || s.practice != first.practice ||
+                s.after != sittingDigest(texts[i - 1]))
+                return std::string(kBrokenChain);
+            if (!startEntriesPlausible(s, false)) return std::string(kBrokenChain);
+        }
+        int n = 0;
+        for (const GameRecord& s : sittings_)
+            for (const GameRecord::Input& in : s.inputs) {
+                if (in.kind != GameRecord::Input::Kind::Reward) continue;
+                const std::string want = platform::signRewardReceipt(
+                    keys_.rewardKey, platform::rewardReceiptText(first.gameId, in.step, in.purpose, ++n));
+                if (in.receipt != want) return kNoReceipt;
+            }
+        const GameRecord& last = sittings_.back();
+        if (!last.end) return "the record has no end";
+        if (last.end->score != score_)
+            return "the record ends with " + std::to_string(last.end->score) + ", not " + std::to_string(score_);
+        if (last.end->inputsDigest != inputsDigest(last.inputs)) return "the inputs do not match their digest";
+        uint64_t steps = 0;
+        for (const GameRecord& s : sittings_) {
+            if (s.staged()) return kStaged;
+            steps += sittingLength(s);
+        }
+        if (steps > limits_.stepsFor(issued_.mode))
+            return "the record is longer than " + std::to_string(limits_.stepsFor(issued_.mode)) + " steps";
+        return std::nullopt;
+    }
+
+    std::string text_;
+    const int score_;
+    const platform::IssuedStart issued_;
+    const VerifyKeys keys_;
+    const Limits limits_;
+    bool started_ = false;
+    std::vector<GameRecord> sittings_;
+    size_t at_ = 0;
+    std::unique_ptr<ReplayRun> run_;
+    std::optional<platform::RecordVerdict> verdict_;
+};
+
 }  // namespace
+
+std::string headMismatch(const GameRecord& next, engine::World& replayed) {
+    const engine::KeyValueStore& store = replayed.store();
+    const std::string randomKey = savedRandomKey(next.mode);
+    if (!store.hasKey(randomKey) || store.getString(randomKey) != next.seed)
+        return "its random state is not the one the game was left with";
+    std::map<std::string, engine::KeyValueStore::Value> reached, claimed;
+    for (const auto& [key, value] : store.entries())
+        if (isBoardKey(key, next.mode)) reached.emplace(key, value);
+    for (const auto& [key, value] : next.start)
+        if (isBoardKey(key, next.mode)) claimed.emplace(key, value);
+    if (reached != claimed) return "its board is not the one the game was left with";
+    return "";
+}
+
+std::unique_ptr<platform::RecordCheck> startIssuedGameCheck(std::string recordText, int score,
+                                                            const platform::IssuedStart& issued, const VerifyKeys& keys,
+                                                            const Limits& limits) {
+    return std::make_unique<IssuedCheck>(std::move(recordText), score, issued, keys, limits);
+}
+
+platform::RecordVerdict verifyIssuedGame(const std::string& recordText, int score, const platform::IssuedStart& issued,
+                                         const VerifyKeys& keys, const Limits& limits) {
+    return *startIssuedGameCheck(recordText, score, issued, keys, limits)->advance(UINT64_MAX);
+}
 
 std::unique_ptr<platform::RecordCheck> startRecordCheck(std::string recordText, int score, const Limits& limits) {
     return std::make_unique<SlicedCheck>(std::move(recordText), score, limits);

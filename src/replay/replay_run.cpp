@@ -33,6 +33,7 @@ void ReplayRun::deliver(const GameRecord::Input& in) {
         case K::AdOpened: adOpened(); break;
         case K::AdClosed: adClosed(); break;
         case K::Staged: break;  // what the script set up is not in the record: the replay goes its own way
+        case K::Quit: w.notifyQuit(); break;  // the quit handlers: the game's save
     }
 }
 
@@ -70,13 +71,28 @@ std::optional<GameRecord> readRecordFile(const std::string& file, std::string& w
     return record;
 }
 
+std::vector<GameRecord> readGameFile(const std::string& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + file;
+        return {};
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<GameRecord> game = parseGame(text.str(), why);
+    if (game.empty()) why = file + " is not a game record: " + why;
+    return game;
+}
+
 ReplayRun::ReplayRun(GameRecord record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps)
     : record_(std::move(record)) {
     engine::World& w = rt_.world();
     if (registerScenes) registerScenes(w);
     const int board = w.sceneIndex("GamePlay");
-    length_ = std::min(record_.end ? record_.end->steps : record_.inputs.empty() ? 0 : record_.inputs.back().step,
-                       maxSteps);
+    // A sitting left for the menu (format 2) is played one frame past its last input: the frame that input
+    // came in is where the game acted on it (the home button's save), and the next sitting starts from there.
+    const uint64_t lastInput = record_.inputs.empty() ? 0 : record_.inputs.back().step + (record_.format >= 2 ? 1 : 0);
+    length_ = std::min(record_.end ? record_.end->steps : lastInput, maxSteps);
     if (board < 0) {
         done_ = true;
         return;

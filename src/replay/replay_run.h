@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/headless/headless_runtime.h"
 #include "engine/handle.h"
@@ -21,6 +22,9 @@ namespace replay {
 /// Reads a record file; nothing, with `why` set (the reader's reason, or that the file cannot be read), for a
 /// file that is not one.
 std::optional<GameRecord> readRecordFile(const std::string& file, std::string& why);
+
+/// The same for a record file of several sittings (parseGame): every sitting, in order.
+std::vector<GameRecord> readGameFile(const std::string& file, std::string& why);
 
 class ReplayRun {
 public:

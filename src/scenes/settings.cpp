@@ -73,6 +73,7 @@ const std::map<std::string, Setter>& setters() {
          [](Settings& s, const std::string& v) { return parseBool(v, s.adsAdmobPriorityRewarded); }},
         {"ads.second_priority_rewarded",
          [](Settings& s, const std::string& v) { return parseBool(v, s.adsSecondPriorityRewarded); }},
+        {"ads.reward_key", [](Settings& s, const std::string& v) { return s.adsRewardKey = v, true; }},
         {"ads.video_seconds", [](Settings& s, const std::string& v) { return parseSeconds(v, s.adsVideoSeconds); }},
         {"leaderboard.url",
          [](Settings& s, const std::string& v) {
@@ -169,6 +170,8 @@ void installPlatformServices(engine::World& world, Services which) {
     platform::secondAdNetwork(world).setFailureMessage(second.failureMessage);
     platform::secondAdNetwork(world).setEnding(second.ending);
     platform::secondAdNetwork(world).setFill(second.fill);
+    platform::firstAdNetwork(world).setRewardSigning(&platform::rewardReceipts(world), from.adsRewardKey);
+    platform::secondAdNetwork(world).setRewardSigning(&platform::rewardReceipts(world), from.adsRewardKey);
 }
 
 void installStandInAdOverlay(engine::World& world) {

@@ -8,12 +8,13 @@
 // Keys: store_identifier, privacy_policy_url, game_service.signed_in, game_service.sign_in_succeeds,
 // ads.admob_priority_inter, ads.second_priority_inter, ads.admob_priority_rewarded,
 // ads.second_priority_rewarded, ads.first.fill, ads.first.delay, ads.first.error, ads.second.fill,
-// ads.second.delay, ads.second.error, ads.video_seconds, leaderboard.url, social.token_key, leaderboard.require_verified (booleans: true/false, yes/no, 1/0; delays and
+// ads.second.delay, ads.second.error, ads.video_seconds, ads.reward_key, leaderboard.url, social.token_key, leaderboard.require_verified (booleans: true/false, yes/no, 1/0; delays and
 // lengths in seconds).
 #include <optional>
 #include <string>
 
 #include "engine/world.h"
+#include "platform/reward_receipt.h"
 
 namespace engine {
 class Log;
@@ -48,6 +49,9 @@ struct Settings {
     AdNetwork secondAds;
     /// How long the window's test rewarded video plays before it counts as watched to the end.
     double adsVideoSeconds = 5;
+    /// The key the stand-in ad networks sign their rewards with (platform/reward_receipt.h); the score
+    /// services check the receipts with the same key. A secret: never logged.
+    std::string adsRewardKey = platform::kDefaultRewardKey;
 
     /// The score server (dicefuse-scores) the leaderboard talks to, "http://host:port" or "https://...";
     /// empty: the embedded service beside the store.
