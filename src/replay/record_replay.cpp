@@ -232,14 +232,6 @@ private:
         engine::Random seeded;
         seeded.seed(issued_.seed);
         if (!first.after.empty() || first.seed != seeded.state() || !startEntriesPlausible(first, true)) return kNotNewStart;
-        const std::vector<std::string> texts = splitSittings(text_);
-        for (size_t i = 1; i < sittings_.size(); ++i) {
-            const GameRecord& s = sittings_[i];
-            if (s.gameId != first.gameId || s.mode != first.mode || s.daily != first.daily || s.practice != first.practice ||
-                s.after != sittingDigest(texts[i - 1]))
-                return std::string(kBrokenChain);
-            if (!startEntriesPlausible(s, false)) return std::string(kBrokenChain);
-        }
         int n = 0;
         for (const GameRecord& s : sittings_)
             for (const GameRecord::Input& in : s.inputs) {
@@ -248,6 +240,14 @@ private:
                     keys_.rewardKey, platform::rewardReceiptText(first.gameId, in.step, in.purpose, ++n));
                 if (in.receipt != want) return kNoReceipt;
             }
+        const std::vector<std::string> texts = splitSittings(text_);
+        for (size_t i = 1; i < sittings_.size(); ++i) {
+            const GameRecord& s = sittings_[i];
+            if (s.gameId != first.gameId || s.mode != first.mode || s.daily != first.daily || s.practice != first.practice ||
+                s.after != sittingDigest(texts[i - 1]))
+                return std::string(kBrokenChain);
+            if (!startEntriesPlausible(s, false)) return std::string(kBrokenChain);
+        }
         const GameRecord& last = sittings_.back();
         if (!last.end) return "the record has no end";
         if (last.end->score != score_)

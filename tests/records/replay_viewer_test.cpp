@@ -179,7 +179,10 @@ TEST_F(ReplayViewerTest, ARecordWithoutAnEndPlaysToItsLastInput) {
     unfinished.end.reset();  // a game left for the menu, or killed
     app::ReplayViewer v(unfinished, registerScenes);
     const View& view = ReplayControls::view(v.controls());
-    const uint64_t last = unfinished.inputs.back().step;
+    // A sitting of this build's format plays the frame its last input came in too: that is where the game
+    // acted on it (a button's save before the next sitting).
+    ASSERT_EQ(unfinished.format, 2);
+    const uint64_t last = unfinished.inputs.back().step + 1;
     ASSERT_EQ(v.run().length(), last);
     while (!view.finished) {
         v.frame();
