@@ -66,7 +66,7 @@ def end_score(path):
     """The score of a record's end line, None for a record without one; fails on a file that is not a whole
     record up to a line's end."""
     text = Path(path).read_bytes().decode("utf-8", "replace")
-    if not text or not text.endswith("\n") or not text.startswith("dicefuse-record 1\n"):
+    if not text or not text.endswith("\n") or not text.startswith(("dicefuse-record 1\n", "dicefuse-record 2\n")):
         check(False, f"{path.name} is not a record cut at a line's end ({len(text)} bytes)")
         return None
     last = text.rstrip("\n").rsplit("\n", 1)[-1]
