@@ -40,7 +40,7 @@ struct GameRecord {
         int network = 0;          ///< the window's ad viewer: 0 the first ad network, 1 the second
         int ending = 0;           ///< closed ads: platform::AdEnding, or kEndedByNetwork
         /// Rewards (format 2): the ad network's signature of the grant, hex; empty when none came with it.
-        std::string receipt;
+        std::string receipt = {};
         static constexpr int kEndedByNetwork = 4;
         bool operator==(const Input&) const = default;
     };
