@@ -21,8 +21,14 @@ public:
     /// The whole state of the source as text (numbers separated by spaces): setState of it makes the source
     /// draw the same sequence from there on.
     std::string state() const;
-    /// False (the source unchanged) when the text is not such a state.
+    /// False (the source unchanged) when the text is not such a state, nor one compactState() wrote.
     bool setState(const std::string& text);
+    /// The same state in a few bytes when the source was seeded with seed() and has drawn on from there
+    /// ("seed S drawn N": reseeded and N words drawn again by setState); the whole state() otherwise. What a
+    /// saved game keeps, written at every save: the whole state is 6 KB.
+    std::string compactState() const;
+    /// Whether two state texts (either form) give the same draws from here on.
+    static bool sameDraws(const std::string& a, const std::string& b);
 
     /// The next 64 random bits: uniform over every uint64_t.
     uint64_t bits() {
@@ -76,9 +82,18 @@ private:
     }
     /// The next 312 words of the twister.
     void refill();
+    /// The whole state with a spent block drawn anew, so two states that draw the same compare equal.
+    void settle() {
+        if (pos_ >= kWords) refill();
+    }
 
     std::array<uint64_t, kWords> words_{};
     size_t pos_ = kWords;  ///< the next word to temper; kWords: refill first
+    /// The seed the source was last seeded with, when no setState of a whole state came since, and the
+    /// blocks drawn since: what compactState() writes.
+    bool seeded_ = false;
+    uint64_t origin_ = 0;
+    uint64_t refills_ = 0;
 };
 
 }  // namespace engine

@@ -403,7 +403,7 @@ void recordSaveEntries(GameManager& gm) {
     engine::World& w = gm.world();
     GameRecording& rec = recording(w);
     auto& store = w.store();
-    store.setString(savedRandomKey(gm.ModeId), w.random().state());
+    store.setString(savedRandomKey(gm.ModeId), w.random().compactState());
     if (rec.open && !rec.path.empty()) store.setString(savedRecordKey(gm.ModeId), fs::path(rec.path).filename().string());
     else store.deleteKey(savedRecordKey(gm.ModeId));
 }

@@ -280,7 +280,7 @@ private:
 std::string headMismatch(const GameRecord& next, engine::World& replayed) {
     const engine::KeyValueStore& store = replayed.store();
     const std::string randomKey = savedRandomKey(next.mode);
-    if (!store.hasKey(randomKey) || store.getString(randomKey) != next.seed)
+    if (!store.hasKey(randomKey) || !engine::Random::sameDraws(store.getString(randomKey), next.seed))
         return "its random state is not the one the game was left with";
     std::map<std::string, engine::KeyValueStore::Value> reached, claimed;
     for (const auto& [key, value] : store.entries())

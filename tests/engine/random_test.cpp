@@ -185,6 +185,46 @@ TEST(Random, StateTextRoundTripsAtAnyPosition) {
     }
 }
 
+TEST(Random, ACompactStateDrawsOnAsTheWholeOneAndIsShort) {
+    // A saved game keeps it at every save; on the edges of a block of 312 words too.
+    for (int drawn : {0, 1, 311, 312, 313, 624, 5000}) {
+        Random r(20261231);
+        for (int i = 0; i < drawn; ++i) r.bits();
+        const std::string compact = r.compactState();
+        EXPECT_LT(compact.size(), 64u) << drawn;
+        Random copy(1);
+        ASSERT_TRUE(copy.setState(compact)) << drawn;
+        EXPECT_TRUE(Random::sameDraws(compact, r.state())) << drawn;
+        EXPECT_EQ(copy.compactState(), compact) << drawn;
+        EXPECT_EQ(bitsOf(copy, 700), bitsOf(r, 700)) << drawn;
+    }
+    // Set from a whole state, the source no longer knows its seed: it keeps the whole state.
+    Random r(3);
+    r.bits();
+    Random whole;
+    ASSERT_TRUE(whole.setState(r.state()));
+    EXPECT_EQ(whole.compactState(), r.state());
+}
+
+TEST(Random, SameDrawsComparesWhatComesNextNotTheText) {
+    Random a(8);
+    for (int i = 0; i < 312; ++i) a.bits();  // a spent block, refilled only at the next draw
+    Random b(8);
+    for (int i = 0; i < 311; ++i) b.bits();
+    Random c(8);
+    for (int i = 0; i < 313; ++i) c.bits();
+    EXPECT_TRUE(Random::sameDraws(a.state(), a.compactState()));
+    EXPECT_FALSE(Random::sameDraws(a.state(), b.state()));
+    EXPECT_FALSE(Random::sameDraws(a.compactState(), c.compactState()));
+    EXPECT_FALSE(Random::sameDraws(a.state(), "not a state"));
+    for (const char* bad : {"seed", "seed 1", "seed 1 drawn", "seed 1 drawn x", "seed -1 drawn 0", "seed 1 drawn 5 6",
+                            "seed 1  drawn 5", "seed 1 drawn 99999999999999"}) {
+        Random r(5), untouched(5);
+        EXPECT_FALSE(r.setState(bad)) << bad;
+        EXPECT_EQ(r.bits(), untouched.bits()) << bad;
+    }
+}
+
 TEST(Random, StateTextMayHaveAnyBlanksAroundItsNumbers) {
     const std::string plain = Random(77).state();
     std::string spread;
