@@ -19,7 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log.h"
 #include "http_front.h"
+#include "platform/network_leaderboard_service.h"
+#include "platform/social_network.h"
 #include "replay/issued_game_shim.h"
 #include "replay/played_record.h"
 #include "replay/record_replay.h"
@@ -808,6 +811,84 @@ TEST_F(ScoresApi, TheDayHasOneStartPerPlayerOnAVerifiedOnlyBoardThatStaysReadabl
               (std::vector<std::string>{"alice:40 verified"}));
     auto stale = call("PUT", board, bob, json{{"value", 60}, {"record", namingGame(bobs["gameId"])}});
     EXPECT_EQ(stale.body.value("message", ""), "Score not verified: this game's start has expired");
+}
+
+/// The social directory of a client that needs no friends.
+struct NoFriends : platform::SocialDirectory {
+    std::optional<std::string> accountOfToken(const std::string&) override { return std::nullopt; }
+    std::vector<std::string> friendsOf(const std::string&) override { return {}; }
+};
+
+TEST_F(ScoresApi, TheGamesNetworkClientAsksForStartsAndTheDay) {
+    start();
+    engine::Log log;
+    NoFriends friends;
+    uint64_t frame = 0;
+    platform::NetworkLeaderboardService client(log, [&] { return frame; }, friends,
+                                               "http://127.0.0.1:" + std::to_string(service->port), DF_TEST_NET_MODULE);
+    // Each answer comes on a frame after the one it came back in.
+    auto answered = [&] {
+        client.waitIdle();
+        client.pump();
+        ++frame;
+        client.pump();
+    };
+    std::string ticket;
+    client.loginWithSocialToken("T", accessToken("alice", now + 3600), [&](const std::string& e, const std::string& t) {
+        EXPECT_EQ(e, "");
+        ticket = t;
+    });
+    answered();
+    ASSERT_FALSE(ticket.empty());
+
+    std::vector<std::pair<std::string, platform::IssuedStart>> starts;
+    auto keep = [&](const std::string& e, const platform::IssuedStart& s) { starts.emplace_back(e, s); };
+    client.startGame(ticket, "Default", 2, keep);
+    client.startGame(ticket, "NoSuchBoard", 2, keep);
+    client.dailyStart(ticket, keep);
+    client.dailyStart(ticket, keep);
+    std::string dayError = "no answer";
+    platform::DailyInfo day;
+    client.daily(ticket, [&](const std::string& e, const platform::DailyInfo& d) {
+        dayError = e;
+        day = d;
+    });
+    answered();
+    ASSERT_EQ(starts.size(), 4u);
+
+    // The start as the service keeps it, its 64-bit seed whole.
+    const auto& [error, game] = starts[0];
+    EXPECT_EQ(error, "");
+    {
+        pqxx::connection c(conn);
+        const auto r = pqxx::work(c).exec_params("SELECT user_id, board, mode, seed FROM games WHERE game_id = $1", game.gameId);
+        ASSERT_EQ(r.size(), 1u) << game.gameId;
+        EXPECT_EQ(r[0][0].as<std::string>(), "alice");
+        EXPECT_EQ(game.board, "Default");
+        EXPECT_EQ(game.mode, 2);
+        EXPECT_EQ(game.seed, uint64_t(r[0][3].as<int64_t>()));
+        EXPECT_EQ(game.daily, "");
+    }
+    EXPECT_NE(starts[1].first.find("no board of that name"), std::string::npos) << starts[1].first;
+    EXPECT_EQ(starts[1].second.gameId, "");
+    // The day: one start, however often asked, on the day's board.
+    EXPECT_EQ(dayError, "");
+    EXPECT_EQ(day.day, "2027-01-15");
+    EXPECT_EQ(day.board, "Daily-2027-01-15");
+    EXPECT_TRUE(day.mode >= 1 && day.mode <= 3);
+    for (size_t i : {2u, 3u}) {
+        EXPECT_EQ(starts[i].first, "");
+        EXPECT_EQ(starts[i].second.board, "Daily-2027-01-15");
+        EXPECT_EQ(starts[i].second.daily, "2027-01-15");
+        EXPECT_EQ(starts[i].second.mode, day.mode);
+    }
+    EXPECT_EQ(starts[2].second.gameId, starts[3].second.gameId);
+    EXPECT_EQ(starts[2].second.seed, starts[3].second.seed);
+    // The day's board takes a post by its name, '-' and all, and reads back.
+    std::string posted = "no answer";
+    client.updateStatistic(ticket, day.board, 10, [&](const std::string& e) { posted = e; });
+    answered();
+    EXPECT_NE(posted.find("Score not verified: no record of the game came with it"), std::string::npos) << posted;
 }
 
 TEST_F(ScoresApi, ADatabaseFromBeforeTheMarkMigratesWithItsScoresUnverified) {
