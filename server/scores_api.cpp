@@ -85,11 +85,8 @@ json rowsJson(const std::vector<Row>& rows) {
     return json{{"rows", out}};
 }
 
-/// A page cursor: the last row's key, time, position, rank and id, as hex, so a client treats it as a
-/// token and never builds one. A forged one only misnumbers the forger's own page.
-std::string cursorOf(const PageMark& m) {
-    const std::string text = std::to_string(m.key) + ":" + std::to_string(m.reachedAt) + ":" +
-                             std::to_string(m.position) + ":" + std::to_string(m.rank) + ":" + m.userId;
+/// Text as lowercase hex digits, and back (nothing for what is not such hex).
+std::string hexOf(const std::string& text) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : text) {
@@ -99,15 +96,29 @@ std::string cursorOf(const PageMark& m) {
     return out;
 }
 
-std::optional<PageMark> markOf(const std::string& cursor) {
-    if (cursor.size() % 2 || cursor.size() > 600) return std::nullopt;
+std::optional<std::string> textOfHex(const std::string& hex, size_t maxDigits) {
+    if (hex.size() % 2 || hex.size() > maxDigits) return std::nullopt;
     std::string text;
-    for (size_t i = 0; i < cursor.size(); i += 2) {
+    for (size_t i = 0; i < hex.size(); i += 2) {
         auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-        const int hi = digit(cursor[i]), lo = digit(cursor[i + 1]);
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         text += char(hi * 16 + lo);
     }
+    return text;
+}
+
+/// A page cursor: the last row's key, time, position, rank and id, as hex, so a client treats it as a
+/// token and never builds one. A forged one only misnumbers the forger's own page.
+std::string cursorOf(const PageMark& m) {
+    return hexOf(std::to_string(m.key) + ":" + std::to_string(m.reachedAt) + ":" + std::to_string(m.position) + ":" +
+                 std::to_string(m.rank) + ":" + m.userId);
+}
+
+std::optional<PageMark> markOf(const std::string& cursor) {
+    const auto decoded = textOfHex(cursor, 600);
+    if (!decoded) return std::nullopt;
+    const std::string& text = *decoded;
     PageMark m;
     int64_t* fields[] = {&m.key, &m.reachedAt, &m.position, &m.rank};
     size_t at = 0;
@@ -126,6 +137,19 @@ std::optional<PageMark> markOf(const std::string& cursor) {
     m.userId = text.substr(at);
     if (userIdProblem(m.userId) || m.position < 0 || m.rank < 0) return std::nullopt;
     return m;
+}
+
+/// A friends page's cursor: where the next page starts among the player and the ids given. A friends list
+/// may change between pages, so it holds a place, not a row; a token all the same, like the others.
+std::string friendsCursorOf(int64_t start) { return hexOf("friends:" + std::to_string(start)); }
+
+std::optional<int64_t> friendsStartOf(const std::string& cursor) {
+    const auto text = textOfHex(cursor, 60);
+    const std::string prefix = "friends:";
+    if (!text || text->rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string n = text->substr(prefix.size());
+    if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(n);
 }
 
 // Why a record cannot count, in words the player reads beside the score.
@@ -458,7 +482,15 @@ public:
     void friendsPage(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const json body = bodyOf(req, friendsBodyBytes());
-        const int64_t start = integerIn(body, "start", 0, 1'000'000'000);
+        int64_t start = 0;
+        if (auto c = body.find("cursor"); c != body.end()) {
+            if (body.contains("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
+            const auto at = c->is_string() ? friendsStartOf(c->get<std::string>()) : std::nullopt;
+            if (!at || *at >= 1'000'000'000) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
+            start = *at;
+        } else {
+            start = integerIn(body, "start", 0, 1'000'000'000);
+        }
         const int64_t max = integerIn(body, "max", 0, s_.maxPageRows + 1);
         auto it = body.find("friends");
         if (it == body.end() || !it->is_array()) throw Refusal{400, "bad_request", "\"friends\" must be a list of ids"};
@@ -470,8 +502,8 @@ public:
         }
         const auto rows = reads_.page(req.matches[1], start, max, among);
         json out = rowsJson(rows);
-        // A friends page goes on by start: the next one begins where this one ends.
-        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(start + max) : json(nullptr);
+        // The next page begins where this one ends.
+        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(friendsCursorOf(start + max)) : json(nullptr);
         answer(res, 200, out);
     }
 

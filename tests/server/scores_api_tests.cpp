@@ -335,6 +335,26 @@ TEST_F(ScoresApi, PagesRankEveryoneOrThePlayerAndTheirFriends) {
     EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", dan, json{{"start", 0}, {"max", 5}, {"friends", "ben"}})
                   .status,
               400);
+
+    // A friends page goes on by a cursor, as the others do, to an empty next after the last page.
+    const json among{"ben", "eve", "ann", "cat"};
+    std::vector<std::string> walked;
+    json body{{"start", 0}, {"max", 2}, {"friends", among}};
+    int64_t at = 0;
+    for (int pages = 0; pages < 5; ++pages) {
+        auto a = call("POST", "/v1/statistics/Default/friends-page", dan, body);
+        for (const auto& row : names(a, at)) walked.push_back(row);
+        at += int64_t(a.body.value("rows", json::array()).size());
+        if (a.body["next"].is_null()) break;
+        ASSERT_TRUE(a.body["next"].is_string()) << a.body.dump();
+        body = json{{"cursor", a.body["next"]}, {"max", 2}, {"friends", among}};
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"ben:90", "eve:70", "ann:40", "cat:40", "dan:10"}));
+    for (const json& bad : {json{{"cursor", "zz"}, {"max", 2}, {"friends", among}},
+                            json{{"cursor", "3132"}, {"max", 2}, {"friends", among}},  // a hex text of no place
+                            json{{"cursor", 2}, {"max", 2}, {"friends", among}},
+                            json{{"cursor", body["cursor"]}, {"start", 0}, {"max", 2}, {"friends", among}}})
+        EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", dan, bad).status, 400) << bad.dump();
 }
 
 TEST_F(ScoresApi, APageNearTheTopIsServedByTheRankingIndex) {
