@@ -382,6 +382,9 @@ std::optional<IssuedGame> Store::issuedGame(const std::string& gameId) {
 Day Store::day(const std::string& day, const std::string& board, uint64_t seed, int mode) {
     Lease l(*this);
     return inTransaction(*l, [&](pqxx::work& t) {
+        // Every ask of the day after the first only reads.
+        const auto known = t.exec_params("SELECT seed, mode FROM days WHERE day = $1", text(day));
+        if (!known.empty()) return Day{day, uint64_t(known[0][0].as<int64_t>()), known[0][1].as<int>()};
         t.exec_params("INSERT INTO boards (name, verified_only) VALUES ($1, true) ON CONFLICT DO NOTHING", text(board));
         t.exec_params("INSERT INTO days (day, seed, mode) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING", text(day),
                       int64_t(seed), mode);

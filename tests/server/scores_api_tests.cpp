@@ -911,6 +911,27 @@ TEST_F(ScoresApi, TheGamesNetworkClientAsksForStartsAndTheDay) {
     EXPECT_NE(posted.find("Score not verified: no record of the game came with it"), std::string::npos) << posted;
 }
 
+TEST_F(ScoresApi, TheDayIsTheUtcDateOfTheServicesClockAndItsStartExpiresAnHourAfterIt) {
+    start();
+    const struct {
+        int64_t clock;
+        const char *day, *expires;
+    } cases[] = {
+        {1709164799, "2024-02-28", "2024-02-29T01:00:00Z"},  // a second before a leap day
+        {1709164800, "2024-02-29", "2024-03-01T01:00:00Z"},
+        {978264000, "2000-12-31", "2001-01-01T01:00:00Z"},
+        {4107542400, "2100-03-01", "2100-03-02T01:00:00Z"},  // 2100 has no 29 February
+    };
+    for (const auto& c : cases) {
+        now = c.clock;
+        const std::string session = login("p" + std::to_string(c.clock));
+        EXPECT_EQ(call("GET", "/v1/daily", session).body.value("day", ""), c.day);
+        const auto started = call("POST", "/v1/daily/start", session).body;
+        EXPECT_EQ(started.value("statistic", ""), std::string("Daily-") + c.day);
+        EXPECT_EQ(started.value("expires", ""), c.expires) << c.day;
+    }
+}
+
 TEST_F(ScoresApi, ADatabaseFromBeforeTheMarkMigratesWithItsScoresUnverified) {
     // A database as the version before the mark left it, with a score in it.
     const std::string fresh = conn + "_old";
