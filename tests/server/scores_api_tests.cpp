@@ -630,6 +630,39 @@ TEST_F(ScoresApi, AScoreCountsOnlyAStartIssuedHereToItsPlayerForItsBoardAndOnlyO
     EXPECT_EQ(replays[0].daily, "");
 }
 
+TEST_F(ScoresApi, TwoPostsOfOneGameReplayedAtOnceCountItOnce) {
+    // Both replays run together (the verifier lets neither go before both have begun), so both pass the
+    // look-up of the start; storing the score spends it, and only one may.
+    std::mutex m;
+    std::condition_variable changed;
+    int replaying = 0;
+    settings.gameIdOf = recordGameId;
+    settings.verify = [&](const std::string&, int64_t, const platform::IssuedStart&) {
+        std::unique_lock lock(m);
+        ++replaying;
+        changed.notify_all();
+        changed.wait(lock, [&] { return replaying == 2; });
+        return platform::RecordVerdict{true, ""};
+    };
+    settings.verifyPerPlayer = 2;
+    start();
+    const std::string alice = login("alice");
+    const std::string game = namingGame(startFor(alice)["gameId"]);
+    std::vector<std::future<Answer>> posts;
+    for (int value : {30, 31})
+        posts.push_back(std::async(std::launch::async, [&, value] {
+            return call("PUT", "/v1/me/statistics/Default", alice, json{{"value", value}, {"record", game}});
+        }));
+    std::vector<std::string> outcomes;
+    for (auto& p : posts) {
+        const Answer a = p.get();
+        EXPECT_EQ(a.status, 200) << a.body.dump();
+        outcomes.push_back(a.body["postVerified"] == true ? "counted" : a.body.value("why", ""));
+    }
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"counted", "this game was already counted"}));
+}
+
 TEST_F(ScoresApi, TwoAccountsPostingInALoopLeaveAnHonestPlayersPostItsTurn) {
     // The two flooders' records are forged (so their starts are never spent) and replay until the test lets
     // one go, as long records would; the honest player's replays at once and verifies.
