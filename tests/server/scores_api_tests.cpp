@@ -957,7 +957,9 @@ TEST_F(ScoresApi, TheDayIsTheUtcDateOfTheServicesClockAndItsStartExpiresAnHourAf
     };
     for (const auto& c : cases) {
         now = c.clock;
-        const std::string session = login("p" + std::to_string(c.clock));
+        std::string player = "p";
+        player += std::to_string(c.clock);
+        const std::string session = login(player);
         EXPECT_EQ(call("GET", "/v1/daily", session).body.value("day", ""), c.day);
         const auto started = call("POST", "/v1/daily/start", session).body;
         EXPECT_EQ(started.value("statistic", ""), std::string("Daily-") + c.day);
