@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "http_front.h"
+#include "records/record_format.h"
+#include "platform/reward_receipt.h"
+#include "replay/record_replay.h"
 #include "replay/record_replay.h"
 #include "scores_api.h"
 #include "scores_store.h"
@@ -20,15 +23,19 @@ const char* kUsage =
     "                       [--web DIR] [--db-read CONNSTRING]\n"
     "                       [--max-value N] [--rate-limit N] [--rate-window SECONDS] [--address-limit N]\n"
     "                       [--trust-forwarded-for] [--session-seconds N] [--max-sessions N]\n"
-    "                       [--max-body BYTES] [--max-record BYTES] [--verify-slots N] [--require-verified]\n"
+    "                       [--max-body BYTES] [--max-record BYTES] [--verify-slots N] [--verify-queue N]\n"
+    "                       [--require-verified] [--reward-key-file PATH]\n"
     "                       [--request-seconds N] [--idle-seconds N] [--max-per-address N] [--workers N]\n"
     "                       [--io-threads N]\n"
     "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n"
     "  --db-read sends pages, ranks and names to a streaming standby; logins, posts and limits stay on --db.\n"
     "  --request-seconds bounds a request's whole head and body (10), --idle-seconds a kept-alive connection's\n"
     "  wait for the next one (60); --max-per-address bounds one address's connections (256).\n"
-    "  A posted score may carry its game's record, which the service replays to mark the score verified;\n"
-    "  --require-verified refuses the scores it cannot verify.\n"
+    "  A posted score may carry its game's record, which the service replays to mark the score verified when\n"
+    "  the game is one it started (POST /v1/games, /v1/daily/start) for this player and board, not counted\n"
+    "  before; --require-verified refuses the scores it cannot verify (a day's board always does).\n"
+    "  --verify-slots records replay at once (2), --verify-queue posts wait for one (8; beyond: 503 busy),\n"
+    "  one post of a player's at a time. --reward-key-file holds the key the ad network signs rewards with.\n"
     "  --cert and --key (PEM files) make it speak https. --web DIR also serves the built page from DIR\n"
     "  (GET and HEAD of the files in it; /v1/ stays the API's).\n";
 
@@ -43,7 +50,7 @@ bool readKey(const std::string& path, std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string listen = "127.0.0.1:8787", db, dbRead, keyFile, cert, certKey, webDir;
+    std::string listen = "127.0.0.1:8787", db, dbRead, keyFile, cert, certKey, webDir, rewardKeyFile;
     scores::Settings settings;
     scores::FrontSettings front;
     for (int i = 1; i < argc; ++i) {
@@ -87,6 +94,8 @@ int main(int argc, char** argv) {
             else if (a == "--max-body") settings.maxBodyBytes = std::stoul(v);
             else if (a == "--max-record") settings.maxRecordBytes = std::stoul(v);
             else if (a == "--verify-slots") settings.verifySlots = std::stoi(v);
+            else if (a == "--verify-queue") settings.verifyQueue = std::stoi(v);
+            else if (a == "--reward-key-file") rewardKeyFile = v;
             else {
                 std::cerr << "dicefuse-scores: unknown option " << a << "\n" << kUsage;
                 return 2;
@@ -96,6 +105,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (settings.verifyQueue < 0) {
+        std::cerr << "dicefuse-scores: --verify-queue must not be negative\n";
+        return 2;
+    }
     if (settings.rateWindowSeconds < 1 || settings.maxValue < 1 || settings.sessionSeconds < 1 ||
         settings.verifySlots < 1 || settings.maxSessions < 1 || front.requestDeadline.count() < 1 ||
         front.idleDeadline.count() < 1 || front.maxPerAddress < 1 || front.workers < 1 || front.ioThreads < 1) {
@@ -104,11 +117,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     front.writeDeadline = front.requestDeadline;
-    // A record replays with the game's own headless core, linked in; the record's size and length are bounded.
-    settings.verify = [limits = replay::Limits{settings.maxRecordBytes}](const std::string& record, int64_t value) {
+    // Without a file, the stand-in networks' own default (the game's `ads.reward_key` as shipped): the key
+    // is in every copy of the game anyway, so it proves the reward's path, not the player (docs).
+    replay::VerifyKeys keys{platform::kDefaultRewardKey};
+    if (!rewardKeyFile.empty() && !readKey(rewardKeyFile, keys.rewardKey)) {
+        std::cerr << "dicefuse-scores: cannot read a key from " << rewardKeyFile << "\n";
+        return 2;
+    }
+    // A record replays with the game's own headless core, linked in; the record's size is bounded, and its
+    // length by the longest game its mode plausibly plays.
+    settings.verify = [bytes = settings.maxRecordBytes, keys](const std::string& record, int64_t value,
+                                                              const platform::IssuedStart& issued) {
         if (value > INT32_MAX) return platform::RecordVerdict{false, "no game scores " + std::to_string(value)};
-        return replay::verifyRecord(record, int(value), limits);
+        return replay::verifyIssuedGame(record, int(value), issued, keys,
+                                        replay::Limits{bytes, replay::stepLimitForMode(issued.mode)});
     };
+    settings.gameIdOf = [](const std::string& record) { return recordGameId(record); };
     if (db.empty() || keyFile.empty()) {
         std::cerr << "dicefuse-scores: --db and --social-key-file are needed\n" << kUsage;
         return 2;

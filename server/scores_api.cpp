@@ -1,6 +1,9 @@
 #include "scores_api.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -10,6 +13,7 @@
 #include "scores_store.h"
 #include "security.h"
 #include "text_rules.h"
+#include "verify_queue.h"
 
 namespace scores {
 
@@ -81,11 +85,8 @@ json rowsJson(const std::vector<Row>& rows) {
     return json{{"rows", out}};
 }
 
-/// A page cursor: the last row's key, time, position, rank and id, as hex, so a client treats it as a
-/// token and never builds one. A forged one only misnumbers the forger's own page.
-std::string cursorOf(const PageMark& m) {
-    const std::string text = std::to_string(m.key) + ":" + std::to_string(m.reachedAt) + ":" +
-                             std::to_string(m.position) + ":" + std::to_string(m.rank) + ":" + m.userId;
+/// Text as lowercase hex digits, and back (nothing for what is not such hex).
+std::string hexOf(const std::string& text) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char c : text) {
@@ -95,15 +96,29 @@ std::string cursorOf(const PageMark& m) {
     return out;
 }
 
-std::optional<PageMark> markOf(const std::string& cursor) {
-    if (cursor.size() % 2 || cursor.size() > 600) return std::nullopt;
+std::optional<std::string> textOfHex(const std::string& hex, size_t maxDigits) {
+    if (hex.size() % 2 || hex.size() > maxDigits) return std::nullopt;
     std::string text;
-    for (size_t i = 0; i < cursor.size(); i += 2) {
+    for (size_t i = 0; i < hex.size(); i += 2) {
         auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-        const int hi = digit(cursor[i]), lo = digit(cursor[i + 1]);
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         text += char(hi * 16 + lo);
     }
+    return text;
+}
+
+/// A page cursor: the last row's key, time, position, rank and id, as hex, so a client treats it as a
+/// token and never builds one. A forged one only misnumbers the forger's own page.
+std::string cursorOf(const PageMark& m) {
+    return hexOf(std::to_string(m.key) + ":" + std::to_string(m.reachedAt) + ":" + std::to_string(m.position) + ":" +
+                 std::to_string(m.rank) + ":" + m.userId);
+}
+
+std::optional<PageMark> markOf(const std::string& cursor) {
+    const auto decoded = textOfHex(cursor, 600);
+    if (!decoded) return std::nullopt;
+    const std::string& text = *decoded;
     PageMark m;
     int64_t* fields[] = {&m.key, &m.reachedAt, &m.position, &m.rank};
     size_t at = 0;
@@ -124,6 +139,71 @@ std::optional<PageMark> markOf(const std::string& cursor) {
     return m;
 }
 
+/// A friends page's cursor: where the next page starts among the player and the ids given. A friends list
+/// may change between pages, so it holds a place, not a row; a token all the same, like the others.
+std::string friendsCursorOf(int64_t start) { return hexOf("friends:" + std::to_string(start)); }
+
+std::optional<int64_t> friendsStartOf(const std::string& cursor) {
+    const auto text = textOfHex(cursor, 60);
+    const std::string prefix = "friends:";
+    if (!text || text->rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string n = text->substr(prefix.size());
+    if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(n);
+}
+
+// Why a record cannot count, in words the player reads beside the score.
+const char* kNotStartedHere = "this game was not started here";
+const char* kCounted = "this game was already counted";
+
+/// The day's boards are the service's own: "Daily-YYYY-MM-DD", ranking verified scores only.
+const std::string kDailyPrefix = "Daily-";
+bool isDailyBoard(const std::string& name) { return name.rfind(kDailyPrefix, 0) == 0; }
+
+/// A board's name as the routes take it.
+bool boardName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (const unsigned char c : name)
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    return true;
+}
+
+/// A game id as the service issues them (and as a record may name one).
+bool gameIdText(const std::string& id) { return boardName(id); }
+
+constexpr int64_t kDay = 24 * 3600;
+
+/// Days since the epoch, rounded down, of `seconds` since it.
+int64_t dayNumber(int64_t seconds) { return seconds >= 0 ? seconds / kDay : -((-seconds + kDay - 1) / kDay); }
+
+/// The UTC calendar date and time of `seconds` since the epoch: "YYYY-MM-DD" and "YYYY-MM-DDTHH:MM:SSZ".
+std::string utcText(int64_t seconds, bool withTime) {
+    // Days to a civil date, for the proleptic Gregorian calendar (the year starts in March inside the era).
+    const int64_t days = dayNumber(seconds);
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    const int64_t inDay = seconds - days * kDay;
+    char out[96];
+    if (withTime)
+        std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", (long long)y, (long long)m,
+                      (long long)d, (long long)(inDay / 3600), (long long)(inDay / 60 % 60), (long long)(inDay % 60));
+    else
+        std::snprintf(out, sizeof out, "%04lld-%02lld-%02lld", (long long)y, (long long)m, (long long)d);
+    return out;
+}
+
+json startJson(const IssuedGame& g) {
+    return json{{"gameId", g.gameId}, {"seed", std::to_string(g.seed)}, {"statistic", g.board}, {"mode", g.mode},
+                {"daily", g.daily}, {"expires", utcText(g.expiresAt, true)}};
+}
+
 /// An id from a path, a token or a list: refused when it is text that could name another row.
 const std::string& checkedId(const std::string& id, const char* what) {
     if (auto why = userIdProblem(id)) throw Refusal{400, "bad_request", std::string(what) + " " + *why};
@@ -132,7 +212,12 @@ const std::string& checkedId(const std::string& id, const char* what) {
 
 class Api {
 public:
-    Api(Store& store, Store& reads, Settings settings) : store_(store), reads_(reads), s_(std::move(settings)) {
+    Api(Store& store, Store& reads, Settings settings)
+        : store_(store),
+          reads_(reads),
+          s_(std::move(settings)),
+          queue_(std::max(s_.verifySlots, 1), std::max(s_.verifyPerPlayer, 1), std::max(s_.verifyQueue, 0)) {
+        queue_.onWaiting = s_.onVerifyWaiting;
         if (!s_.clock)
             s_.clock = [] {
                 return int64_t(std::chrono::duration_cast<std::chrono::seconds>(
@@ -248,37 +333,106 @@ public:
             record = it->get<std::string>();
             if (record.size() > s_.maxRecordBytes) throw Refusal{413, "too_large", "the record is too large"};
         }
-        if (!store_.board(req.matches[1])) throw Refusal{404, "no_board", "no board of that name"};
-        const platform::RecordVerdict v = verified(record, value);
-        if (!v.verified && s_.requireVerified) throw Refusal{403, "not_verified", "Score not verified: " + v.why};
-        const auto stored = store_.setStatistic(user, req.matches[1], value, v.verified, s_.clock());
+        const std::string statistic = req.matches[1];
+        const auto board = store_.board(statistic);
+        if (!board) throw Refusal{404, "no_board", "no board of that name"};
+        const bool verifiedOnly = board->verifiedOnly || s_.requireVerified || isDailyBoard(statistic);
+        std::string spends;
+        platform::RecordVerdict v = verified(user, statistic, record, value, spends);
+        std::optional<Stored> stored;
+        if (v.verified) {
+            try {
+                stored = store_.setStatistic(user, statistic, value, true, s_.clock(), spends);
+            } catch (const StartSpent&) {
+                // Another post of the same game was counted while this one replayed.
+                v = {false, kCounted};
+            }
+        }
+        if (!v.verified) {
+            if (verifiedOnly) throw Refusal{403, "not_verified", "Score not verified: " + v.why};
+            stored = store_.setStatistic(user, statistic, value, false, s_.clock());
+        }
         if (!stored) throw Refusal{404, "no_board", "no board of that name"};
         // What the board holds for the player now: this value, or a better one kept.
-        answer(res, 200, json{{"value", stored->value}, {"verified", stored->verified}, {"improved", stored->changed},
-                              {"postVerified", v.verified}});
+        json out{{"value", stored->value}, {"verified", stored->verified}, {"improved", stored->changed},
+                 {"postVerified", v.verified}};
+        if (!v.verified) out["why"] = v.why;
+        answer(res, 200, out);
     }
 
     /// A post's body holds a record besides the value: room for the record as JSON text (escaped newlines
     /// and quotes take two bytes) on top of the usual limit.
     size_t postBodyBytes() const { return s_.maxBodyBytes + 2 * s_.maxRecordBytes; }
 
-    platform::RecordVerdict verified(const std::string& record, int64_t value) {
+    /// Whether `record` counts `value` for `user` on `statistic`: the start it names must be one issued here
+    /// to this player for this board, not spent and not expired (what no replay can know), and then the
+    /// replay must agree. `spends` gets the start a verified value counts.
+    platform::RecordVerdict verified(const std::string& user, const std::string& statistic, const std::string& record,
+                                     int64_t value, std::string& spends) {
         if (record.empty()) return {false, "no record of the game came with it"};
-        if (!s_.verify) return {false, "this service does not replay records"};
-        {
-            std::lock_guard lock(slotsMutex_);
-            if (slotsTaken_ >= s_.verifySlots)
+        if (!s_.verify || !s_.gameIdOf) return {false, "this service does not replay records"};
+        // A record from before issued starts, or of a game begun while the service could not be reached,
+        // names none: it is played and posted as ever, and counts unverified.
+        const auto id = s_.gameIdOf(record);
+        if (!id || !gameIdText(*id)) return {false, kNotStartedHere};
+        const auto game = store_.issuedGame(*id);
+        if (!game || game->userId != user) return {false, kNotStartedHere};
+        if (game->board != statistic) return {false, "this game was started for another board or mode"};
+        if (game->spent) return {false, kCounted};
+        if (game->expiresAt <= s_.clock()) return {false, "this game's start has expired"};
+        switch (queue_.enter(user)) {
+            case VerifyQueue::Entry::Running:
+                break;
+            case VerifyQueue::Entry::OverQuota:
+                throw Refusal{429, "rate_limited", "another score of yours is being checked; post again once it is answered"};
+            case VerifyQueue::Entry::Full:
                 throw Refusal{503, "busy", "the service is checking other scores; post again shortly"};
-            ++slotsTaken_;
         }
-        struct Release {
-            Api& api;
-            ~Release() {
-                std::lock_guard lock(api.slotsMutex_);
-                --api.slotsTaken_;
-            }
-        } release{*this};
-        return s_.verify(record, value);
+        struct Leave {
+            VerifyQueue& queue;
+            const std::string& user;
+            ~Leave() { queue.leave(user); }
+        } leave{queue_, user};
+        const platform::RecordVerdict v =
+            s_.verify(record, value, platform::IssuedStart{game->gameId, game->seed, game->board, game->mode, game->daily});
+        if (v.verified) spends = game->gameId;
+        return v;
+    }
+
+    void startGame(const HttpRequest& req, HttpResponse& res) {
+        const std::string user = player(req);
+        const json body = bodyOf(req, s_.maxBodyBytes);
+        const std::string statistic = textIn(body, "statistic", 64);
+        if (!boardName(statistic)) throw Refusal{400, "bad_request", "\"statistic\" is not a board's name"};
+        const int64_t mode = integerIn(body, "mode", 1, 4);
+        if (isDailyBoard(statistic))
+            throw Refusal{400, "bad_request", "a day's game starts from /v1/daily/start"};
+        if (!store_.board(statistic)) throw Refusal{404, "no_board", "no board of that name"};
+        const int64_t now = s_.clock();
+        const IssuedGame game{newGameId(), user, statistic, int(mode), randomWord(), "", now + s_.startSeconds, false};
+        store_.issueGame(game, now);
+        answer(res, 200, startJson(game));
+    }
+
+    /// The day's row, made at its first ask: its seed and mode drawn then, so nobody knows them before.
+    Day today(int64_t now) {
+        const std::string day = utcText(now, false);
+        return store_.day(day, kDailyPrefix + day, randomWord(), int(1 + randomWord() % 3));
+    }
+
+    void daily(const HttpRequest& req, HttpResponse& res) {
+        player(req);
+        const Day d = today(s_.clock());
+        answer(res, 200, json{{"day", d.day}, {"statistic", kDailyPrefix + d.day}, {"mode", d.mode}});
+    }
+
+    void dailyStart(const HttpRequest& req, HttpResponse& res) {
+        const std::string user = player(req);
+        const int64_t now = s_.clock();
+        const Day d = today(now);
+        const int64_t dayEnds = (dayNumber(now) + 1) * kDay;
+        answer(res, 200, startJson(store_.dailyGame(user, d, kDailyPrefix + d.day, newGameId(),
+                                                    dayEnds + s_.dailyGraceSeconds, now)));
     }
 
     void page(const HttpRequest& req, HttpResponse& res) {
@@ -328,7 +482,15 @@ public:
     void friendsPage(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const json body = bodyOf(req, friendsBodyBytes());
-        const int64_t start = integerIn(body, "start", 0, 1'000'000'000);
+        int64_t start = 0;
+        if (auto c = body.find("cursor"); c != body.end()) {
+            if (body.contains("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
+            const auto at = c->is_string() ? friendsStartOf(c->get<std::string>()) : std::nullopt;
+            if (!at || *at >= 1'000'000'000) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
+            start = *at;
+        } else {
+            start = integerIn(body, "start", 0, 1'000'000'000);
+        }
         const int64_t max = integerIn(body, "max", 0, s_.maxPageRows + 1);
         auto it = body.find("friends");
         if (it == body.end() || !it->is_array()) throw Refusal{400, "bad_request", "\"friends\" must be a list of ids"};
@@ -340,8 +502,8 @@ public:
         }
         const auto rows = reads_.page(req.matches[1], start, max, among);
         json out = rowsJson(rows);
-        // A friends page goes on by start: the next one begins where this one ends.
-        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(start + max) : json(nullptr);
+        // The next page begins where this one ends.
+        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(friendsCursorOf(start + max)) : json(nullptr);
         answer(res, 200, out);
     }
 
@@ -357,8 +519,7 @@ public:
     Store& store_;
     Store& reads_;  // pages, ranks and names: the primary, or a standby
     Settings s_;
-    std::mutex slotsMutex_;
-    int slotsTaken_ = 0;
+    VerifyQueue queue_;
 };
 
 }  // namespace
@@ -369,7 +530,7 @@ void installApi(Router& router, Store& store, Settings settings, std::function<v
     auto route = [api](void (Api::*f)(const HttpRequest&, HttpResponse&)) {
         return api->guarded([api, f](const HttpRequest& req, HttpResponse& res) { ((*api).*f)(req, res); });
     };
-    const std::string stat = "([A-Za-z0-9_]{1,64})";
+    const std::string stat = "([A-Za-z0-9_-]{1,64})";
     const size_t small = api->s_.maxBodyBytes;
     // Each call reads a body only up to what it can use: a post with its record, a friends list, or a
     // small object; a GET none.
@@ -382,6 +543,9 @@ void installApi(Router& router, Store& store, Settings settings, std::function<v
     router.add("GET", "/v1/statistics/" + stat + "/page", 0, route(&Api::page));
     router.add("POST", "/v1/statistics/" + stat + "/friends-page", api->friendsBodyBytes(), route(&Api::friendsPage));
     router.add("GET", "/v1/users/([^/]{1,128})/name", 0, route(&Api::userName));
+    router.add("POST", "/v1/games", small, route(&Api::startGame));
+    router.add("GET", "/v1/daily", 0, route(&Api::daily));
+    router.add("POST", "/v1/daily/start", small, route(&Api::dailyStart));
     // The front's own refusals (no route, body too large, a head it cannot read) get the same error body.
     router.errorBody = [](const HttpRequest&, HttpResponse& res) {
         const int s = res.status;

@@ -12,6 +12,10 @@
 //   POST /v1/statistics/NAME/friends-page   {"start","max","friends"}    "displayName", "value", "verified"}],
 //                                                                        "next"}
 //   GET  /v1/users/ID/name                                           -> {"displayName"}
+//   POST /v1/games                          {"statistic", "mode"}    -> {"gameId", "seed", "statistic", "mode",
+//                                                                        "daily", "expires"}
+//   GET  /v1/daily                                                   -> {"day", "statistic", "mode"}
+//   POST /v1/daily/start                                             -> as /v1/games: the day's start
 //
 // Every call but login carries "Authorization: Bearer SESSIONTOKEN" and acts for that session's player
 // only: no call names the player it changes. A friends page ranks the player and the friend ids given
@@ -24,11 +28,14 @@
 // is 404.
 //
 // A posted value may come with the record of the game it came from (a game record's text); the service
-// replays it and marks the row verified when the record reproduces the value. Rows carry "verified" in
-// every page. With requireVerified an unverified value is refused (403 "not_verified", "Score not
-// verified: ...") and not ranked.
+// marks the row verified only when the record names a start it issued to this player for this board, not
+// spent nor expired, and replaying it reproduces the value; that post spends the start. Rows carry
+// "verified" in every page. On a board that ranks only verified scores (a day's board, one the operator
+// marked so, or every board with requireVerified) an unverified value is refused (403 "not_verified",
+// "Score not verified: ...") and not ranked; elsewhere it is stored unverified, with the reason in "why".
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/record_verdict.h"
@@ -39,8 +46,12 @@ namespace scores {
 class Store;
 class Router;
 
-/// Whether a game record reproduces a posted value, and why not.
-using Verifier = std::function<platform::RecordVerdict(const std::string& record, int64_t value)>;
+/// Whether a game record is the game of the start `issued` and reproduces a posted value, and why not. Who
+/// the start was issued to, and whether it is spent or expired, the service has checked already.
+using Verifier = std::function<platform::RecordVerdict(const std::string& record, int64_t value,
+                                                       const platform::IssuedStart& issued)>;
+/// The game id a record's head names, read without replaying it; nothing for a record that names none.
+using GameIdReader = std::function<std::optional<std::string>(const std::string& record)>;
 
 struct Settings {
     std::string socialKey;                 ///< the key the social network signs access tokens with
@@ -61,11 +72,23 @@ struct Settings {
     int64_t maxAround = 50;                ///< rows above or below the player's
     size_t maxFriends = 1000;
     Verifier verify;                       ///< replays a posted record; empty: no value is verified
+    GameIdReader gameIdOf;                 ///< reads a record's game id; empty: no value is verified
     bool requireVerified = false;          ///< refuse a value that is not verified
     size_t maxRecordBytes = 1 << 20;       ///< a posted record is at most this long (413 beyond)
-    /// Records replayed at once. A replay holds its request's thread; a post finding every slot taken is
-    /// answered 503 "busy" at once, so the other threads keep serving everyone else.
+    /// Records replayed at once. A replay holds its request's thread; posts beyond wait their turn, round
+    /// the players (verify_queue.h).
     int verifySlots = 2;
+    /// Posts with a record one player may have in flight (replaying or waiting); one more is 429.
+    int verifyPerPlayer = 1;
+    /// Posts that may wait for a replay, each holding a worker; one more is answered 503 "busy" at once,
+    /// so the other workers keep serving everyone else.
+    int verifyQueue = 8;
+    /// Called when a post starts to wait for a replay, with its player (tests watch the queue with it).
+    std::function<void(const std::string& player)> onVerifyWaiting;
+    /// How long an issued start can count a score: a game may be left and continued for weeks.
+    int64_t startSeconds = 30 * 24 * 3600;
+    /// A day's start counts until this long after its day (UTC) ends, for a game finished near midnight.
+    int64_t dailyGraceSeconds = 3600;
     std::function<int64_t()> clock;        ///< seconds since the epoch; the system clock when empty
 };
 

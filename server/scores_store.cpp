@@ -67,6 +67,19 @@ const std::vector<std::vector<std::string>>& migrations() {
             "CREATE UNLOGGED TABLE rate_counts (key TEXT PRIMARY KEY, window_start BIGINT NOT NULL,"
             " current BIGINT NOT NULL, previous BIGINT NOT NULL)",
         },
+        {
+            // The starts the service issues: a score verifies only when its record names one issued to its
+            // player for its board, not spent and not expired. The seed is the uint64 as its bits.
+            "CREATE TABLE games (game_id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES players,"
+            " board TEXT NOT NULL REFERENCES boards, mode INTEGER NOT NULL CHECK (mode BETWEEN 1 AND 3),"
+            " seed BIGINT NOT NULL, daily TEXT NOT NULL DEFAULT '', issued_at BIGINT NOT NULL,"
+            " expires_at BIGINT NOT NULL, spent_at BIGINT)",
+            // One start of the day per player: asked again, the same one.
+            "CREATE UNIQUE INDEX games_daily ON games (user_id, daily) WHERE daily <> ''",
+            "CREATE INDEX games_by_expiry ON games (expires_at)",
+            // A day's challenge, drawn when the day is first asked for, so nobody knows it before.
+            "CREATE TABLE days (day TEXT PRIMARY KEY, seed BIGINT NOT NULL, mode INTEGER NOT NULL)",
+        },
     };
     return steps;
 }
@@ -298,11 +311,17 @@ std::optional<Board> Store::board(const std::string& name) {
 }
 
 std::optional<Stored> Store::setStatistic(const std::string& userId, const std::string& statistic, int64_t value,
-                                          bool verified, int64_t now) {
+                                          bool verified, int64_t now, const std::string& spendGame) {
     Lease l(*this);
     return inTransaction(*l, [&](pqxx::work& t) -> std::optional<Stored> {
         const auto board = boardIn(t, statistic);
         if (!board) return std::nullopt;
+        // The start and the score go together: a start counted by a post that failed to store is not spent.
+        if (!spendGame.empty() &&
+            t.exec_params("UPDATE games SET spent_at = $3 WHERE game_id = $1 AND user_id = $2 AND spent_at IS NULL",
+                          text(spendGame), text(userId), now)
+                    .affected_rows() == 0)
+            throw StartSpent("the start is spent");
         if (!verified && board->verifiedOnly) {
             const auto r = t.exec_params("SELECT value, verified FROM statistics WHERE user_id = $1 AND name = $2",
                                          text(userId), statistic);
@@ -324,6 +343,67 @@ std::optional<Stored> Store::setStatistic(const std::string& userId, const std::
         const auto kept = t.exec_params("SELECT value, verified FROM statistics WHERE user_id = $1 AND name = $2",
                                         userId, statistic);
         return Stored{kept[0][0].as<int64_t>(), kept[0][1].as<bool>(), false};
+    });
+}
+
+namespace {
+
+IssuedGame gameOf(const pqxx::row& r) {
+    return IssuedGame{r[0].as<std::string>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<int>(),
+                      uint64_t(r[4].as<int64_t>()), r[5].as<std::string>(), r[6].as<int64_t>(), !r[7].is_null()};
+}
+
+const char* kGameColumns = "SELECT game_id, user_id, board, mode, seed, daily, expires_at, spent_at FROM games";
+
+}  // namespace
+
+void Store::issueGame(const IssuedGame& g, int64_t now) {
+    Lease l(*this);
+    inTransaction(*l, [&](pqxx::work& t) {
+        t.exec_params("INSERT INTO games (game_id, user_id, board, mode, seed, daily, issued_at, expires_at)"
+                      " VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                      text(g.gameId), text(g.userId), text(g.board), g.mode, int64_t(g.seed), text(g.daily), now,
+                      g.expiresAt);
+        t.exec_params("DELETE FROM games WHERE game_id IN (SELECT game_id FROM games WHERE expires_at <= $1 LIMIT 100)",
+                      now);
+        return 0;
+    });
+}
+
+std::optional<IssuedGame> Store::issuedGame(const std::string& gameId) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<IssuedGame> {
+        const auto r = t.exec_params(std::string(kGameColumns) + " WHERE game_id = $1", text(gameId));
+        if (r.empty()) return std::nullopt;
+        return gameOf(r[0]);
+    });
+}
+
+Day Store::day(const std::string& day, const std::string& board, uint64_t seed, int mode) {
+    Lease l(*this);
+    return inTransaction(*l, [&](pqxx::work& t) {
+        // Every ask of the day after the first only reads.
+        const auto known = t.exec_params("SELECT seed, mode FROM days WHERE day = $1", text(day));
+        if (!known.empty()) return Day{day, uint64_t(known[0][0].as<int64_t>()), known[0][1].as<int>()};
+        t.exec_params("INSERT INTO boards (name, verified_only) VALUES ($1, true) ON CONFLICT DO NOTHING", text(board));
+        t.exec_params("INSERT INTO days (day, seed, mode) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING", text(day),
+                      int64_t(seed), mode);
+        const auto r = t.exec_params("SELECT seed, mode FROM days WHERE day = $1", day);
+        return Day{day, uint64_t(r[0][0].as<int64_t>()), r[0][1].as<int>()};
+    });
+}
+
+IssuedGame Store::dailyGame(const std::string& userId, const Day& day, const std::string& board,
+                            const std::string& newGameId, int64_t expiresAt, int64_t now) {
+    Lease l(*this);
+    return inTransaction(*l, [&](pqxx::work& t) {
+        t.exec_params("INSERT INTO games (game_id, user_id, board, mode, seed, daily, issued_at, expires_at)"
+                      " VALUES ($1, $2, $3, $4, $5, $6, $8, $7) ON CONFLICT (user_id, daily) WHERE daily <> '' DO NOTHING",
+                      text(newGameId), text(userId), text(board), day.mode, int64_t(day.seed), text(day.day), expiresAt,
+                      now);
+        const auto r =
+            t.exec_params(std::string(kGameColumns) + " WHERE user_id = $1 AND daily = $2", userId, day.day);
+        return gameOf(r[0]);
     });
 }
 

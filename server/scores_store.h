@@ -52,6 +52,30 @@ struct Stored {
     bool changed = false;
 };
 
+/// A start the service issued for one new game of a player's, as stored.
+struct IssuedGame {
+    std::string gameId;
+    std::string userId;  ///< who it was issued to: only their post can count it
+    std::string board;
+    int mode = 0;
+    uint64_t seed = 0;
+    std::string daily;   ///< the day of a day's start (YYYY-MM-DD), empty otherwise
+    int64_t expiresAt = 0;
+    bool spent = false;  ///< a verified score has counted it already
+};
+
+/// A day's challenge: one seed and mode for every player, drawn when the day's row was first made.
+struct Day {
+    std::string day;  ///< YYYY-MM-DD, UTC
+    uint64_t seed = 0;
+    int mode = 0;
+};
+
+/// A post meant to count a start that another post counted first.
+struct StartSpent : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 /// The database cannot be reached or answered with an error the request cannot help.
 struct StoreUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -98,11 +122,24 @@ public:
     /// `skeleton` is what look-alike names share; a name whose skeleton another player's has is NameTaken.
     void setDisplayName(const std::string& userId, const std::string& name, const std::string& skeleton = "");
     std::optional<Board> board(const std::string& name);
+    /// Stores a start issued for a new game; sweeps a few expired starts of anyone on the way, so the table
+    /// holds only starts that can still count.
+    void issueGame(const IssuedGame& game, int64_t now);
+    std::optional<IssuedGame> issuedGame(const std::string& gameId);
+    /// The day's row: made with `seed` and `mode`, and its verified-only board `board`, when it is the first
+    /// ask of the day; as it was made otherwise (copies asking at once agree on one).
+    Day day(const std::string& day, const std::string& board, uint64_t seed, int mode);
+    /// The player's start of the day: made with `newGameId` at the first ask, the same one at every later ask.
+    IssuedGame dailyGame(const std::string& userId, const Day& day, const std::string& board,
+                         const std::string& newGameId, int64_t expiresAt, int64_t now);
+
     /// Keeps the player's best: a better value replaces the stored one (with its mark, and the time it was
     /// reached), an equal one verified adds the mark, anything else is left as it is. On a board of verified
     /// scores only, an unverified post changes nothing. Nothing for an unknown board.
+    /// `spendGame`: the start a verified value counts, marked spent in the same transaction; StartSpent
+    /// (and nothing stored) when it is spent already.
     std::optional<Stored> setStatistic(const std::string& userId, const std::string& statistic, int64_t value,
-                                       bool verified = false, int64_t now = 0);
+                                       bool verified = false, int64_t now = 0, const std::string& spendGame = "");
     /// Best first; equal values by who reached the value first, then by user id. `among` set: only those
     /// players, ranked among themselves.
     std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows,

@@ -25,16 +25,38 @@ std::string hex(const unsigned char* bytes, size_t n) {
 
 }  // namespace
 
-std::string newSessionToken() {
-    unsigned char bytes[32];
+namespace {
+
+void randomBytes(unsigned char* bytes, size_t size) {
     size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    while (got < size) {
+        const ssize_t n = getrandom(bytes + got, size - got, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) throw std::runtime_error("no randomness from the operating system");
         got += size_t(n);
     }
+}
+
+}  // namespace
+
+std::string newSessionToken() {
+    unsigned char bytes[32];
+    randomBytes(bytes, sizeof bytes);
     return hex(bytes, sizeof bytes);
+}
+
+std::string newGameId() {
+    unsigned char bytes[16];
+    randomBytes(bytes, sizeof bytes);
+    return hex(bytes, sizeof bytes);
+}
+
+uint64_t randomWord() {
+    unsigned char bytes[8];
+    randomBytes(bytes, sizeof bytes);
+    uint64_t v = 0;
+    for (unsigned char b : bytes) v = v << 8 | b;
+    return v;
 }
 
 std::string sha256Hex(const std::string& text) {

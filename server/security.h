@@ -13,6 +13,10 @@ namespace scores {
 
 /// 32 bytes from getrandom(2), as 64 hex digits. Throws when the OS has no randomness to give.
 std::string newSessionToken();
+/// An issued game's id: 16 bytes from getrandom(2), as 32 hex digits, so nobody guesses another's start.
+std::string newGameId();
+/// 64 random bits from getrandom(2): a game's seed, drawn where no player can see it coming.
+uint64_t randomWord();
 /// SHA-256 of `text`, as 64 hex digits.
 std::string sha256Hex(const std::string& text);
 /// HMAC-SHA256 of `text` under `key`, as 64 hex digits.

@@ -395,3 +395,36 @@ void EmbeddedLeaderboardService::playerRow(const std::string& ticket, const std:
 }
 
 }  // namespace platform
+
+// Issued starts and the day's challenge come from the network service; here they are not kept (yet), so
+// the game plays such a game as one started while no service could be reached.
+namespace platform {
+
+namespace {
+const char* kNotSupported = "not supported";
+}
+
+void EmbeddedLeaderboardService::startGame(const std::string&, const std::string&, int,
+                                           std::function<void(const std::string&, const IssuedStart&)> done) {
+    later(settings_.answerFrames, [done] {
+        if (done) done(kNotSupported, IssuedStart{});
+        return true;
+    });
+}
+
+void EmbeddedLeaderboardService::daily(const std::string&, std::function<void(const std::string&, const DailyInfo&)> done) {
+    later(settings_.answerFrames, [done] {
+        if (done) done(kNotSupported, DailyInfo{});
+        return true;
+    });
+}
+
+void EmbeddedLeaderboardService::dailyStart(const std::string&,
+                                            std::function<void(const std::string&, const IssuedStart&)> done) {
+    later(settings_.answerFrames, [done] {
+        if (done) done(kNotSupported, IssuedStart{});
+        return true;
+    });
+}
+
+}  // namespace platform

@@ -52,6 +52,9 @@ using SlicedRecordVerifier = std::function<std::unique_ptr<RecordCheck>(const st
 /// such a refusal to the player.
 inline constexpr const char* kNotVerified = "Score not verified: ";
 
+/// The day's challenge: its board name, mode and the day (UTC).
+struct DailyInfo { std::string day; std::string board; int mode = 0; };
+
 class LeaderboardService {
 public:
     using Done = std::function<void(const std::string& error)>;
@@ -76,6 +79,14 @@ public:
     /// has no value there (not an error).
     virtual void playerRow(const std::string& ticket, const std::string& statistic,
                            std::function<void(const std::string& error, bool found, const LeaderboardRow& row)> done) = 0;
+    /// A start for a new game on `statistic` in `mode`; `done(error, start)`.
+    virtual void startGame(const std::string& ticket, const std::string& statistic, int mode,
+                           std::function<void(const std::string& error, const IssuedStart& start)> done) = 0;
+    /// The day's challenge: its board name, mode and the day (UTC).
+    virtual void daily(const std::string& ticket, std::function<void(const std::string& error, const DailyInfo&)> done) = 0;
+    /// The day's issued start for this player (the same game id when asked again that day).
+    virtual void dailyStart(const std::string& ticket,
+                            std::function<void(const std::string& error, const IssuedStart& start)> done) = 0;
 };
 
 /// The service embedded in the game: a SQLite database ("leaderboard.sqlite" beside the store, shared by
@@ -120,6 +131,10 @@ public:
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
     void playerRow(const std::string& ticket, const std::string& statistic,
                    std::function<void(const std::string&, bool, const LeaderboardRow&)> done) override;
+    void startGame(const std::string& ticket, const std::string& statistic, int mode,
+                   std::function<void(const std::string&, const IssuedStart&)> done) override;
+    void daily(const std::string& ticket, std::function<void(const std::string&, const DailyInfo&)> done) override;
+    void dailyStart(const std::string& ticket, std::function<void(const std::string&, const IssuedStart&)> done) override;
 
     /// The version migrate() brings a file to.
     static int schemaVersion();

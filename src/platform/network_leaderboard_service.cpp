@@ -17,12 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-/// A name as one path segment: letters, digits and '_' as they are, every other byte %-escaped.
+/// A name as one path segment: letters, digits, '_' and '-' as they are, every other byte %-escaped.
 std::string segment(const std::string& name) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : name) {
-        if (std::isalnum(c) || c == '_') {
+        if (std::isalnum(c) || c == '_' || c == '-') {
             out += char(c);
         } else {
             out += '%';
@@ -38,6 +38,37 @@ platform::LeaderboardRow rowOf(const json& row) {
     const int position = row.value("position", 0);
     return {position, row.value("displayName", ""), row.value("value", 0), row.value("verified", false),
             row.value("rank", position)};
+}
+
+/// A start as the server sends it: the seed comes as decimal text (a uint64 is more than a JSON number
+/// holds exactly). Nothing when a field is missing or not what a start holds.
+std::optional<IssuedStart> startOf(const json& b) {
+    if (!b.is_object()) return std::nullopt;
+    auto textAt = [&](const char* key) -> std::optional<std::string> {
+        auto it = b.find(key);
+        if (it == b.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    IssuedStart s;
+    const auto id = textAt("gameId"), seed = textAt("seed"), board = textAt("statistic");
+    if (!id || id->empty() || id->size() > 64 || !board || !seed || seed->empty() || seed->size() > 20 ||
+        seed->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    for (const unsigned char c : *id)
+        if (!std::isalnum(c) && c != '_' && c != '-') return std::nullopt;
+    try {
+        s.seed = std::stoull(*seed);
+    } catch (const std::exception&) {
+        return std::nullopt;  // beyond 64 bits
+    }
+    auto mode = b.find("mode");
+    if (mode == b.end() || !mode->is_number_integer() || mode->get<int64_t>() < 1 || mode->get<int64_t>() > 3)
+        return std::nullopt;
+    s.gameId = *id;
+    s.board = *board;
+    s.mode = mode->get<int>();
+    s.daily = textAt("daily").value_or("");
+    return s;
 }
 
 }  // namespace
@@ -304,6 +335,40 @@ void NetworkLeaderboardService::playerRow(const std::string& ticket, const std::
               if (!r.error.empty() || !found) return done(r.error.empty() ? "the service sent no row" : r.error, false, {});
               done("", true, rowOf(r.body["row"]));
           }});
+}
+
+std::function<void(const NetworkLeaderboardService::Reply&)> NetworkLeaderboardService::onStart(
+    std::function<void(const std::string&, const IssuedStart&)> done) {
+    return [done](const Reply& r) {
+        if (!done) return;
+        if (!r.error.empty()) return done(r.error, IssuedStart{});
+        const auto start = startOf(r.body);
+        if (!start) return done("the service sent no start", IssuedStart{});
+        done("", *start);
+    };
+}
+
+void NetworkLeaderboardService::startGame(const std::string& ticket, const std::string& statistic, int mode,
+                                          std::function<void(const std::string&, const IssuedStart&)> done) {
+    send({"POST", "/v1/games", ticket, json{{"statistic", statistic}, {"mode", mode}}, onStart(std::move(done))});
+}
+
+void NetworkLeaderboardService::daily(const std::string& ticket,
+                                      std::function<void(const std::string&, const DailyInfo&)> done) {
+    send({"GET", "/v1/daily", ticket, nullptr, [done](const Reply& r) {
+              if (!done) return;
+              if (!r.error.empty()) return done(r.error, DailyInfo{});
+              const json& b = r.body;
+              const bool whole = b.is_object() && b.contains("day") && b["day"].is_string() && b.contains("statistic") &&
+                                 b["statistic"].is_string() && b.contains("mode") && b["mode"].is_number_integer();
+              if (!whole) return done("the service sent no day", DailyInfo{});
+              done("", DailyInfo{b["day"].get<std::string>(), b["statistic"].get<std::string>(), b["mode"].get<int>()});
+          }});
+}
+
+void NetworkLeaderboardService::dailyStart(const std::string& ticket,
+                                           std::function<void(const std::string&, const IssuedStart&)> done) {
+    send({"POST", "/v1/daily/start", ticket, json::object(), onStart(std::move(done))});
 }
 
 }  // namespace platform

@@ -75,6 +75,10 @@ public:
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
     void playerRow(const std::string& ticket, const std::string& statistic,
                    std::function<void(const std::string&, bool, const LeaderboardRow&)> done) override;
+    void startGame(const std::string& ticket, const std::string& statistic, int mode,
+                   std::function<void(const std::string&, const IssuedStart&)> done) override;
+    void daily(const std::string& ticket, std::function<void(const std::string&, const DailyInfo&)> done) override;
+    void dailyStart(const std::string& ticket, std::function<void(const std::string&, const IssuedStart&)> done) override;
 
 private:
     /// What came back: `error` empty means a 2xx answer whose body is `body`; a refusal the server explained
@@ -90,6 +94,8 @@ private:
         std::function<void(const Reply&)> onReply;
     };
     void send(Job job);
+    /// The reply of a call that hands out a start, for `done`.
+    static std::function<void(const Reply&)> onStart(std::function<void(const std::string&, const IssuedStart&)> done);
     /// The worker thread: answers the jobs in order until the service goes.
     void work();
     /// Without threads: answers every queued job on the calling thread.

@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <openssl/hmac.h>
 
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -65,6 +66,20 @@ protected:
         server.Get("/v1/me/statistics/Other", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content(R"({"code":"not_found","message":"no score of yours on this board"})", "application/json");
+        });
+        // Starts as a server might send them: the body of each names which.
+        server.Post("/v1/games", [this](const httplib::Request& req, httplib::Response& res) {
+            record(req);
+            const json body = json::parse(req.body, nullptr, false);
+            const std::map<std::string, std::string> answers = {
+                {"Whole", R"({"gameId":"g-1_A","seed":"18446744073709551615","statistic":"Whole","mode":2,"daily":"",)"
+                          R"("expires":"2027-02-14T08:00:00Z"})"},
+                {"SeedTooBig", R"({"gameId":"g1","seed":"18446744073709551616","statistic":"SeedTooBig","mode":2})"},
+                {"SeedAsNumber", R"({"gameId":"g1","seed":7,"statistic":"SeedAsNumber","mode":2})"},
+                {"NoMode", R"({"gameId":"g1","seed":"7","statistic":"NoMode"})"},
+                {"BadId", R"({"gameId":"g 1","seed":"7","statistic":"BadId","mode":2})"},
+            };
+            res.set_content(answers.at(body.value("statistic", "Whole")), "application/json");
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -178,6 +193,41 @@ TEST_F(NetworkLeaderboardTest, AFriendsPageSendsTheSessionAndTheFriendIds) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].get_header_value("Authorization"), "Bearer s3ss10n");
     EXPECT_EQ(json::parse(sent[1].body), (json{{"start", 0}, {"max", 10}, {"friends", {"bob", "carol"}}}));
+}
+
+TEST_F(NetworkLeaderboardTest, AStartComesWithItsWhole64BitSeedAndAGarbledOneIsAnError) {
+    const struct {
+        const char* board;
+        std::string error;
+    } cases[] = {
+        {"Whole", ""},
+        {"SeedTooBig", "the service sent no start"},
+        {"SeedAsNumber", "the service sent no start"},
+        {"NoMode", "the service sent no start"},
+        {"BadId", "the service sent no start"},
+    };
+    for (const auto& c : cases) {
+        std::string error = "no answer";
+        platform::IssuedStart start;
+        client->startGame("s3ss10n", c.board, 2, [&](const std::string& e, const platform::IssuedStart& s) {
+            error = e;
+            start = s;
+        });
+        for (int i = 0; i < 2; ++i) frameAfterAnswers();
+        EXPECT_EQ(error, c.error) << c.board;
+        if (c.error.empty()) {
+            EXPECT_EQ(start.gameId, "g-1_A");
+            EXPECT_EQ(start.seed, 18446744073709551615ull);
+            EXPECT_EQ(start.board, "Whole");
+            EXPECT_EQ(start.mode, 2);
+        } else {
+            EXPECT_EQ(start.gameId, "") << c.board;
+        }
+    }
+    const auto sent = requests();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[0].get_header_value("Authorization"), "Bearer s3ss10n");
+    EXPECT_EQ(json::parse(sent[0].body), (json{{"statistic", "Whole"}, {"mode", 2}}));
 }
 
 TEST_F(NetworkLeaderboardTest, ARefusalAndAnUnreachableServerAreErrorsThatSayWhy) {

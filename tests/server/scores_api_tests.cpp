@@ -19,12 +19,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log.h"
 #include "http_front.h"
+#include "platform/network_leaderboard_service.h"
+#include "platform/social_network.h"
+#include "records/record_format.h"
+#include "replay/record_replay.h"
 #include "replay/played_record.h"
 #include "replay/record_replay.h"
 #include "scores_api.h"
 #include "scores_store.h"
 #include "security.h"
+#include "verify_queue.h"
 
 namespace {
 
@@ -118,6 +124,12 @@ protected:
     void post(const std::string& session, int64_t value, const std::string& statistic = "Default") {
         auto a = call("PUT", "/v1/me/statistics/" + statistic, session, json{{"value", value}});
         ASSERT_EQ(a.status, 200) << a.body.dump();
+    }
+    /// A start the service issues to `session` for a new game.
+    json startFor(const std::string& session, const std::string& statistic = "Default", int mode = 3) {
+        auto a = call("POST", "/v1/games", session, json{{"statistic", statistic}, {"mode", mode}});
+        EXPECT_EQ(a.status, 200) << a.body.dump();
+        return a.body;
     }
     /// "name:value" for each row, in order; the positions must count up from `start`.
     std::vector<std::string> names(const Answer& a, int64_t start) {
@@ -324,6 +336,26 @@ TEST_F(ScoresApi, PagesRankEveryoneOrThePlayerAndTheirFriends) {
     EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", dan, json{{"start", 0}, {"max", 5}, {"friends", "ben"}})
                   .status,
               400);
+
+    // A friends page goes on by a cursor, as the others do, to an empty next after the last page.
+    const json among{"ben", "eve", "ann", "cat"};
+    std::vector<std::string> walked;
+    json body{{"start", 0}, {"max", 2}, {"friends", among}};
+    int64_t at = 0;
+    for (int pages = 0; pages < 5; ++pages) {
+        auto a = call("POST", "/v1/statistics/Default/friends-page", dan, body);
+        for (const auto& row : names(a, at)) walked.push_back(row);
+        at += int64_t(a.body.value("rows", json::array()).size());
+        if (a.body["next"].is_null()) break;
+        ASSERT_TRUE(a.body["next"].is_string()) << a.body.dump();
+        body = json{{"cursor", a.body["next"]}, {"max", 2}, {"friends", among}};
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"ben:90", "eve:70", "ann:40", "cat:40", "dan:10"}));
+    for (const json& bad : {json{{"cursor", "zz"}, {"max", 2}, {"friends", among}},
+                            json{{"cursor", "3132"}, {"max", 2}, {"friends", among}},  // a hex text of no place
+                            json{{"cursor", 2}, {"max", 2}, {"friends", among}},
+                            json{{"cursor", body["cursor"]}, {"start", 0}, {"max", 2}, {"friends", among}}})
+        EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", dan, bad).status, 400) << bad.dump();
 }
 
 TEST_F(ScoresApi, APageNearTheTopIsServedByTheRankingIndex) {
@@ -352,10 +384,19 @@ const replaytest::PlayedRecord& played() {
     return game;
 }
 
-/// The verifier dicefuse-scores runs: the game's own replay.
-platform::RecordVerdict replayed(const std::string& record, int64_t value) {
-    return replay::verifyRecord(record, int(value));
+/// The verifier dicefuse-scores runs: the game's own replay of the issued game.
+platform::RecordVerdict replayed(const std::string& record, int64_t value, const platform::IssuedStart& issued) {
+    return replay::verifyIssuedGame(record, int(value), issued, replay::VerifyKeys{});
 }
+
+/// The bot's game as a game of the start `start` would record it: its head names the game.
+std::string ofStart(const std::string& record, const json& start) {
+    const size_t firstLine = record.find('\n') + 1;
+    return record.substr(0, firstLine) + "game " + start.value("gameId", "") + "\n" + record.substr(firstLine);
+}
+
+/// A record whose head names `gameId` and holds nothing else, for the verifiers the tests stand in.
+std::string namingGame(const std::string& gameId) { return "dicefuse-record 2\ngame " + gameId + "\ninputs\n"; }
 
 /// "name:value", and " verified" after the value of a verified row, for each row in order.
 std::vector<std::string> marks(const json& body) {
@@ -368,11 +409,13 @@ std::vector<std::string> marks(const json& body) {
 
 TEST_F(ScoresApi, APostReplayedFromItsRecordIsRankedWithItsMarkOnEveryPage) {
     settings.verify = replayed;
+    settings.gameIdOf = recordGameId;
     start();
     const auto& game = played();
     ASSERT_FALSE(game.text.empty());
     const std::string alice = login("alice"), bob = login("bob");
-    auto a = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", game.score}, {"record", game.text}});
+    auto a = call("PUT", "/v1/me/statistics/Default", alice,
+                  json{{"value", game.score}, {"record", ofStart(game.text, startFor(alice))}});
     ASSERT_EQ(a.status, 200) << a.body.dump();
     EXPECT_EQ(a.body["verified"], true);
     auto b = call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 5}});
@@ -395,18 +438,24 @@ TEST_F(ScoresApi, WhenVerifiedScoresAreRequiredAScoreNoRecordBacksIsRefusedAndNo
     const auto& game = played();
     ASSERT_FALSE(game.text.empty());
     const int edited = game.score + 1000;  // an edited store's best, with no record of its own
+    // "issued": the record names a start the service issued to the player for this game.
     const struct {
         const char* what;
         bool require;
-        json body;
+        int value;
+        bool withRecord, issued;
         int status;
+        std::string why;
         std::vector<std::string> ranked;
     } cases[] = {
-        {"required, its record", true, json{{"value", game.score}, {"record", game.text}}, 200,
-         {"alice:" + std::to_string(game.score) + " verified"}},
-        {"required, no record", true, json{{"value", edited}}, 403, {}},
-        {"required, another game's record", true, json{{"value", edited}, {"record", game.text}}, 403, {}},
-        {"not required, no record", false, json{{"value", edited}}, 200, {"alice:" + std::to_string(edited)}},
+        {"required, its record", true, game.score, true, true, 200, "", {"alice:" + std::to_string(game.score) + " verified"}},
+        {"required, no record", true, edited, false, false, 403, "no record of the game came with it", {}},
+        {"required, another game's record", true, edited, true, true, 403, "", {}},
+        // A record written before the service issued starts (or of a game started offline) names none.
+        {"required, a game not started here", true, game.score, true, false, 403, "this game was not started here", {}},
+        {"not required, no record", false, edited, false, false, 200, "", {"alice:" + std::to_string(edited)}},
+        {"not required, a game not started here", false, game.score, true, false, 200, "",
+         {"alice:" + std::to_string(game.score)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,14 +466,17 @@ TEST_F(ScoresApi, WhenVerifiedScoresAreRequiredAScoreNoRecordBacksIsRefusedAndNo
             t.commit();
         }
         settings.verify = replayed;
+        settings.gameIdOf = recordGameId;
         settings.requireVerified = c.require;
         start();
         const std::string alice = login("alice");
-        auto a = call("PUT", "/v1/me/statistics/Default", alice, c.body);
+        json body{{"value", c.value}};
+        if (c.withRecord) body["record"] = c.issued ? ofStart(game.text, startFor(alice)) : game.text;
+        auto a = call("PUT", "/v1/me/statistics/Default", alice, body);
         EXPECT_EQ(a.status, c.status) << a.body.dump();
         if (c.status == 403) {
             EXPECT_EQ(a.body["code"], "not_verified");
-            EXPECT_EQ(a.body["message"].get<std::string>().rfind("Score not verified: ", 0), 0u) << a.body.dump();
+            EXPECT_EQ(a.body["message"].get<std::string>().rfind("Score not verified: " + c.why, 0), 0u) << a.body.dump();
         }
         EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", alice).body), c.ranked);
         service.reset();
@@ -436,14 +488,16 @@ TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) 
     std::mutex m;
     std::condition_variable changed;
     bool replaying = false, letGo = false;
-    settings.verify = [&](const std::string&, int64_t) {
+    settings.verify = [&](const std::string&, int64_t, const platform::IssuedStart&) {
         std::unique_lock lock(m);
         replaying = true;
         changed.notify_all();
         changed.wait(lock, [&] { return letGo; });
         return platform::RecordVerdict{true, ""};
     };
+    settings.gameIdOf = recordGameId;
     settings.verifySlots = 1;
+    settings.verifyQueue = 0;  // no post may wait for the slot
     settings.maxRecordBytes = 1000;
     start();
     const std::string alice = login("alice"), bob = login("bob");
@@ -451,15 +505,17 @@ TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) 
     EXPECT_EQ(large.status, 413);
     EXPECT_EQ(large.body["code"], "too_large");
 
+    const std::string aliceGame = namingGame(startFor(alice)["gameId"]), bobGame = namingGame(startFor(bob)["gameId"]);
     auto first = std::async(std::launch::async, [&] {
-        return call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 7}, {"record", "r"}});
+        return call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 7}, {"record", aliceGame}});
     });
     {
         std::unique_lock lock(m);
         changed.wait(lock, [&] { return replaying; });
     }
-    // The one replay slot is taken: another post with a record is turned away at once, and the rest is served.
-    auto busy = call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 3}, {"record", "r"}});
+    // The one replay slot is taken and no post may wait for it: another post with a record is turned away at
+    // once, and the rest is served.
+    auto busy = call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 3}, {"record", bobGame}});
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.body["code"], "busy");
     EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 3}}).status, 200);
@@ -472,6 +528,444 @@ TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) 
     EXPECT_EQ(first.get().status, 200);
     EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", bob).body),
               (std::vector<std::string>{"alice:7 verified", "bob:3"}));
+}
+
+TEST_F(ScoresApi, AStartIsIssuedForAKnownBoardAndModeWithAnIdAndASeedOfItsOwn) {
+    start();
+    const std::string alice = login("alice");
+    const json a = startFor(alice, "Default", 1), b = startFor(alice, "Default", 1);
+    EXPECT_EQ(a["gameId"].get<std::string>().size(), 32u) << a.dump();  // 128 random bits
+    EXPECT_NE(a["gameId"], b["gameId"]);
+    EXPECT_NE(a["seed"], b["seed"]);
+    EXPECT_EQ(a["statistic"], "Default");
+    EXPECT_EQ(a["mode"], 1);
+    EXPECT_EQ(a["daily"], "");
+    EXPECT_EQ(a["expires"], "2027-02-14T08:00:00Z");  // 30 days after 1,800,000,000
+    // Kept with its player, board, mode and seed (the seed's 64 bits as PostgreSQL's signed BIGINT).
+    {
+        pqxx::connection c(conn);
+        const auto r = pqxx::work(c).exec_params("SELECT user_id, board, mode, seed FROM games WHERE game_id = $1",
+                                                 a["gameId"].get<std::string>());
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0][0].as<std::string>(), "alice");
+        EXPECT_EQ(r[0][1].as<std::string>(), "Default");
+        EXPECT_EQ(r[0][2].as<int>(), 1);
+        EXPECT_EQ(uint64_t(r[0][3].as<int64_t>()), std::stoull(a["seed"].get<std::string>()));
+    }
+    const struct {
+        const char* what;
+        json body;
+        std::string session;
+        int status;
+        const char* code;
+    } refused[] = {
+        {"an unknown board", json{{"statistic", "NoSuchBoard"}, {"mode", 1}}, alice, 404, "no_board"},
+        {"mode 0", json{{"statistic", "Default"}, {"mode", 0}}, alice, 400, "out_of_range"},
+        {"mode 4", json{{"statistic", "Default"}, {"mode", 4}}, alice, 400, "out_of_range"},
+        {"no mode", json{{"statistic", "Default"}}, alice, 400, "bad_request"},
+        {"not a board's name", json{{"statistic", "Def ault"}, {"mode", 1}}, alice, 400, "bad_request"},
+        {"a day's board", json{{"statistic", "Daily-2027-01-15"}, {"mode", 1}}, alice, 400, "bad_request"},
+        {"no session", json{{"statistic", "Default"}, {"mode", 1}}, "", 401, "unauthorized"},
+    };
+    for (const auto& c : refused) {
+        auto r = call("POST", "/v1/games", c.session, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.dump();
+        EXPECT_EQ(r.body.value("code", ""), c.code) << c.what;
+    }
+}
+
+TEST_F(ScoresApi, AScoreCountsOnlyAStartIssuedHereToItsPlayerForItsBoardAndOnlyOnce) {
+    std::mutex m;
+    std::vector<platform::IssuedStart> replays;
+    settings.gameIdOf = recordGameId;
+    settings.verify = [&](const std::string&, int64_t, const platform::IssuedStart& issued) {
+        std::lock_guard lock(m);
+        replays.push_back(issued);
+        return platform::RecordVerdict{true, ""};
+    };
+    settings.startSeconds = 1000;
+    start();
+    {
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("INSERT INTO boards (name) VALUES ('Other')");
+        t.commit();
+    }
+    const std::string alice = login("alice"), mallory = login("mallory");
+    const json own = startFor(alice, "Default", 2);
+    const std::string game = namingGame(own["gameId"]);
+    const std::string notHere = "this game was not started here";
+    const struct {
+        const char* what;
+        std::string session, record, board;
+        int64_t later;  // seconds the clock moves on first
+        std::string why;
+    } cases[] = {
+        {"a record that names no game", alice, "dicefuse-record 1\ninputs\n", "Default", 0, notHere},
+        {"a game id never issued", alice, namingGame("0123abcd"), "Default", 0, notHere},
+        {"another account posting alice's game", mallory, game, "Default", 0, notHere},
+        {"alice's game on another board", alice, game, "Other", 0, "this game was started for another board or mode"},
+        {"alice's game, a little before its start expires", alice, game, "Default", 999, ""},
+        {"alice's game again", alice, game, "Default", 0, "this game was already counted"},
+    };
+    int64_t value = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        now += c.later;
+        auto a = call("PUT", "/v1/me/statistics/" + c.board, c.session, json{{"value", ++value}, {"record", c.record}});
+        ASSERT_EQ(a.status, 200) << a.body.dump();
+        EXPECT_EQ(a.body["postVerified"], c.why.empty()) << a.body.dump();
+        EXPECT_EQ(a.body.value("why", ""), c.why) << a.body.dump();
+    }
+    // A start left past its expiry counts nothing, however genuine its game.
+    const json late = startFor(alice);
+    now += 1000;
+    auto expired = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 99}, {"record", namingGame(late["gameId"])}});
+    EXPECT_EQ(expired.body.value("why", ""), "this game's start has expired") << expired.body.dump();
+    // Only the one post that could count was replayed, with the start as it was issued.
+    ASSERT_EQ(replays.size(), 1u);
+    EXPECT_EQ(replays[0].gameId, own["gameId"]);
+    EXPECT_EQ(replays[0].seed, std::stoull(own["seed"].get<std::string>()));
+    EXPECT_EQ(replays[0].board, "Default");
+    EXPECT_EQ(replays[0].mode, 2);
+    EXPECT_EQ(replays[0].daily, "");
+}
+
+TEST_F(ScoresApi, TwoPostsOfOneGameReplayedAtOnceCountItOnce) {
+    // Both replays run together (the verifier lets neither go before both have begun), so both pass the
+    // look-up of the start; storing the score spends it, and only one may.
+    std::mutex m;
+    std::condition_variable changed;
+    int replaying = 0;
+    settings.gameIdOf = recordGameId;
+    settings.verify = [&](const std::string&, int64_t, const platform::IssuedStart&) {
+        std::unique_lock lock(m);
+        ++replaying;
+        changed.notify_all();
+        changed.wait(lock, [&] { return replaying == 2; });
+        return platform::RecordVerdict{true, ""};
+    };
+    settings.verifyPerPlayer = 2;
+    start();
+    const std::string alice = login("alice");
+    const std::string game = namingGame(startFor(alice)["gameId"]);
+    std::vector<std::future<Answer>> posts;
+    for (int value : {30, 31})
+        posts.push_back(std::async(std::launch::async, [&, value] {
+            return call("PUT", "/v1/me/statistics/Default", alice, json{{"value", value}, {"record", game}});
+        }));
+    std::vector<std::string> outcomes;
+    for (auto& p : posts) {
+        const Answer a = p.get();
+        EXPECT_EQ(a.status, 200) << a.body.dump();
+        outcomes.push_back(a.body["postVerified"] == true ? "counted" : a.body.value("why", ""));
+    }
+    std::sort(outcomes.begin(), outcomes.end());
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"counted", "this game was already counted"}));
+}
+
+TEST_F(ScoresApi, TwoAccountsPostingInALoopLeaveAnHonestPlayersPostItsTurn) {
+    // The two flooders' records are forged (so their starts are never spent) and replay until the test lets
+    // one go, as long records would; the honest player's replays at once and verifies.
+    std::mutex m;
+    std::condition_variable changed;
+    int floodReplaying = 0, letGo = 0;
+    std::string honestGame;
+    std::vector<std::string> waited;
+    settings.gameIdOf = recordGameId;
+    settings.verify = [&](const std::string&, int64_t, const platform::IssuedStart& issued) {
+        std::unique_lock lock(m);
+        if (issued.gameId == honestGame) return platform::RecordVerdict{true, ""};
+        ++floodReplaying;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letGo > 0; });
+        --letGo;
+        --floodReplaying;
+        return platform::RecordVerdict{false, "the record ends with 80, not 1080"};
+    };
+    settings.onVerifyWaiting = [&](const std::string& player) {
+        std::lock_guard lock(m);
+        waited.push_back(player);
+        changed.notify_all();
+    };
+    settings.verifySlots = 2;
+    settings.verifyQueue = 1;
+    start();
+    const std::string a = login("flooder_a"), b = login("flooder_b"), honest = login("honest"), late = login("late");
+    const std::string gameA = namingGame(startFor(a)["gameId"]), gameB = namingGame(startFor(b)["gameId"]);
+    const std::string lateGame = namingGame(startFor(late)["gameId"]);
+    {
+        std::lock_guard lock(m);
+        honestGame = startFor(honest)["gameId"];
+    }
+    auto postOf = [&](const std::string& session, const std::string& record, int64_t value) {
+        return std::async(std::launch::async, [&, session, record, value] {
+            return call("PUT", "/v1/me/statistics/Default", session, json{{"value", value}, {"record", record}});
+        });
+    };
+    auto firstA = postOf(a, gameA, 1080), firstB = postOf(b, gameB, 1080);
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return floodReplaying == 2; });
+    }
+    // Both slots replay a flooder's record. Their other posts, however many at once, are each refused at
+    // once: one of a player's in flight at a time; they neither replay nor wait.
+    std::vector<std::future<Answer>> burst;
+    for (int i = 0; i < 8; ++i) {
+        burst.push_back(postOf(a, gameA, 1080));
+        burst.push_back(postOf(b, gameB, 1080));
+    }
+    for (auto& f : burst) {
+        const Answer r = f.get();
+        EXPECT_EQ(r.status, 429) << r.body.dump();
+    }
+    // The honest post waits its turn instead of being turned away; a post beyond the queue's room is busy.
+    auto honestPost = postOf(honest, namingGame(honestGame), 300);
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return !waited.empty(); });
+        EXPECT_EQ(waited, std::vector<std::string>{"honest"});
+    }
+    EXPECT_EQ(postOf(late, lateGame, 5).get().body.value("code", ""), "busy");
+    // One flooder's replay ends: the freed slot is the honest post's.
+    {
+        std::lock_guard lock(m);
+        letGo = 1;
+    }
+    changed.notify_all();
+    const Answer h = honestPost.get();
+    EXPECT_EQ(h.status, 200) << h.body.dump();
+    EXPECT_EQ(h.body["postVerified"], true) << h.body.dump();
+    {
+        std::lock_guard lock(m);
+        letGo = 1;
+    }
+    changed.notify_all();
+    for (auto* f : {&firstA, &firstB}) {
+        const Answer r = f->get();
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body.value("why", ""), "the record ends with 80, not 1080");
+    }
+    EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", honest).body),
+              (std::vector<std::string>{"flooder_a:1080", "flooder_b:1080", "honest:300 verified"}));
+}
+
+TEST(VerifyQueue, TurnsGoRoundThePlayersAndOnlyAFullQueueTurnsAPostAway) {
+    scores::VerifyQueue q(1, 2, 2);
+    std::mutex m;
+    std::condition_variable changed;
+    int waiting = 0;
+    std::vector<std::string> turns;
+    q.onWaiting = [&](const std::string&) {
+        std::lock_guard lock(m);
+        ++waiting;
+        changed.notify_all();
+    };
+    ASSERT_EQ(q.enter("a"), scores::VerifyQueue::Entry::Running);
+    auto waitFor = [&](const std::string& player) {
+        return std::thread([&, player] {
+            EXPECT_EQ(q.enter(player), scores::VerifyQueue::Entry::Running);
+            {
+                std::lock_guard lock(m);
+                turns.push_back(player);
+            }
+            q.leave(player);
+        });
+    };
+    std::thread againA = waitFor("a");
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return waiting == 1; });
+    }
+    std::thread b = waitFor("b");
+    {
+        std::unique_lock lock(m);
+        changed.wait(lock, [&] { return waiting == 2; });
+    }
+    EXPECT_EQ(q.enter("a"), scores::VerifyQueue::Entry::OverQuota);  // two of a's in flight
+    EXPECT_EQ(q.enter("c"), scores::VerifyQueue::Entry::Full);       // two waiting
+    // a had the last turn: b's comes first though a's second post waited longer.
+    q.leave("a");
+    againA.join();
+    b.join();
+    EXPECT_EQ(turns, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(q.enter("c"), scores::VerifyQueue::Entry::Running);
+    q.leave("c");
+}
+
+TEST_F(ScoresApi, TheDayHasOneStartPerPlayerOnAVerifiedOnlyBoardThatStaysReadable) {
+    settings.gameIdOf = recordGameId;
+    settings.verify = [](const std::string&, int64_t, const platform::IssuedStart&) {
+        return platform::RecordVerdict{true, ""};
+    };
+    start();
+    std::string alice = login("alice"), bob = login("bob");
+    const auto day = call("GET", "/v1/daily", alice);
+    ASSERT_EQ(day.status, 200) << day.body.dump();
+    EXPECT_EQ(day.body["day"], "2027-01-15");
+    EXPECT_EQ(day.body["statistic"], "Daily-2027-01-15");
+    const int mode = day.body.value("mode", 0);
+    EXPECT_TRUE(mode >= 1 && mode <= 3) << day.body.dump();
+    EXPECT_EQ(call("GET", "/v1/daily", bob).body, day.body);
+    {
+        pqxx::connection c(conn);
+        EXPECT_TRUE(pqxx::work(c).exec("SELECT verified_only FROM boards WHERE name = 'Daily-2027-01-15'")[0][0].as<bool>());
+    }
+
+    const auto first = call("POST", "/v1/daily/start", alice);
+    ASSERT_EQ(first.status, 200) << first.body.dump();
+    now += 3600;  // asked again later that day: the same attempt
+    EXPECT_EQ(call("POST", "/v1/daily/start", alice).body, first.body);
+    EXPECT_EQ(first.body["statistic"], "Daily-2027-01-15");
+    EXPECT_EQ(first.body["mode"], mode);
+    EXPECT_EQ(first.body["daily"], "2027-01-15");
+    EXPECT_EQ(first.body["expires"], "2027-01-16T01:00:00Z");  // the day's end and an hour's grace
+    const auto bobsAnswer = call("POST", "/v1/daily/start", bob);
+    ASSERT_EQ(bobsAnswer.status, 200) << bobsAnswer.body.dump();
+    const json bobs = bobsAnswer.body;
+    EXPECT_NE(bobs["gameId"], first.body["gameId"]);  // each player's own start of one game
+    EXPECT_EQ(bobs["seed"], first.body["seed"]);
+
+    // The day's board ranks verified scores only: anything else is refused with its reason.
+    const std::string board = "/v1/me/statistics/Daily-2027-01-15";
+    const struct {
+        const char* what;
+        json body;
+        std::string why;
+    } refused[] = {
+        {"no record", json{{"value", 50}}, "no record of the game came with it"},
+        {"a game started for another board", json{{"value", 50}, {"record", namingGame(startFor(alice)["gameId"])}},
+         "this game was started for another board or mode"},
+        {"bob's day", json{{"value", 50}, {"record", namingGame(bobs["gameId"])}}, "this game was not started here"},
+    };
+    for (const auto& c : refused) {
+        auto r = call("PUT", board, alice, c.body);
+        EXPECT_EQ(r.status, 403) << c.what;
+        EXPECT_EQ(r.body.value("message", ""), "Score not verified: " + c.why) << c.what;
+    }
+    const std::string daysGame = namingGame(first.body["gameId"]);
+    auto counted = call("PUT", board, alice, json{{"value", 40}, {"record", daysGame}});
+    EXPECT_EQ(counted.status, 200) << counted.body.dump();
+    EXPECT_EQ(counted.body["verified"], true);
+    auto again = call("PUT", board, alice, json{{"value", 45}, {"record", daysGame}});
+    EXPECT_EQ(again.body.value("message", ""), "Score not verified: this game was already counted");
+
+    // The next day is another game on another board; the day before stays readable, and its starts count
+    // no more once its grace is over.
+    now += 24 * 3600;
+    alice = login("alice");  // the sessions of the day before have expired
+    bob = login("bob");
+    const auto next = call("GET", "/v1/daily", alice).body;
+    EXPECT_EQ(next["day"], "2027-01-16");
+    EXPECT_EQ(next["statistic"], "Daily-2027-01-16");
+    const auto nextStart = call("POST", "/v1/daily/start", alice).body;
+    EXPECT_NE(nextStart["gameId"], first.body["gameId"]);
+    EXPECT_NE(nextStart["seed"], first.body["seed"]);
+    EXPECT_EQ(marks(call("GET", "/v1/statistics/Daily-2027-01-15/page", bob).body),
+              (std::vector<std::string>{"alice:40 verified"}));
+    auto stale = call("PUT", board, bob, json{{"value", 60}, {"record", namingGame(bobs["gameId"])}});
+    EXPECT_EQ(stale.body.value("message", ""), "Score not verified: this game's start has expired");
+}
+
+/// The social directory of a client that needs no friends.
+struct NoFriends : platform::SocialDirectory {
+    std::optional<std::string> accountOfToken(const std::string&) override { return std::nullopt; }
+    std::vector<std::string> friendsOf(const std::string&) override { return {}; }
+};
+
+TEST_F(ScoresApi, TheGamesNetworkClientAsksForStartsAndTheDay) {
+    start();
+    engine::Log log;
+    NoFriends friends;
+    uint64_t frame = 0;
+    platform::NetworkLeaderboardService client(log, [&] { return frame; }, friends,
+                                               "http://127.0.0.1:" + std::to_string(service->port), DF_TEST_NET_MODULE);
+    // Each answer comes on a frame after the one it came back in.
+    auto answered = [&] {
+        client.waitIdle();
+        client.pump();
+        ++frame;
+        client.pump();
+    };
+    std::string ticket;
+    client.loginWithSocialToken("T", accessToken("alice", now + 3600), [&](const std::string& e, const std::string& t) {
+        EXPECT_EQ(e, "");
+        ticket = t;
+    });
+    answered();
+    ASSERT_FALSE(ticket.empty());
+
+    std::vector<std::pair<std::string, platform::IssuedStart>> starts;
+    auto keep = [&](const std::string& e, const platform::IssuedStart& s) { starts.emplace_back(e, s); };
+    client.startGame(ticket, "Default", 2, keep);
+    client.startGame(ticket, "NoSuchBoard", 2, keep);
+    client.dailyStart(ticket, keep);
+    client.dailyStart(ticket, keep);
+    std::string dayError = "no answer";
+    platform::DailyInfo day;
+    client.daily(ticket, [&](const std::string& e, const platform::DailyInfo& d) {
+        dayError = e;
+        day = d;
+    });
+    answered();
+    ASSERT_EQ(starts.size(), 4u);
+
+    // The start as the service keeps it, its 64-bit seed whole.
+    const auto& [error, game] = starts[0];
+    EXPECT_EQ(error, "");
+    {
+        pqxx::connection c(conn);
+        const auto r = pqxx::work(c).exec_params("SELECT user_id, board, mode, seed FROM games WHERE game_id = $1", game.gameId);
+        ASSERT_EQ(r.size(), 1u) << game.gameId;
+        EXPECT_EQ(r[0][0].as<std::string>(), "alice");
+        EXPECT_EQ(game.board, "Default");
+        EXPECT_EQ(game.mode, 2);
+        EXPECT_EQ(game.seed, uint64_t(r[0][3].as<int64_t>()));
+        EXPECT_EQ(game.daily, "");
+    }
+    EXPECT_NE(starts[1].first.find("no board of that name"), std::string::npos) << starts[1].first;
+    EXPECT_EQ(starts[1].second.gameId, "");
+    // The day: one start, however often asked, on the day's board.
+    EXPECT_EQ(dayError, "");
+    EXPECT_EQ(day.day, "2027-01-15");
+    EXPECT_EQ(day.board, "Daily-2027-01-15");
+    EXPECT_TRUE(day.mode >= 1 && day.mode <= 3);
+    for (size_t i : {2u, 3u}) {
+        EXPECT_EQ(starts[i].first, "");
+        EXPECT_EQ(starts[i].second.board, "Daily-2027-01-15");
+        EXPECT_EQ(starts[i].second.daily, "2027-01-15");
+        EXPECT_EQ(starts[i].second.mode, day.mode);
+    }
+    EXPECT_EQ(starts[2].second.gameId, starts[3].second.gameId);
+    EXPECT_EQ(starts[2].second.seed, starts[3].second.seed);
+    // The day's board takes a post by its name, '-' and all, and reads back.
+    std::string posted = "no answer";
+    client.updateStatistic(ticket, day.board, 10, [&](const std::string& e) { posted = e; });
+    answered();
+    EXPECT_NE(posted.find("Score not verified: no record of the game came with it"), std::string::npos) << posted;
+}
+
+TEST_F(ScoresApi, TheDayIsTheUtcDateOfTheServicesClockAndItsStartExpiresAnHourAfterIt) {
+    start();
+    const struct {
+        int64_t clock;
+        const char *day, *expires;
+    } cases[] = {
+        {1709164799, "2024-02-28", "2024-02-29T01:00:00Z"},  // a second before a leap day
+        {1709164800, "2024-02-29", "2024-03-01T01:00:00Z"},
+        {978264000, "2000-12-31", "2001-01-01T01:00:00Z"},
+        {4107542400, "2100-03-01", "2100-03-02T01:00:00Z"},  // 2100 has no 29 February
+    };
+    for (const auto& c : cases) {
+        now = c.clock;
+        std::string player = "p";
+        player += std::to_string(c.clock);
+        const std::string session = login(player);
+        EXPECT_EQ(call("GET", "/v1/daily", session).body.value("day", ""), c.day);
+        const auto started = call("POST", "/v1/daily/start", session).body;
+        EXPECT_EQ(started.value("statistic", ""), std::string("Daily-") + c.day);
+        EXPECT_EQ(started.value("expires", ""), c.expires) << c.day;
+    }
 }
 
 TEST_F(ScoresApi, ADatabaseFromBeforeTheMarkMigratesWithItsScoresUnverified) {
@@ -646,11 +1140,14 @@ TEST_F(ScoresApi, APostKeepsTheBestAndSaysWhatIsStored) {
     start();
     const std::string alice = login("alice"), bob = login("bob");
     auto first = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 999'999'999}});
-    EXPECT_EQ(first.body, (json{{"value", 999'999'999}, {"verified", false}, {"improved", true}, {"postVerified", false}}));
+    const std::string noRecord = "no record of the game came with it";
+    EXPECT_EQ(first.body, (json{{"value", 999'999'999}, {"verified", false}, {"improved", true}, {"postVerified", false},
+                                {"why", noRecord}}));
     // A late or reordered post lowers nothing.
     auto late = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 0}});
     EXPECT_EQ(late.status, 200);
-    EXPECT_EQ(late.body, (json{{"value", 999'999'999}, {"verified", false}, {"improved", false}, {"postVerified", false}}));
+    EXPECT_EQ(late.body, (json{{"value", 999'999'999}, {"verified", false}, {"improved", false}, {"postVerified", false},
+                               {"why", noRecord}}));
     post(bob, 5);
     EXPECT_EQ(names(call("GET", "/v1/statistics/Default/page", bob), 0),
               (std::vector<std::string>{"alice:999999999", "bob:5"}));
@@ -671,10 +1168,11 @@ TEST_F(ScoresApi, APostKeepsTheBestAndSaysWhatIsStored) {
     post(alice, 80, "Fastest");
     post(bob, 75, "Fastest");
     EXPECT_EQ(names(call("GET", "/v1/statistics/Fastest/page", bob), 0), (std::vector<std::string>{"alice:70", "bob:75"}));
-    // On a board of verified scores an unverified post counts for nothing.
+    // On a board of verified scores an unverified post is refused, with its reason, and counts for nothing.
     auto unchecked = call("PUT", "/v1/me/statistics/Checked", alice, json{{"value", 50}});
-    EXPECT_EQ(unchecked.status, 200);
-    EXPECT_EQ(unchecked.body["improved"], false);
+    EXPECT_EQ(unchecked.status, 403);
+    EXPECT_EQ(unchecked.body["code"], "not_verified");
+    EXPECT_EQ(unchecked.body["message"], "Score not verified: " + noRecord);
     EXPECT_EQ(names(call("GET", "/v1/statistics/Checked/page", bob), 0), (std::vector<std::string>{}));
 }
 

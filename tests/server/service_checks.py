@@ -7,8 +7,8 @@
       works), started again (the next post lands).
   service_checks.py verified DICEFUSE DICEFUSE_SCORES CONN_FILE
       A service that requires verified scores: a profile's best, posted by the main menu with the record of
-      its game, is ranked with its mark; the same store edited to a higher best is refused (the window's
-      message strip says why) and the ranking keeps the verified score.
+      a game the service did not start, is refused with that reason and not ranked; the same store edited
+      to a higher best is refused (the window's message strip says why).
   service_checks.py same DICEFUSE DICEFUSE_SCORES CONN_FILE SCENARIO...
       Each scenario (tests/scenarios/*.txt: its runs of `dicefuse script` on one store) is played twice, on
       the embedded leaderboard service and against a running dicefuse-scores; every dump must be the same,
@@ -226,13 +226,15 @@ def verified(dicefuse, scores, conn_file):
     g = Game(dicefuse, store, settings)
     g.send("social-config account alice Alice Anders", "social-config me alice", "start", "advance 0.1", *LOGIN)
     d = g.dump()
-    check(logged(d, "info: leaderboard service: posted Default %d" % best), "the best, %d, is posted" % best)
-    check(psql(conn, "SELECT value, verified FROM statistics WHERE user_id = 'alice'") == "%d|t" % best,
-          "the service stored it verified")
+    # The bot's game began with no start the service issued (as a game begun offline does): its record
+    # replays, but counts nothing on a service that ranks only verified scores, and the player reads why.
+    failed = [l for l in d["log"] if "posting Default failed" in l]
+    check(len(failed) == 1 and "Score not verified: this game was not started here" in failed[0],
+          "the best, %d, with the record of a game not started here is refused: %s" % (best, failed))
+    check(psql(conn, "SELECT count(*) FROM statistics WHERE user_id = 'alice'") == "0", "and not stored")
     g.send("load 01_MainMenu", "press MainMenu.SeeLeaderboard", "social-frames 30")
     rows = g.dump()["social"]["rows"]
-    check([(r["name"], r["score"], r["verified"]) for r in rows] == [("Alice Anders", best, True)],
-          "the leaderboard shows the score with its mark: %s" % rows)
+    check(rows == [], "the leaderboard shows no unverified score: %s" % rows)
 
     g.send("set-int BestScore_easy %d" % (best + 1000), "load MainMenue", "social-frames 12", "frames 1")
     d = g.dump()
@@ -240,8 +242,7 @@ def verified(dicefuse, scores, conn_file):
     check(len(failed) == 1 and "Score not verified: no record of the game came with it" in failed[0],
           "an edited best without a record is refused: %s" % failed)
     check((d["toast"] or "").startswith("Score not verified: "), "the window says why: %s" % d["toast"])
-    check(psql(conn, "SELECT value, verified FROM statistics WHERE user_id = 'alice'") == "%d|t" % best,
-          "the refused score is not ranked")
+    check(psql(conn, "SELECT count(*) FROM statistics WHERE user_id = 'alice'") == "0", "the refused score is not ranked")
     check(g.end() == 0, "the run ends cleanly")
     service.stop()
 
