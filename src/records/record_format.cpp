@@ -236,7 +236,8 @@ std::optional<GameRecord> parseSitting(const std::string& text, std::string& why
             if (!ok) return bad(tag);
         } else if (tag == "seed" && seenMode && !seenSeed) {
             std::getline(in >> std::ws, r.seed);
-            if (!engine::Random().setState(r.seed)) return bad("seed");
+            // Records hold the whole state: the short form of a saved game's is not one of theirs.
+            if (r.seed.rfind("seed ", 0) == 0 || !engine::Random().setState(r.seed)) return bad("seed");
             seenSeed = true;
         } else if ((tag == "start-int" || tag == "start-text") && seenSeed) {
             std::string key;

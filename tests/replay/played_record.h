@@ -9,6 +9,10 @@
 #include <string>
 
 #include "app/commands.h"
+#include "engine/log.h"
+#include "engine/store.h"
+#include "game/game_recorder.h"
+#include "platform/record_verdict.h"
 #include "records/record_format.h"
 #include "records/records_folder.h"
 #include "scenes/scenes.h"
@@ -37,6 +41,41 @@ inline PlayedRecord playedRecord(int mode, std::string& error) {
     std::string why;
     const auto record = parseRecord(text.str(), why);
     if (status != 0 || !record || !record->end) {
+        error = "autoplay " + std::to_string(status) + ": " + err.str() + " " + why;
+    } else {
+        played = {text.str(), record->end->score};
+    }
+    fs::remove_all(dir);
+    return played;
+}
+
+/// One game of the bot from a start a service issued (the store holds the start when the game begins), and
+/// its record, which names the start.
+inline PlayedRecord playedIssuedRecord(const platform::IssuedStart& issued, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("dicefuse-issued-" + std::to_string(::getpid()) + "-" +
+                                                      issued.gameId);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string store = (dir / "store.sqlite").string();
+    {
+        engine::Log log;
+        engine::KeyValueStore s(log);
+        s.open(store);
+        setIssuedStart(s, issued);
+        s.flush();
+    }
+    std::ostringstream out, err;
+    const int status = app::autoplayCommand(
+        {"--mode", std::to_string(issued.mode), "--games", "1", "--seed", "7", "--store", store}, registerScenes, out,
+        err);
+    PlayedRecord played;
+    std::ifstream in(bestRecordPath((dir / "records").string(), issued.mode), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    const auto record = parseRecord(text.str(), why);
+    if (status != 0 || !record || !record->end || record->gameId != issued.gameId) {
         error = "autoplay " + std::to_string(status) + ": " + err.str() + " " + why;
     } else {
         played = {text.str(), record->end->score};

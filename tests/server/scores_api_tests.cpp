@@ -23,6 +23,7 @@
 #include "http_front.h"
 #include "platform/network_leaderboard_service.h"
 #include "platform/social_network.h"
+#include "engine/random.h"
 #include "records/record_format.h"
 #include "replay/record_replay.h"
 #include "replay/played_record.h"
@@ -389,14 +390,22 @@ platform::RecordVerdict replayed(const std::string& record, int64_t value, const
     return replay::verifyIssuedGame(record, int(value), issued, replay::VerifyKeys{});
 }
 
-/// The bot's game as a game of the start `start` would record it: its head names the game.
-std::string ofStart(const std::string& record, const json& start) {
-    const size_t firstLine = record.find('\n') + 1;
-    return record.substr(0, firstLine) + "game " + start.value("gameId", "") + "\n" + record.substr(firstLine);
+/// The bot's game played from the start the service answered: its record names the start and begins from
+/// its seed.
+replaytest::PlayedRecord ofStart(const json& start) {
+    const platform::IssuedStart issued{start.value("gameId", ""), std::stoull(start.value("seed", "0")),
+                                       start.value("statistic", ""), start.value("mode", 0), start.value("daily", "")};
+    std::string error;
+    replaytest::PlayedRecord p = replaytest::playedIssuedRecord(issued, error);
+    EXPECT_FALSE(p.text.empty()) << error;
+    return p;
 }
 
 /// A record whose head names `gameId` and holds nothing else, for the verifiers the tests stand in.
-std::string namingGame(const std::string& gameId) { return "dicefuse-record 2\ngame " + gameId + "\ninputs\n"; }
+std::string namingGame(const std::string& gameId) {
+    return "dicefuse-record 2\nversion " + std::string(replay::buildVersion()) + "\nmode 3\ngame " + gameId + "\nseed " +
+           engine::Random(1).state() + "\ninputs\n";
+}
 
 /// "name:value", and " verified" after the value of a verified row, for each row in order.
 std::vector<std::string> marks(const json& body) {
@@ -411,11 +420,10 @@ TEST_F(ScoresApi, APostReplayedFromItsRecordIsRankedWithItsMarkOnEveryPage) {
     settings.verify = replayed;
     settings.gameIdOf = recordGameId;
     start();
-    const auto& game = played();
-    ASSERT_FALSE(game.text.empty());
     const std::string alice = login("alice"), bob = login("bob");
-    auto a = call("PUT", "/v1/me/statistics/Default", alice,
-                  json{{"value", game.score}, {"record", ofStart(game.text, startFor(alice))}});
+    const auto game = ofStart(startFor(alice));
+    ASSERT_FALSE(game.text.empty());
+    auto a = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", game.score}, {"record", game.text}});
     ASSERT_EQ(a.status, 200) << a.body.dump();
     EXPECT_EQ(a.body["verified"], true);
     auto b = call("PUT", "/v1/me/statistics/Default", bob, json{{"value", 5}});
@@ -435,27 +443,27 @@ TEST_F(ScoresApi, APostReplayedFromItsRecordIsRankedWithItsMarkOnEveryPage) {
 }
 
 TEST_F(ScoresApi, WhenVerifiedScoresAreRequiredAScoreNoRecordBacksIsRefusedAndNotRanked) {
-    const auto& game = played();
+    const auto& game = played();  // a game the service did not start
     ASSERT_FALSE(game.text.empty());
-    const int edited = game.score + 1000;  // an edited store's best, with no record of its own
-    // "issued": the record names a start the service issued to the player for this game.
+    // "issued": the record is of a game the service started for the player. The value posted is the
+    // record's score plus `extra` (an edited store's best, with no record of its own, when not 0).
     const struct {
         const char* what;
         bool require;
-        int value;
+        int extra;
         bool withRecord, issued;
         int status;
         std::string why;
-        std::vector<std::string> ranked;
+        bool ranked;
+        bool verified;
     } cases[] = {
-        {"required, its record", true, game.score, true, true, 200, "", {"alice:" + std::to_string(game.score) + " verified"}},
-        {"required, no record", true, edited, false, false, 403, "no record of the game came with it", {}},
-        {"required, another game's record", true, edited, true, true, 403, "", {}},
+        {"required, its record", true, 0, true, true, 200, "", true, true},
+        {"required, no record", true, 1000, false, false, 403, "no record of the game came with it", false, false},
+        {"required, another game's record", true, 1000, true, true, 403, "", false, false},
         // A record written before the service issued starts (or of a game started offline) names none.
-        {"required, a game not started here", true, game.score, true, false, 403, "this game was not started here", {}},
-        {"not required, no record", false, edited, false, false, 200, "", {"alice:" + std::to_string(edited)}},
-        {"not required, a game not started here", false, game.score, true, false, 200, "",
-         {"alice:" + std::to_string(game.score)}},
+        {"required, a game not started here", true, 0, true, false, 403, "this game was not started here", false, false},
+        {"not required, no record", false, 1000, false, false, 200, "", true, false},
+        {"not required, a game not started here", false, 0, true, false, 200, "", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,15 +478,20 @@ TEST_F(ScoresApi, WhenVerifiedScoresAreRequiredAScoreNoRecordBacksIsRefusedAndNo
         settings.requireVerified = c.require;
         start();
         const std::string alice = login("alice");
-        json body{{"value", c.value}};
-        if (c.withRecord) body["record"] = c.issued ? ofStart(game.text, startFor(alice)) : game.text;
+        const replaytest::PlayedRecord record = c.issued ? ofStart(startFor(alice)) : game;
+        ASSERT_FALSE(record.text.empty());
+        const int value = record.score + c.extra;
+        json body{{"value", value}};
+        if (c.withRecord) body["record"] = record.text;
         auto a = call("PUT", "/v1/me/statistics/Default", alice, body);
         EXPECT_EQ(a.status, c.status) << a.body.dump();
         if (c.status == 403) {
             EXPECT_EQ(a.body["code"], "not_verified");
             EXPECT_EQ(a.body["message"].get<std::string>().rfind("Score not verified: " + c.why, 0), 0u) << a.body.dump();
         }
-        EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", alice).body), c.ranked);
+        std::vector<std::string> ranked;
+        if (c.ranked) ranked.push_back("alice:" + std::to_string(value) + (c.verified ? " verified" : ""));
+        EXPECT_EQ(marks(call("GET", "/v1/statistics/Default/page", alice).body), ranked);
         service.reset();
     }
 }
@@ -498,10 +511,10 @@ TEST_F(ScoresApi, ARecordIsBoundedInSizeAndAReplayLeavesTheOtherRequestsServed) 
     settings.gameIdOf = recordGameId;
     settings.verifySlots = 1;
     settings.verifyQueue = 0;  // no post may wait for the slot
-    settings.maxRecordBytes = 1000;
+    settings.maxRecordBytes = 8000;  // room for a head
     start();
     const std::string alice = login("alice"), bob = login("bob");
-    auto large = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 1}, {"record", std::string(1001, 'r')}});
+    auto large = call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 1}, {"record", std::string(8001, 'r')}});
     EXPECT_EQ(large.status, 413);
     EXPECT_EQ(large.body["code"], "too_large");
 
