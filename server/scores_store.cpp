@@ -67,6 +67,48 @@ const std::vector<std::vector<std::string>>& migrations() {
             "CREATE UNLOGGED TABLE rate_counts (key TEXT PRIMARY KEY, window_start BIGINT NOT NULL,"
             " current BIGINT NOT NULL, previous BIGINT NOT NULL)",
         },
+        {
+            // How many rows of a board hold each band of keys, at eight widths: 1, 256, 256^2 ... 256^7
+            // (a level's band is `ranking >> 8 * level`). The rows before a key are then the bands before
+            // it at each level inside the band above, at most 255 a level, whatever the board's size;
+            // counting them in the ranking index cost a walk over every row above. A trigger keeps the
+            // counts in the writer's transaction, so a rank read in one statement always agrees with the
+            // rows, whoever wrote them (a post, an operator deleting a cheat). A move within a band changes
+            // nothing at that level and above, so most posts touch only the lowest levels' rows.
+            "CREATE TABLE rank_counts (name TEXT NOT NULL, level SMALLINT NOT NULL, band BIGINT NOT NULL,"
+            " rows BIGINT NOT NULL, PRIMARY KEY (name, level, band))",
+            // Once per statement, over the rows it wrote: a bulk load is one sum per band, where a row
+            // trigger's upserts of one band in one transaction each walked the versions the ones before
+            // had left. Both sides of a move in one statement, summed per band and in key order, so two
+            // posts never lock two bands in opposite orders.
+            "CREATE FUNCTION rank_counts_moved() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " IF TG_OP = 'INSERT' THEN"
+            " INSERT INTO rank_counts (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), count(*) FROM added m, generate_series(0, 7) k"
+            " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+            " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows;"
+            " ELSIF TG_OP = 'DELETE' THEN"
+            " INSERT INTO rank_counts (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), -count(*) FROM removed m, generate_series(0, 7) k"
+            " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+            " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows;"
+            " ELSE"
+            " INSERT INTO rank_counts (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), sum(m.delta)"
+            " FROM (SELECT name, ranking, -1 AS delta FROM removed UNION ALL SELECT name, ranking, 1 FROM added) m,"
+            " generate_series(0, 7) k GROUP BY 1, 2, 3 HAVING sum(m.delta) <> 0 ORDER BY 1, 2, 3"
+            " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows;"
+            " END IF; RETURN NULL; END $$",
+            "CREATE TRIGGER rank_counts_added AFTER INSERT ON statistics REFERENCING NEW TABLE AS added"
+            " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
+            "CREATE TRIGGER rank_counts_removed AFTER DELETE ON statistics REFERENCING OLD TABLE AS removed"
+            " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
+            "CREATE TRIGGER rank_counts_moved AFTER UPDATE ON statistics"
+            " REFERENCING OLD TABLE AS removed NEW TABLE AS added"
+            " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
+            "INSERT INTO rank_counts (name, level, band, rows)"
+            " SELECT name, k, ranking >> (8 * k), count(*) FROM statistics, generate_series(0, 7) k GROUP BY 1, 2, 3",
+        },
     };
     return steps;
 }
@@ -269,6 +311,38 @@ std::vector<double> Store::countRequests(const std::vector<std::string>& keys, i
     });
 }
 
+std::vector<RequestBatch> Store::addRequests(const std::vector<RequestBatch>& counts, int64_t windowSeconds) {
+    Lease l(*this);
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& c : counts)
+        rows.push_back({{"k", text(c.key)}, {"w", c.windowStart}, {"c", c.current}, {"p", c.previous}});
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // As countRequests, with counts in place of one request: a batch a window behind the row adds its
+        // current window to the row's last; keys in a fixed order, so two flushes never wait in a circle.
+        const pqxx::result r = t.exec_params(
+            "INSERT INTO rate_counts (key, window_start, current, previous)"
+            " SELECT k, w, c, p FROM jsonb_to_recordset($1::jsonb) AS x(k TEXT, w BIGINT, c BIGINT, p BIGINT) ORDER BY k"
+            " ON CONFLICT (key) DO UPDATE SET"
+            " previous = CASE WHEN rate_counts.window_start = EXCLUDED.window_start"
+            " THEN rate_counts.previous + EXCLUDED.previous"
+            " WHEN rate_counts.window_start = EXCLUDED.window_start - $2 THEN rate_counts.current + EXCLUDED.previous"
+            " WHEN rate_counts.window_start = EXCLUDED.window_start + $2 THEN rate_counts.previous + EXCLUDED.current"
+            " WHEN rate_counts.window_start > EXCLUDED.window_start THEN rate_counts.previous"
+            " ELSE EXCLUDED.previous END,"
+            " current = CASE WHEN rate_counts.window_start = EXCLUDED.window_start"
+            " THEN rate_counts.current + EXCLUDED.current"
+            " WHEN rate_counts.window_start > EXCLUDED.window_start THEN rate_counts.current"
+            " ELSE EXCLUDED.current END,"
+            " window_start = greatest(rate_counts.window_start, EXCLUDED.window_start)"
+            " RETURNING key, window_start, current, previous",
+            rows.dump(), windowSeconds);
+        std::vector<RequestBatch> out;
+        for (const auto& row : r)
+            out.push_back({row[0].as<std::string>(), row[1].as<int64_t>(), row[2].as<int64_t>(), row[3].as<int64_t>()});
+        return out;
+    });
+}
+
 void Store::setDisplayName(const std::string& userId, const std::string& name, const std::string& skeleton) {
     Lease l(*this);
     inTransaction(*l, [&](pqxx::work& t) {
@@ -361,9 +435,17 @@ std::vector<Row> numbered(std::vector<Ranked> rows, int64_t position, int64_t fi
     return out;
 }
 
+/// SQL for the number of rows of board `board` with a key below `key` (both SQL expressions), summed from
+/// rank_counts: at each level the bands before the key's inside the key's band one level up (the top
+/// level has none above it), so at most 8 short range scans of that table, however deep the key lies.
+std::string rowsBefore(const std::string& board, const std::string& key) {
+    return "(SELECT coalesce(sum(c.rows), 0)::bigint FROM generate_series(0, 7) k JOIN rank_counts c"
+           " ON c.name = " + board + " AND c.level = k AND c.band < (" + key + " >> (8 * k))"
+           " AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((" + key + " >> (8 * k + 8)) << 8) END)";
+}
+
 int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {
-    return t.exec_params("SELECT count(*) FROM statistics WHERE name = $1 AND ranking < $2", statistic, key)[0][0]
-        .as<int64_t>();
+    return t.exec_params("SELECT " + rowsBefore("$1", "$2::bigint"), statistic, key)[0][0].as<int64_t>();
 }
 
 // The rows skipped by OFFSET are walked in the index alone (an index-only scan of its keys); only the page's
@@ -429,18 +511,22 @@ Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark
 
 namespace {
 
-/// The player's row, its key, and how many rows come before it (position) and have a better value (rank).
+/// The player's row, its key, and how many rows come before it (position) and have a better value (rank),
+/// in one statement: the rank from the counts beside the index, the position that plus the equal values
+/// ahead of the player, walked in the index (only the player's own key's rows).
+const std::string kOwnRow =
+    "SELECT s.user_id, p.display_name, s.value, s.verified, s.reached_at, s.ranking, " + rowsBefore("$1", "s.ranking") +
+    ", (SELECT count(*) FROM statistics e WHERE e.name = $1 AND e.ranking = s.ranking"
+    " AND (e.reached_at, e.user_id) < (s.reached_at, s.user_id))"
+    " FROM statistics s JOIN players p ON p.user_id = s.user_id WHERE s.name = $1 AND s.user_id = $2";
+
 std::optional<Ranked> ownRow(pqxx::transaction_base& t, const std::string& statistic, const std::string& userId) {
-    auto rows = rowsOf(t.exec_params(std::string(kColumns) + " WHERE s.name = $1 AND s.user_id = $2", text(statistic),
-                                     text(userId)));
+    const auto r = t.exec_params(kOwnRow, text(statistic), text(userId));
+    auto rows = rowsOf(r);
     if (rows.empty()) return std::nullopt;
     Ranked own = rows[0];
-    const auto c = t.exec_params(
-        "SELECT count(*), count(*) FILTER (WHERE ranking < $2) FROM statistics"
-        " WHERE name = $1 AND (ranking, reached_at, user_id) < ($2, $3, $4)",
-        statistic, own.key, own.row.reachedAt, userId);
-    own.row.position = c[0][0].as<int64_t>();
-    own.row.rank = c[0][1].as<int64_t>();
+    own.row.rank = r[0][6].as<int64_t>();
+    own.row.position = own.row.rank + r[0][7].as<int64_t>();
     return own;
 }
 
@@ -493,6 +579,14 @@ std::string Store::explainPage(const std::string& statistic, int64_t start, int6
         for (const auto& row : t.exec_params("EXPLAIN " + kGlobalPage, statistic, maxRows, start))
             plan += row[0].as<std::string>() + "\n";
         return plan;
+    });
+}
+
+std::string Store::explainOwnRow(const std::string& statistic, const std::string& userId) {
+    Lease l(*this);
+    return inTransaction(*l, [&](pqxx::work& t) {
+        return t.exec_params("EXPLAIN (ANALYZE, FORMAT JSON) " + kOwnRow, text(statistic), text(userId))[0][0]
+            .as<std::string>();
     });
 }
 

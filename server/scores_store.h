@@ -52,6 +52,14 @@ struct Stored {
     bool changed = false;
 };
 
+/// Requests of one key counted by a copy and not yet in the shared table, or a key's totals there: in the
+/// fixed window starting at `windowStart`, and in the one before it.
+struct RequestBatch {
+    std::string key;
+    int64_t windowStart = 0;
+    int64_t current = 0, previous = 0;
+};
+
 /// The database cannot be reached or answered with an error the request cannot help.
 struct StoreUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -94,6 +102,9 @@ public:
     /// window's, weighted by how much of it still lies within the last `windowSeconds`. One statement for
     /// all keys, on an unlogged table: a counter is worth no fsync, and after a crash it starts from 0.
     std::vector<double> countRequests(const std::vector<std::string>& keys, int64_t now, int64_t windowSeconds);
+    /// Adds counts a copy kept in memory to the shared table, in one statement, and answers each key's
+    /// totals there now (every copy's).
+    std::vector<RequestBatch> addRequests(const std::vector<RequestBatch>& counts, int64_t windowSeconds);
 
     /// `skeleton` is what look-alike names share; a name whose skeleton another player's has is NameTaken.
     void setDisplayName(const std::string& userId, const std::string& name, const std::string& skeleton = "");
@@ -117,6 +128,8 @@ public:
 
     /// The plan PostgreSQL picks for a global page (for the index checks).
     std::string explainPage(const std::string& statistic, int64_t start, int64_t maxRows);
+    /// What reading a player's own row does, run and timed (EXPLAIN ANALYZE as JSON), for the rank checks.
+    std::string explainOwnRow(const std::string& statistic, const std::string& userId);
 
 private:
     struct Connection;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -737,6 +739,112 @@ TEST_F(ScoresApi, EqualValuesShareARankAndGoToWhoReachedThemFirst) {
     EXPECT_EQ(call("GET", "/v1/me/statistics/Default/around?above=51", s["z"]).status, 400);
     const std::string none = login("none");
     EXPECT_EQ(call("GET", "/v1/me/statistics/Default", none).status, 404);
+}
+
+/// Players p1 ... pN on `board`, each with the value `valueSql` makes of i (reached at time i % 7, so equal
+/// values are ordered by time and then by id), written straight to the tables as a bulk load would be.
+void seedBoard(const std::string& conn, const std::string& board, int players, const std::string& valueSql) {
+    pqxx::connection c(conn);
+    pqxx::work t(c);
+    t.exec_params("INSERT INTO players (user_id, display_name) SELECT 'p' || i, 'P' || i FROM generate_series(1, $1) i"
+                  " ON CONFLICT DO NOTHING",
+                  players);
+    t.exec_params("INSERT INTO statistics (user_id, name, value, reached_at) SELECT 'p' || i, $2, " + valueSql +
+                      ", i % 7 FROM generate_series(1, $1) i",
+                  players, board);
+    t.exec("ANALYZE");
+    t.commit();
+}
+
+/// Every player's position and rank on `board` as a plain count over the whole board gives them.
+std::map<std::string, std::pair<int64_t, int64_t>> countedPlaces(const std::string& conn, const std::string& board) {
+    pqxx::connection c(conn);
+    std::map<std::string, std::pair<int64_t, int64_t>> out;
+    for (const auto& r : pqxx::work(c).exec_params(
+             "SELECT user_id, row_number() OVER (ORDER BY ranking, reached_at, user_id) - 1,"
+             " rank() OVER (ORDER BY ranking) - 1 FROM statistics WHERE name = $1",
+             board))
+        out[r[0].as<std::string>()] = {r[1].as<int64_t>(), r[2].as<int64_t>()};
+    return out;
+}
+
+TEST_F(ScoresApi, ARankFromTheCountsBesideTheIndexIsTheRankACountOfTheRowsAboveGives) {
+    {
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("INSERT INTO boards (name, sort_order) VALUES ('Fastest', 'ascending')");
+        t.commit();
+    }
+    // Values from 0 to near the bound, so keys cross bands at every level, and a run of small ones where
+    // dozens of players share each value.
+    const std::string values = "CASE WHEN i % 3 = 0 THEN (i::bigint * 7919 * 7919) % 999999999 ELSE i % 40 END";
+    seedBoard(conn, "Default", 3000, values);
+    seedBoard(conn, "Fastest", 3000, values);
+    auto check = [&](const std::string& board, const char* when) {
+        const auto counted = countedPlaces(conn, board);
+        int checked = 0, seen = 0;
+        for (const auto& [user, place] : counted) {
+            if (seen++ % 7 != 0 && user != "newcomer") continue;  // every seventh player, from all over the board
+            const auto row = store->playerRow(board, user);
+            ASSERT_TRUE(row) << user;
+            EXPECT_EQ(std::make_pair(row->position, row->rank), place) << board << " " << user << " " << when;
+            ++checked;
+        }
+        EXPECT_GT(checked, 300) << board;
+        // A page by start and the rows around a player take their first rank from the same counts.
+        for (int64_t start : {1, 13, 999, 2017}) {
+            const auto page = store->page(board, start, 3, std::nullopt);
+            ASSERT_FALSE(page.empty());
+            EXPECT_EQ(page[0].rank, counted.at(page[0].userId).second) << board << " start " << start << " " << when;
+        }
+        for (const char* user : {"p21", "p1500", "p2997"}) {
+            const auto rows = store->around(board, user, 4, 1);
+            ASSERT_FALSE(rows.empty());
+            for (const auto& r : rows)
+                EXPECT_EQ(std::make_pair(r.position, r.rank), counted.at(r.userId)) << board << " around " << user;
+        }
+    };
+    check("Default", "as loaded");
+    check("Fastest", "as loaded");
+    // Posts that improve (across bands, into a crowd of equals, to the very top), posts that do not, a
+    // player new to the board, and an operator deleting a row: the counts follow every one.
+    for (int i = 1; i <= 3000; i += 11) {
+        store->setStatistic("p" + std::to_string(i), "Default", (i * 131) % 50 + (i % 2 ? 0 : 500'000'000), false, 9);
+        store->setStatistic("p" + std::to_string(i), "Fastest", i % 5, false, 9);
+    }
+    store->setStatistic("p7", "Default", 999'999'999, false, 10);
+    store->setStatistic("p14", "Fastest", 0, false, 10);
+    store->openSession("newcomer", scores::sha256Hex("n"), now + 10, now);
+    store->setStatistic("newcomer", "Default", 20, false, 11);
+    {
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("DELETE FROM statistics WHERE user_id IN ('p42', 'p3') ");
+        t.commit();
+    }
+    check("Default", "after the posts");
+    check("Fastest", "after the posts");
+    EXPECT_EQ(store->playerRow("Default", "p7")->position, 0);
+}
+
+TEST_F(ScoresApi, AnOwnRankDeepInTheBoardReadsAFewRowsNotEveryRowAboveIt) {
+    seedBoard(conn, "Default", 20000, "(i::bigint * 7919) % 1000003");
+    pqxx::connection c(conn);
+    const std::string last = pqxx::work(c)
+                                 .exec("SELECT user_id FROM statistics ORDER BY ranking DESC, reached_at DESC,"
+                                       " user_id DESC LIMIT 1")[0][0]
+                                 .as<std::string>();
+    // Every row each step of the plan handed up, over all its loops: a count in the ranking index hands up
+    // the 19,999 above the last player.
+    std::function<double(const json&)> rowsRead = [&](const json& node) {
+        double rows = node.value("Actual Rows", 0.0) * node.value("Actual Loops", 1.0);
+        for (const auto& child : node.value("Plans", json::array())) rows += rowsRead(child);
+        return rows;
+    };
+    const json plan = json::parse(store->explainOwnRow("Default", last));
+    const double read = rowsRead(plan[0]["Plan"]);
+    EXPECT_LT(read, 3000) << plan.dump(1);
+    EXPECT_EQ(store->playerRow("Default", last)->position, 19999);
 }
 
 TEST_F(ScoresApi, LogoutEndsTheSessionAndAPlayerKeepsOnlyAFewLiveOnes) {
