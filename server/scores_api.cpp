@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "http_front.h"
+#include "request_counts.h"
 #include "scores_store.h"
 #include "security.h"
 #include "text_rules.h"
@@ -179,7 +180,8 @@ public:
     void limit(const HttpRequest& req, const std::optional<std::string>& user, int64_t now) {
         std::vector<std::string> keys{"a:" + address(req)};
         if (user) keys.push_back("u:" + *user);
-        const std::vector<double> counts = store_.countRequests(keys, now, s_.rateWindowSeconds);
+        const std::vector<double> counts =
+            s_.counts ? s_.counts->count(keys, now) : store_.countRequests(keys, now, s_.rateWindowSeconds);
         if (counts[0] > double(s_.addressLimit) || (user && counts[1] > double(s_.rateLimit)))
             throw Refusal{429, "rate_limited", "too many requests; try again later"};
     }

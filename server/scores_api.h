@@ -29,6 +29,7 @@
 // verified: ...") and not ranked.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/record_verdict.h"
@@ -38,6 +39,7 @@ namespace scores {
 
 class Store;
 class Router;
+class RequestCounts;
 
 /// Whether a game record reproduces a posted value, and why not.
 using Verifier = std::function<platform::RecordVerdict(const std::string& record, int64_t value)>;
@@ -51,6 +53,9 @@ struct Settings {
     /// Requests of one client address per window, logged in or not (a NAT or a carrier's gateway puts many
     /// players behind one address, so it is far above one player's).
     int64_t addressLimit = 6000;
+    /// Where the limits count: in memory, flushed to the shared table by its owner (see request_counts.h);
+    /// none: every request is counted in the table itself, so every copy agrees at once.
+    std::shared_ptr<RequestCounts> counts;
     /// Take the client's address from the last X-Forwarded-For entry (only behind a load balancer that
     /// sets it, or any client could name any address).
     bool trustForwardedFor = false;

@@ -24,6 +24,7 @@
 #include "http_front.h"
 #include "replay/played_record.h"
 #include "replay/record_replay.h"
+#include "request_counts.h"
 #include "scores_api.h"
 #include "scores_store.h"
 #include "security.h"
@@ -279,6 +280,59 @@ TEST_F(ScoresApi, ThePerPlayerRateLimitIsSharedByEveryCopyOfTheService) {
     EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 9}}).status, 429);
     now += 60;
     EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 9}}).status, 200);
+}
+
+TEST_F(ScoresApi, CopiesCountingInMemoryAgreeOnceEachHasFlushedTwice) {
+    settings.rateLimit = 6;  // login and naming take two of them
+    settings.rateWindowSeconds = 60;
+    now = 1'800'000'040;     // 20 seconds before the next window
+    auto countsA = std::make_shared<scores::RequestCounts>(*store, 60);
+    auto countsB = std::make_shared<scores::RequestCounts>(*store, 60);
+    settings.counts = countsA;
+    start();
+    scores::Settings other = settings;
+    other.counts = countsB;
+    Running copy(*store, other);
+    auto postOn = [&](const std::string& session, int port) {
+        return call("PUT", "/v1/me/statistics/Default", session, json{{"value", 1}}, port).status;
+    };
+    const std::string alice = login("alice");
+    // Between flushes a copy knows only its own count: B has seen three of alice's requests, A six, so A
+    // refuses the seventh while B would still let three more through. That is the bound: beyond the limit,
+    // at most what the other copies let through since their last flush.
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) statuses.push_back(postOn(alice, copy.port));
+    for (int i = 0; i < 5; ++i) statuses.push_back(postOn(alice, 0));
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 200, 429}));
+    {
+        pqxx::connection c(conn);
+        EXPECT_EQ(pqxx::work(c).exec("SELECT count(*) FROM rate_counts")[0][0].as<int>(), 0) << "counted before a flush";
+    }
+    // A flush adds a copy's counts to the table and takes back every copy's: A's first flush finds B's
+    // not there yet; after B's and A's second, both know all ten.
+    countsA->flush(now);
+    countsB->flush(now);
+    countsA->flush(now);
+    {
+        pqxx::connection c(conn);
+        EXPECT_EQ(pqxx::work(c).exec("SELECT current FROM rate_counts WHERE key = 'u:alice'")[0][0].as<int>(), 10);
+    }
+    EXPECT_EQ(postOn(alice, copy.port), 429);
+    EXPECT_EQ(postOn(alice, 0), 429);
+    const std::string bob = login("bob", copy.port);
+    EXPECT_EQ(postOn(bob, copy.port), 200);  // bob has his own
+    // The window slides in memory as in the table: 20 seconds on alice's are still within the last minute,
+    // a minute after them they are not; and a copy forgets the keys it no longer needs.
+    now += 20;
+    EXPECT_EQ(postOn(alice, 0), 429);
+    now += 60;
+    EXPECT_EQ(postOn(alice, copy.port), 200);
+    countsA->flush(now);
+    countsB->flush(now);
+    now += 180;
+    countsA->flush(now);
+    countsB->flush(now);
+    EXPECT_EQ(countsA->keys() + countsB->keys(), 0u);
 }
 
 TEST_F(ScoresApi, PagesRankEveryoneOrThePlayerAndTheirFriends) {
@@ -876,15 +930,23 @@ TEST_F(ScoresApi, LogoutEndsTheSessionAndAPlayerKeepsOnlyAFewLiveOnes) {
 TEST_F(ScoresApi, ASlidingWindowLetsNoBurstThroughAtAWindowsEdge) {
     settings.rateLimit = 10;
     settings.rateWindowSeconds = 10;
-    now = 1'800'000'009;  // a second before a fixed window would start afresh
-    start();
-    const std::string alice = login("alice");  // two of the ten: the login and the name
-    int served = 2;
-    for (int i = 0; i < 20; ++i) {
-        if (i == 10) now += 1;  // over the edge
-        served += call("GET", "/v1/statistics/Default/page", alice).status == 200;
+    // Counted in the table on every request, and in memory (flushed between the requests and not).
+    for (const char* mode : {"table", "memory", "memory, flushed"}) {
+        now = 1'800'000'009;  // a second before a fixed window would start afresh
+        const bool inMemory = std::string(mode) != "table", flushed = std::string(mode) == "memory, flushed";
+        auto counts = inMemory ? std::make_shared<scores::RequestCounts>(*store, 10) : nullptr;
+        settings.counts = counts;
+        start();
+        const std::string alice = login(std::string("alice_") + (inMemory ? flushed ? "f" : "m" : "t"));
+        int served = 2;  // two of the ten: the login and the name
+        for (int i = 0; i < 20; ++i) {
+            if (i == 10) now += 1;  // over the edge
+            served += call("GET", "/v1/statistics/Default/page", alice).status == 200;
+            if (flushed) counts->flush(now);
+        }
+        EXPECT_EQ(served, 10) << mode;
+        service.reset();
     }
-    EXPECT_EQ(served, 10);
 }
 
 TEST_F(ScoresApi, ClientsWithoutASessionAreLimitedByTheirAddress) {
