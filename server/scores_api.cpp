@@ -71,15 +71,61 @@ int64_t queryInteger(const HttpRequest& req, const char* key, int64_t fallback, 
     return n;
 }
 
-json rowJson(const Row& r) {
-    return {{"position", r.position}, {"rank", r.rank},         {"userId", r.userId},
-            {"displayName", r.displayName}, {"value", r.value}, {"verified", r.verified}};
+// Rows are written straight into the answer's text: building a JSON tree of a page (a map per row, a
+// string per field) and then dumping it cost the service more of its time than the page's query. The text
+// is what the tree's dump wrote: keys in order, strings escaped alike, non-ASCII as it is.
+
+void appendText(std::string& out, const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    out += '"';
+    for (const unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += digits[c >> 4];
+                    out += digits[c & 15];
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    out += '"';
 }
 
-json rowsJson(const std::vector<Row>& rows) {
-    json out = json::array();
-    for (const Row& r : rows) out.push_back(rowJson(r));
-    return json{{"rows", out}};
+void appendRow(std::string& out, const Row& r) {
+    out += "{\"displayName\":";
+    appendText(out, r.displayName);
+    out += ",\"position\":" + std::to_string(r.position) + ",\"rank\":" + std::to_string(r.rank) + ",\"userId\":";
+    appendText(out, r.userId);
+    out += ",\"value\":" + std::to_string(r.value) + ",\"verified\":" + (r.verified ? "true" : "false") + "}";
+}
+
+/// {"next": ..., "rows": [...]}, without "next" when `next` is empty (its text, JSON already, when set).
+std::string rowsText(const std::vector<Row>& rows, const std::string& next = "") {
+    std::string out;
+    out.reserve(64 + rows.size() * 128);
+    out += '{';
+    if (!next.empty()) out += "\"next\":" + next + ",";
+    out += "\"rows\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i) out += ',';
+        appendRow(out, rows[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+void answerText(HttpResponse& res, std::string body) {
+    res.status = 200;
+    res.set_content(std::move(body), "application/json");
 }
 
 /// A page cursor: the last row's key, time, position, rank and id, as hex, so a client treats it as a
@@ -283,24 +329,63 @@ public:
         return s_.verify(record, value);
     }
 
-    void page(const HttpRequest& req, HttpResponse& res) {
-        player(req);
-        const int64_t max = queryInteger(req, "max", 10, 0, s_.maxPageRows + 1);
+    /// What a page asks for: a cursor's mark, or a start (0 for the top), and at most how many rows.
+    struct PageAsk {
+        std::optional<PageMark> mark;
+        int64_t start = 0, max = 10;
+    };
+
+    PageAsk pageAsk(const HttpRequest& req) const {
+        PageAsk ask;
+        ask.max = queryInteger(req, "max", 10, 0, s_.maxPageRows + 1);
         if (req.has_param("cursor")) {
             if (req.has_param("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
-            const auto mark = markOf(req.get_param_value("cursor"));
-            if (!mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
-            answerPage(res, reads_.pageAfter(req.matches[1], mark, max));
+            ask.mark = markOf(req.get_param_value("cursor"));
+            if (!ask.mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
+            return ask;
+        }
+        ask.start = queryInteger(req, "start", 0, 0, s_.maxStart + 1);
+        return ask;
+    }
+
+    /// Whether a read can check its session in its own statement: the limits count in memory, so no
+    /// statement of theirs has to come first, and the reads go to the database that holds the sessions.
+    bool readsCheckSessions() const { return s_.counts && &reads_ == &store_; }
+
+    /// The player of a session a read has just checked, counted against the limits as player() counts.
+    /// A refused request's read is wasted, which costs the database what the session check alone did.
+    std::string checkedPlayer(const HttpRequest& req, const SessionCheck& session) {
+        limit(req, session.user, session.now);
+        if (!session.user) throw Refusal{401, "unauthorized", "the session token is not valid or has expired"};
+        return *session.user;
+    }
+
+    void page(const HttpRequest& req, HttpResponse& res) {
+        if (readsCheckSessions()) {
+            PageAsk ask;
+            try {
+                ask = pageAsk(req);
+            } catch (const Refusal&) {
+                player(req);  // a request without a live session hears that first, as below
+                throw;
+            }
+            if (ask.mark || ask.start == 0) {
+                SessionCheck session{sessionHash(req), s_.clock(), std::nullopt};
+                const Page p = reads_.pageAfter(req.matches[1], ask.mark, ask.max, &session);
+                checkedPlayer(req, session);
+                answerPage(res, p);
+                return;
+            }
+        }
+        player(req);
+        const PageAsk ask = pageAsk(req);
+        if (ask.mark || ask.start == 0) {
+            answerPage(res, reads_.pageAfter(req.matches[1], ask.mark, ask.max));
             return;
         }
-        const int64_t start = queryInteger(req, "start", 0, 0, s_.maxStart + 1);
-        if (start == 0) {
-            answerPage(res, reads_.pageAfter(req.matches[1], std::nullopt, max));
-            return;
-        }
-        auto rows = reads_.page(req.matches[1], start, max, std::nullopt);
+        auto rows = reads_.page(req.matches[1], ask.start, ask.max, std::nullopt);
         Page p{std::move(rows), std::nullopt};
-        if (max > 0 && int64_t(p.rows.size()) == max) {
+        if (ask.max > 0 && int64_t(p.rows.size()) == ask.max) {
             const Row& last = p.rows.back();
             p.next = PageMark{last.key, last.reachedAt, last.position, last.rank, last.userId};
         }
@@ -308,23 +393,34 @@ public:
     }
 
     static void answerPage(HttpResponse& res, const Page& p) {
-        json body = rowsJson(p.rows);
-        body["next"] = p.next ? json(cursorOf(*p.next)) : json(nullptr);
-        answer(res, 200, body);
+        std::string next = "null";
+        if (p.next) {
+            next.clear();
+            appendText(next, cursorOf(*p.next));
+        }
+        answerText(res, rowsText(p.rows, next));
     }
 
     void ownRow(const HttpRequest& req, HttpResponse& res) {
-        const std::string user = player(req);
-        const auto row = reads_.playerRow(req.matches[1], user);
+        std::optional<Row> row;
+        if (readsCheckSessions()) {
+            SessionCheck session{sessionHash(req), s_.clock(), std::nullopt};
+            row = reads_.sessionRow(req.matches[1], session);
+            checkedPlayer(req, session);
+        } else {
+            row = reads_.playerRow(req.matches[1], player(req));
+        }
         if (!row) throw Refusal{404, "not_found", "no score of yours on this board"};
-        answer(res, 200, json{{"row", rowJson(*row)}});
+        std::string body = "{\"row\":";
+        appendRow(body, *row);
+        answerText(res, body + "}");
     }
 
     void around(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const int64_t above = queryInteger(req, "above", 5, 0, s_.maxAround + 1);
         const int64_t below = queryInteger(req, "below", 5, 0, s_.maxAround + 1);
-        answer(res, 200, rowsJson(reads_.around(req.matches[1], user, above, below)));
+        answerText(res, rowsText(reads_.around(req.matches[1], user, above, below)));
     }
 
     void friendsPage(const HttpRequest& req, HttpResponse& res) {
@@ -341,10 +437,8 @@ public:
             among.push_back(checkedId(f.get<std::string>(), "a friend's id"));
         }
         const auto rows = reads_.page(req.matches[1], start, max, among);
-        json out = rowsJson(rows);
         // A friends page goes on by start: the next one begins where this one ends.
-        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(start + max) : json(nullptr);
-        answer(res, 200, out);
+        answerText(res, rowsText(rows, max > 0 && int64_t(rows.size()) == max ? std::to_string(start + max) : "null"));
     }
 
     void userName(const HttpRequest& req, HttpResponse& res) {

@@ -207,6 +207,14 @@ auto inStatements(pqxx::connection& c, F&& body) {
     }
 }
 
+/// Runs a statement the service sends on every request as a prepared one: parsed and planned once per
+/// connection, not once per request. Each name stands for one text.
+template <typename... Args>
+pqxx::result run(pqxx::transaction_base& t, const char* name, const std::string& sql, Args&&... args) {
+    t.conn().prepare(name, sql);
+    return t.exec_prepared(name, std::forward<Args>(args)...);
+}
+
 /// libpq takes text as C strings: a NUL would end it early and name another row. The API refuses such
 /// text before it gets here; this keeps any other caller from the same mistake.
 const std::string& text(const std::string& s) {
@@ -275,7 +283,7 @@ bool Store::closeSession(const std::string& tokenHash) {
 std::optional<std::string> Store::sessionUser(const std::string& tokenHash, int64_t now) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
-        const auto r = t.exec_params("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+        const auto r = run(t, "session_user", "SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
                                      tokenHash, now);
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
@@ -289,7 +297,7 @@ std::vector<double> Store::countRequests(const std::vector<std::string>& keys, i
     for (const auto& k : keys) checked.push_back(text(k));
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         // Keys in a fixed order, so two requests counting the same pair never wait on each other in a circle.
-        const pqxx::result r = t.exec_params(
+        const pqxx::result r = run(t, "count_requests", 
             "INSERT INTO rate_counts (key, window_start, current, previous)"
             " SELECT k, $2, 1, 0 FROM jsonb_array_elements_text($1::jsonb) k ORDER BY k"
             " ON CONFLICT (key) DO UPDATE SET"
@@ -319,7 +327,7 @@ std::vector<RequestBatch> Store::addRequests(const std::vector<RequestBatch>& co
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         // As countRequests, with counts in place of one request: a batch a window behind the row adds its
         // current window to the row's last; keys in a fixed order, so two flushes never wait in a circle.
-        const pqxx::result r = t.exec_params(
+        const pqxx::result r = run(t, "add_requests", 
             "INSERT INTO rate_counts (key, window_start, current, previous)"
             " SELECT k, w, c, p FROM jsonb_to_recordset($1::jsonb) AS x(k TEXT, w BIGINT, c BIGINT, p BIGINT) ORDER BY k"
             " ON CONFLICT (key) DO UPDATE SET"
@@ -413,13 +421,32 @@ struct Ranked {
     int64_t key = 0;
 };
 
-std::vector<Ranked> rowsOf(const pqxx::result& r) {
+/// The rows of a result whose columns from `first` on are kColumns'; a row with no user there is the one a
+/// session check leaves when the read found nothing.
+std::vector<Ranked> rowsOf(const pqxx::result& r, int first = 0) {
     std::vector<Ranked> out;
-    for (const auto& row : r)
-        out.push_back({{0, 0, row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>(), row[3].as<bool>(),
-                        row[4].as<int64_t>(), row[5].as<int64_t>()},
-                       row[5].as<int64_t>()});
+    for (const auto& row : r) {
+        if (row[first].is_null()) continue;
+        out.push_back({{0, 0, row[first].as<std::string>(), row[first + 1].as<std::string>(), row[first + 2].as<int64_t>(),
+                        row[first + 3].as<bool>(), row[first + 4].as<int64_t>(), row[first + 5].as<int64_t>()},
+                       row[first + 5].as<int64_t>()});
+    }
     return out;
+}
+
+/// `read` (SQL whose parameters end at $`last`) behind a session check in the same statement: each row
+/// starts with the session's player, and there is none when the session is not live. `read` may name the
+/// player as m.user_id.
+std::string withSession(const std::string& read, int last, const char* order) {
+    return "SELECT m.user_id, r.* FROM (SELECT user_id FROM sessions WHERE token_hash = $" + std::to_string(last + 1) +
+           " AND expires_at > $" + std::to_string(last + 2) + ") m LEFT JOIN LATERAL (" + read + ") r ON true" + order;
+}
+
+/// Fills in the session's player from the first column of a session-checked read.
+void sessionOf(const pqxx::result& r, SessionCheck* session) {
+    if (!session) return;
+    session->user.reset();
+    if (!r.empty()) session->user = r[0][0].as<std::string>();
 }
 
 /// Positions count up from `position`; ranks follow from the first row's: an equal value shares the rank
@@ -445,7 +472,7 @@ std::string rowsBefore(const std::string& board, const std::string& key) {
 }
 
 int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {
-    return t.exec_params("SELECT " + rowsBefore("$1", "$2::bigint"), statistic, key)[0][0].as<int64_t>();
+    return run(t, "rows_before", "SELECT " + rowsBefore("$1", "$2::bigint"), statistic, key)[0][0].as<int64_t>();
 }
 
 // The rows skipped by OFFSET are walked in the index alone (an index-only scan of its keys); only the page's
@@ -464,7 +491,7 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         if (!among) {
-            auto rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows, start));
+            auto rows = rowsOf(run(t, "page_start", kGlobalPage, text(statistic), maxRows, start));
             const int64_t firstRank = rows.empty() ? 0 : betterThan(t, statistic, rows[0].key);
             return numbered(std::move(rows), start, firstRank);
         }
@@ -481,17 +508,36 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
     });
 }
 
-Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows) {
+namespace {
+
+const std::string kPageAfter = std::string(kColumns) +
+                               " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" + kOrder +
+                               " LIMIT $5";
+const char* kOuterOrder = " ORDER BY r.ranking, r.reached_at, r.user_id";
+
+}  // namespace
+
+Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows,
+                      SessionCheck* session) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         std::vector<Ranked> rows;
-        if (after)
-            rows = rowsOf(t.exec_params(std::string(kColumns) +
-                                            " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
-                                            kOrder + " LIMIT $5",
-                                        text(statistic), after->key, after->reachedAt, text(after->userId), maxRows + 1));
-        else
-            rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows + 1, 0));
+        if (session) {
+            static const std::string afterChecked = withSession(kPageAfter, 5, kOuterOrder);
+            static const std::string topChecked = withSession(kGlobalPage, 3, kOuterOrder);
+            const pqxx::result r =
+                after ? run(t, "page_after_checked", afterChecked, text(statistic), after->key, after->reachedAt,
+                            text(after->userId), maxRows + 1, text(session->tokenHash), session->now)
+                      : run(t, "page_top_checked", topChecked, text(statistic), maxRows + 1, 0, text(session->tokenHash),
+                            session->now);
+            sessionOf(r, session);
+            rows = rowsOf(r, 1);
+        } else if (after) {
+            rows = rowsOf(run(t, "page_after", kPageAfter, text(statistic), after->key, after->reachedAt,
+                              text(after->userId), maxRows + 1));
+        } else {
+            rows = rowsOf(run(t, "page_top", kGlobalPage, text(statistic), maxRows + 1, 0));
+        }
         const bool more = int64_t(rows.size()) > maxRows;
         if (more) rows.pop_back();
         const int64_t position = after ? after->position + 1 : 0;
@@ -521,7 +567,7 @@ const std::string kOwnRow =
     " FROM statistics s JOIN players p ON p.user_id = s.user_id WHERE s.name = $1 AND s.user_id = $2";
 
 std::optional<Ranked> ownRow(pqxx::transaction_base& t, const std::string& statistic, const std::string& userId) {
-    const auto r = t.exec_params(kOwnRow, text(statistic), text(userId));
+    const auto r = run(t, "own_row", kOwnRow, text(statistic), text(userId));
     auto rows = rowsOf(r);
     if (rows.empty()) return std::nullopt;
     Ranked own = rows[0];
@@ -531,6 +577,25 @@ std::optional<Ranked> ownRow(pqxx::transaction_base& t, const std::string& stati
 }
 
 }  // namespace
+
+std::optional<Row> Store::sessionRow(const std::string& statistic, SessionCheck& session) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<Row> {
+        static const std::string checked = [] {
+            std::string own = kOwnRow;
+            own.replace(own.rfind("$2"), 2, "m.user_id");
+            return withSession(own, 1, "");
+        }();
+        const pqxx::result r = run(t, "own_row_checked", checked, text(statistic), text(session.tokenHash), session.now);
+        sessionOf(r, &session);
+        auto rows = rowsOf(r, 1);
+        if (rows.empty()) return std::nullopt;
+        Row own = rows[0].row;
+        own.rank = r[0][7].as<int64_t>();
+        own.position = own.rank + r[0][8].as<int64_t>();
+        return own;
+    });
+}
 
 std::optional<Row> Store::playerRow(const std::string& statistic, const std::string& userId) {
     Lease l(*this);
@@ -546,11 +611,11 @@ std::vector<Row> Store::around(const std::string& statistic, const std::string& 
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         auto own = ownRow(t, statistic, userId);
         if (!own) return std::vector<Row>{};
-        auto before = rowsOf(t.exec_params(std::string(kColumns) +
+        auto before = rowsOf(run(t, "around_before", std::string(kColumns) +
                                                " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) < ($2, $3, $4)"
                                                " ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT $5",
                                            statistic, own->key, own->row.reachedAt, userId, above));
-        auto after = rowsOf(t.exec_params(std::string(kColumns) +
+        auto after = rowsOf(run(t, "around_after", std::string(kColumns) +
                                               " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
                                               kOrder + " LIMIT $5",
                                           statistic, own->key, own->row.reachedAt, userId, below));
@@ -566,7 +631,7 @@ std::vector<Row> Store::around(const std::string& statistic, const std::string& 
 std::optional<std::string> Store::displayName(const std::string& userId) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
-        const auto r = t.exec_params("SELECT display_name FROM players WHERE user_id = $1", text(userId));
+        const auto r = run(t, "display_name", "SELECT display_name FROM players WHERE user_id = $1", text(userId));
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
     });

@@ -37,6 +37,13 @@ struct Page {
     std::optional<PageMark> next;
 };
 
+/// A session to check in the statement of a read, which saves the request a round trip to the database.
+struct SessionCheck {
+    std::string tokenHash;
+    int64_t now = 0;
+    std::optional<std::string> user;  ///< filled in: the live session's player, or none
+};
+
 /// A board the service knows. Scores rank best first: highest for "descending", lowest for "ascending".
 struct Board {
     std::string name;
@@ -119,9 +126,14 @@ public:
     std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows,
                           const std::optional<std::vector<std::string>>& among);
     /// The rows after `after` (from the top when empty), and the mark to go on from.
-    Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows);
+    /// With `session`, the session is checked in the same statement; nothing is read when it is not live.
+    Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows,
+                   SessionCheck* session = nullptr);
     /// The player's own row with its position and rank; nothing when they have no value on the board.
     std::optional<Row> playerRow(const std::string& statistic, const std::string& userId);
+    /// The row of the session's player, the session checked in the same statement (`session.user` says
+    /// whose, or that it is not live).
+    std::optional<Row> sessionRow(const std::string& statistic, SessionCheck& session);
     /// Up to `above` rows before the player's and `below` after it, the player's own in between.
     std::vector<Row> around(const std::string& statistic, const std::string& userId, int64_t above, int64_t below);
     std::optional<std::string> displayName(const std::string& userId);

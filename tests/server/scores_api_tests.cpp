@@ -382,6 +382,86 @@ TEST_F(ScoresApi, PagesRankEveryoneOrThePlayerAndTheirFriends) {
               400);
 }
 
+TEST_F(ScoresApi, RowsAreWrittenAsTheJsonLibraryWritesThem) {
+    start();
+    // Quotes, backslashes and text beyond ASCII, in ids and names.
+    const std::string odd = "q\"\\\xC3\xA9";
+    const std::string token = login(odd);
+    EXPECT_EQ(call("PUT", "/v1/me/name", token, json{{"displayName", "Zo\xC3\xAB \"Z\" \\ \xF0\x9F\x8E\xB2"}}).status, 200);
+    post(token, 7);
+    const std::string ann = login("ann"), bob = login("bob");
+    post(ann, 5);
+    post(bob, 20);
+    httplib::Client c("127.0.0.1", service->port);
+    const httplib::Headers h{{"Authorization", "Bearer " + token}};
+    const std::string friends = json{{"start", 0}, {"max", 1}, {"friends", {"ann"}}}.dump();
+    for (const auto& path : {"/v1/statistics/Default/page?max=2", "/v1/statistics/Default/page?max=5",
+                             "/v1/statistics/Default/page?start=1&max=5", "/v1/me/statistics/Default",
+                             "/v1/me/statistics/Default/around?above=1&below=1", "friends"}) {
+        auto r = std::string(path) == "friends" ? c.Post("/v1/statistics/Default/friends-page", h, friends, "application/json")
+                                                 : c.Get(path, h);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << path;
+        const json parsed = json::parse(r->body, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << r->body;
+        EXPECT_EQ(r->body, parsed.dump()) << path;
+        EXPECT_NE(r->body.find("\\\"Z\\\" \\\\"), std::string::npos) << path << ": " << r->body;
+    }
+}
+
+TEST_F(ScoresApi, AReadThatChecksItsSessionInItsOwnStatementAnswersAsOneThatChecksItFirst) {
+    settings.sessionSeconds = 100;
+    start();  // counts in the table: the session is checked by a statement of its own
+    scores::Settings inMemory = settings;
+    inMemory.counts = std::make_shared<scores::RequestCounts>(*store, settings.rateWindowSeconds);
+    Running checked(*store, inMemory);
+    std::map<std::string, std::string> s;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{{"ann", 40}, {"ben", 90}, {"cat", 40}}) {
+        s[name] = login(name);
+        post(s[name], value);
+    }
+    s["gus"] = login("gus");  // on no board
+    now += 60;
+    s["old"] = login("old");
+    now += 50;  // the first logins' sessions have expired; old's has not
+    const std::string cursor = call("GET", "/v1/statistics/Default/page?max=1", s["old"]).body.value("next", "");
+    ASSERT_FALSE(cursor.empty());
+    const struct {
+        const char* path;
+        std::string session;
+    } cases[] = {
+        {"/v1/statistics/Default/page?max=2", s["old"]},
+        {"/v1/statistics/Default/page", s["old"]},
+        {"/v1/statistics/Default/page?max=0", s["old"]},
+        {"/v1/statistics/Default/page?start=1&max=2", s["old"]},
+        {"/v1/statistics/Other/page", s["old"]},
+        {"/v1/statistics/Default/page", s["ann"]},         // expired
+        {"/v1/statistics/Default/page", "not-a-session"},
+        {"/v1/statistics/Default/page", ""},
+        {"/v1/statistics/Default/page?cursor=zz", s["old"]},
+        {"/v1/statistics/Default/page?cursor=zz", s["ann"]},  // expired, with a bad cursor: 401 first
+        {"/v1/statistics/Default/page?max=101", ""},
+        {"/v1/me/statistics/Default", s["old"]},              // no row of theirs
+        {"/v1/me/statistics/Default", s["ben"]},
+        {"/v1/me/statistics/Default", "not-a-session"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) paths.push_back(c.path);
+    paths.push_back("/v1/statistics/Default/page?max=1&cursor=" + cursor);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string session = i < std::size(cases) ? cases[i].session : s["old"];
+        const Answer plain = call("GET", paths[i], session);
+        const Answer one = call("GET", paths[i], session, nullptr, checked.port);
+        EXPECT_EQ(one.status, plain.status) << paths[i];
+        EXPECT_EQ(one.body, plain.body) << paths[i];
+    }
+    // Logged in again, ben's own row comes back through the checked statement.
+    const std::string ben = login("ben", checked.port);
+    const Answer own = call("GET", "/v1/me/statistics/Default", ben, nullptr, checked.port);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(own.body["row"]["rank"], 0);
+}
+
 TEST_F(ScoresApi, APageNearTheTopIsServedByTheRankingIndex) {
     {
         pqxx::connection c(conn);
