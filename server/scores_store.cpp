@@ -208,9 +208,12 @@ auto inStatements(pqxx::connection& c, F&& body) {
 }
 
 /// Runs a statement the service sends on every request as a prepared one: parsed and planned once per
-/// connection, not once per request. Each name stands for one text.
+/// connection, not once per request. Each name stands for one text. A LIMIT is never a parameter of a
+/// prepared statement: planned for a limit it does not know (PostgreSQL guesses a tenth of the table), a
+/// page is a scan of the whole board, so the service bounds the number and writes it in, one statement a
+/// number.
 template <typename... Args>
-pqxx::result run(pqxx::transaction_base& t, const char* name, const std::string& sql, Args&&... args) {
+pqxx::result run(pqxx::transaction_base& t, const std::string& name, const std::string& sql, Args&&... args) {
     t.conn().prepare(name, sql);
     return t.exec_prepared(name, std::forward<Args>(args)...);
 }
@@ -477,12 +480,14 @@ int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int6
 
 // The rows skipped by OFFSET are walked in the index alone (an index-only scan of its keys); only the page's
 // rows are joined to their values and names.
-const std::string kGlobalPage =
-    "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM"
-    " (SELECT user_id, reached_at, ranking FROM statistics WHERE name = $1"
-    " ORDER BY ranking, reached_at, user_id LIMIT $2 OFFSET $3) s"
-    " JOIN statistics st ON st.user_id = s.user_id AND st.name = $1 JOIN players p ON p.user_id = s.user_id" +
-    std::string(kOrder);
+std::string globalPage(const std::string& limit, const std::string& offset) {
+    return "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM"
+           " (SELECT user_id, reached_at, ranking FROM statistics WHERE name = $1"
+           " ORDER BY ranking, reached_at, user_id LIMIT " + limit + " OFFSET " + offset + ") s"
+           " JOIN statistics st ON st.user_id = s.user_id AND st.name = $1 JOIN players p ON p.user_id = s.user_id" +
+           std::string(kOrder);
+}
+const std::string kGlobalPage = globalPage("$2", "$3");
 
 }  // namespace
 
@@ -491,7 +496,7 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         if (!among) {
-            auto rows = rowsOf(run(t, "page_start", kGlobalPage, text(statistic), maxRows, start));
+            auto rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows, start));
             const int64_t firstRank = rows.empty() ? 0 : betterThan(t, statistic, rows[0].key);
             return numbered(std::move(rows), start, firstRank);
         }
@@ -510,9 +515,10 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
 
 namespace {
 
-const std::string kPageAfter = std::string(kColumns) +
-                               " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" + kOrder +
-                               " LIMIT $5";
+std::string pageAfterSql(const std::string& limit) {
+    return std::string(kColumns) + " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
+           kOrder + " LIMIT " + limit;
+}
 const char* kOuterOrder = " ORDER BY r.ranking, r.reached_at, r.user_id";
 
 }  // namespace
@@ -521,22 +527,22 @@ Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark
                       SessionCheck* session) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) {
+        const std::string limit = std::to_string(maxRows + 1);
         std::vector<Ranked> rows;
         if (session) {
-            static const std::string afterChecked = withSession(kPageAfter, 5, kOuterOrder);
-            static const std::string topChecked = withSession(kGlobalPage, 3, kOuterOrder);
             const pqxx::result r =
-                after ? run(t, "page_after_checked", afterChecked, text(statistic), after->key, after->reachedAt,
-                            text(after->userId), maxRows + 1, text(session->tokenHash), session->now)
-                      : run(t, "page_top_checked", topChecked, text(statistic), maxRows + 1, 0, text(session->tokenHash),
-                            session->now);
+                after ? run(t, "page_after_checked_" + limit, withSession(pageAfterSql(limit), 4, kOuterOrder),
+                            text(statistic), after->key, after->reachedAt, text(after->userId), text(session->tokenHash),
+                            session->now)
+                      : run(t, "page_top_checked_" + limit, withSession(globalPage(limit, "0"), 1, kOuterOrder),
+                            text(statistic), text(session->tokenHash), session->now);
             sessionOf(r, session);
             rows = rowsOf(r, 1);
         } else if (after) {
-            rows = rowsOf(run(t, "page_after", kPageAfter, text(statistic), after->key, after->reachedAt,
-                              text(after->userId), maxRows + 1));
+            rows = rowsOf(run(t, "page_after_" + limit, pageAfterSql(limit), text(statistic), after->key,
+                              after->reachedAt, text(after->userId)));
         } else {
-            rows = rowsOf(run(t, "page_top", kGlobalPage, text(statistic), maxRows + 1, 0));
+            rows = rowsOf(run(t, "page_top_" + limit, globalPage(limit, "0"), text(statistic)));
         }
         const bool more = int64_t(rows.size()) > maxRows;
         if (more) rows.pop_back();
@@ -611,14 +617,17 @@ std::vector<Row> Store::around(const std::string& statistic, const std::string& 
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         auto own = ownRow(t, statistic, userId);
         if (!own) return std::vector<Row>{};
-        auto before = rowsOf(run(t, "around_before", std::string(kColumns) +
-                                               " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) < ($2, $3, $4)"
-                                               " ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT $5",
-                                           statistic, own->key, own->row.reachedAt, userId, above));
-        auto after = rowsOf(run(t, "around_after", std::string(kColumns) +
-                                              " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
-                                              kOrder + " LIMIT $5",
-                                          statistic, own->key, own->row.reachedAt, userId, below));
+        const std::string up = std::to_string(above), down = std::to_string(below);
+        auto before = rowsOf(run(t, "around_before_" + up,
+                                 std::string(kColumns) +
+                                     " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) < ($2, $3, $4)"
+                                     " ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT " + up,
+                                 statistic, own->key, own->row.reachedAt, userId));
+        auto after = rowsOf(run(t, "around_after_" + down,
+                                std::string(kColumns) +
+                                    " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
+                                    kOrder + " LIMIT " + down,
+                                statistic, own->key, own->row.reachedAt, userId));
         std::vector<Ranked> rows(before.rbegin(), before.rend());
         const int64_t first = own->row.position - int64_t(rows.size());
         rows.push_back(*own);
