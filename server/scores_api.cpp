@@ -426,7 +426,16 @@ public:
     void friendsPage(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const json body = bodyOf(req, friendsBodyBytes());
-        const int64_t start = integerIn(body, "start", 0, 1'000'000'000);
+        // From a start, or on from a cursor this page's `next` gave, as the global pages go.
+        std::optional<PageMark> mark;
+        int64_t start = 0;
+        if (auto c = body.find("cursor"); c != body.end()) {
+            if (body.contains("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
+            if (c->is_string()) mark = markOf(c->get<std::string>());
+            if (!mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
+        } else {
+            start = integerIn(body, "start", 0, 1'000'000'000);
+        }
         const int64_t max = integerIn(body, "max", 0, s_.maxPageRows + 1);
         auto it = body.find("friends");
         if (it == body.end() || !it->is_array()) throw Refusal{400, "bad_request", "\"friends\" must be a list of ids"};
@@ -436,9 +445,7 @@ public:
             if (!f.is_string()) throw Refusal{400, "bad_request", "\"friends\" must be a list of ids"};
             among.push_back(checkedId(f.get<std::string>(), "a friend's id"));
         }
-        const auto rows = reads_.page(req.matches[1], start, max, among);
-        // A friends page goes on by start: the next one begins where this one ends.
-        answerText(res, rowsText(rows, max > 0 && int64_t(rows.size()) == max ? std::to_string(start + max) : "null"));
+        answerPage(res, reads_.amongAfter(req.matches[1], among, mark, start, max));
     }
 
     void userName(const HttpRequest& req, HttpResponse& res) {

@@ -9,7 +9,8 @@
 //   GET  /v1/me/statistics/NAME                                      -> {"row"}: the player's own, ranked
 //   GET  /v1/me/statistics/NAME/around?above=K&below=K               -> {"rows"} around the player's
 //   GET  /v1/statistics/NAME/page?cursor=C&max=N  (or start=S)       -> {"rows": [{"position", "rank", "userId",
-//   POST /v1/statistics/NAME/friends-page   {"start","max","friends"}    "displayName", "value", "verified"}],
+//   POST /v1/statistics/NAME/friends-page   {"start" or "cursor",        "displayName", "value", "verified"}],
+//                                            "max", "friends"}
 //                                                                        "next"}
 //   GET  /v1/users/ID/name                                           -> {"displayName"}
 //

@@ -513,6 +513,45 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
     });
 }
 
+Page Store::amongAfter(const std::string& statistic, const std::vector<std::string>& among,
+                       const std::optional<PageMark>& after, int64_t start, int64_t maxRows) {
+    Lease l(*this);
+    std::vector<std::string> ids;
+    for (const auto& id : among) ids.push_back(text(id));
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // Ranked among themselves: from the top, every row down to the page (a start), so each rank counts
+        // only those players; after a mark, only the rows after it. One row more than the page tells
+        // whether another follows.
+        std::vector<Ranked> rows;
+        if (after)
+            rows = rowsOf(t.exec_params(std::string(kColumns) +
+                                            " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($2::jsonb))"
+                                            " AND (s.ranking, s.reached_at, s.user_id) > ($3, $4, $5)" +
+                                            kOrder + " LIMIT $6",
+                                        text(statistic), nlohmann::json(ids).dump(), after->key, after->reachedAt,
+                                        text(after->userId), maxRows + 1));
+        else
+            rows = rowsOf(t.exec_params(std::string(kColumns) +
+                                            " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($2::jsonb))" +
+                                            kOrder + " LIMIT $3",
+                                        text(statistic), nlohmann::json(ids).dump(), start + maxRows + 1));
+        const int64_t position = after ? after->position + 1 : 0;
+        const int64_t firstRank = !rows.empty() && after && rows[0].key == after->key ? after->rank : position;
+        std::vector<int64_t> keys;
+        for (const auto& r : rows) keys.push_back(r.key);
+        std::vector<Row> numberedRows = numbered(std::move(rows), position, firstRank);
+        const size_t from = after ? 0 : size_t(std::min<int64_t>(start, int64_t(numberedRows.size())));
+        const size_t to = std::min(numberedRows.size(), from + size_t(maxRows));
+        Page page;
+        page.rows.assign(numberedRows.begin() + from, numberedRows.begin() + to);
+        if (to < numberedRows.size() && !page.rows.empty()) {
+            const Row& last = page.rows.back();
+            page.next = PageMark{keys[to - 1], last.reachedAt, last.position, last.rank, last.userId};
+        }
+        return page;
+    });
+}
+
 namespace {
 
 std::string pageAfterSql(const std::string& limit) {

@@ -129,6 +129,10 @@ public:
     /// With `session`, the session is checked in the same statement; nothing is read when it is not live.
     Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows,
                    SessionCheck* session = nullptr);
+    /// A page of only the players `among`, ranked among themselves: from `start`, or after `after` when
+    /// set, and the mark to go on from (none after their last row).
+    Page amongAfter(const std::string& statistic, const std::vector<std::string>& among,
+                    const std::optional<PageMark>& after, int64_t start, int64_t maxRows);
     /// The player's own row with its position and rank; nothing when they have no value on the board.
     std::optional<Row> playerRow(const std::string& statistic, const std::string& userId);
     /// The row of the session's player, the session checked in the same statement (`session.user` says

@@ -981,6 +981,50 @@ TEST_F(ScoresApi, AnOwnRankDeepInTheBoardReadsAFewRowsNotEveryRowAboveIt) {
     EXPECT_EQ(store->playerRow("Default", last)->position, 19999);
 }
 
+TEST_F(ScoresApi, AFriendsPageGoesOnByCursorAsTheGlobalPagesDo) {
+    start();
+    std::map<std::string, std::string> s;
+    // Ties across the pages' edges, and players who are nobody's friend in between.
+    const std::vector<std::pair<std::string, int>> players = {{"me", 50}, {"f1", 70}, {"f2", 50}, {"f3", 50},
+                                                              {"x1", 60}, {"f4", 30}, {"x2", 50}, {"f5", 10}};
+    for (const auto& [name, value] : players) {
+        s[name] = login(name);
+        post(s[name], value);
+        now += 1;
+    }
+    const json friends = {"f1", "f2", "f3", "f4", "f5", "nobody"};
+    const auto whole = call("POST", "/v1/statistics/Default/friends-page", s["me"],
+                            json{{"start", 0}, {"max", 10}, {"friends", friends}});
+    const std::vector<std::string> all{"f1:70 #0", "me:50 #1", "f2:50 #1", "f3:50 #1", "f4:30 #4", "f5:10 #5"};
+    EXPECT_EQ(ranked(whole.body, 0), all);
+    EXPECT_TRUE(whole.body["next"].is_null());
+    for (int max : {1, 2, 4}) {
+        std::vector<std::string> walked;
+        json ask = {{"start", 0}, {"max", max}, {"friends", friends}};
+        for (int pages = 0; pages < 10; ++pages) {
+            auto a = call("POST", "/v1/statistics/Default/friends-page", s["me"], ask);
+            ASSERT_EQ(a.status, 200) << a.body.dump();
+            const auto rows = ranked(a.body, int64_t(walked.size()));
+            walked.insert(walked.end(), rows.begin(), rows.end());
+            if (a.body["next"].is_null()) break;
+            ASSERT_TRUE(a.body["next"].is_string()) << a.body.dump();
+            ask = {{"cursor", a.body["next"]}, {"max", max}, {"friends", friends}};
+        }
+        EXPECT_EQ(walked, all) << "pages of " << max;
+    }
+    // A page by start still says where to go on from.
+    const auto second = call("POST", "/v1/statistics/Default/friends-page", s["me"],
+                             json{{"start", 2}, {"max", 2}, {"friends", friends}});
+    EXPECT_EQ(ranked(second.body, 2), (std::vector<std::string>{"f2:50 #1", "f3:50 #1"}));
+    auto rest = call("POST", "/v1/statistics/Default/friends-page", s["me"],
+                     json{{"cursor", second.body["next"]}, {"max", 5}, {"friends", friends}});
+    EXPECT_EQ(ranked(rest.body, 4), (std::vector<std::string>{"f4:30 #4", "f5:10 #5"}));
+    for (const json& bad : {json{{"cursor", "zz"}, {"max", 2}, {"friends", friends}},
+                            json{{"cursor", second.body["next"]}, {"start", 0}, {"max", 2}, {"friends", friends}},
+                            json{{"cursor", 7}, {"max", 2}, {"friends", friends}}})
+        EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", s["me"], bad).status, 400) << bad.dump();
+}
+
 TEST_F(ScoresApi, LogoutEndsTheSessionAndAPlayerKeepsOnlyAFewLiveOnes) {
     settings.maxSessions = 3;
     settings.sessionSeconds = 100;
