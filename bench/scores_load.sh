@@ -114,9 +114,13 @@ sql() { printf '%s\n' "$2" >"$work/$1.sql"; }
 sql top "SELECT $cols WHERE s.name = 'Default' $order LIMIT 51;"
 sql cursor "SELECT $cols WHERE s.name = 'Default' AND (s.ranking, s.reached_at, s.user_id) > ($ck, $ct, '$cu') $order LIMIT 51;"
 sql start "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM (SELECT user_id, reached_at, ranking FROM statistics WHERE name = 'Default' ORDER BY ranking, reached_at, user_id LIMIT 50 OFFSET $deep_start) s JOIN statistics st ON st.user_id = s.user_id AND st.name = 'Default' JOIN players p ON p.user_id = s.user_id $order;"
-# The own row: its rank summed from the counts per band, its position that plus the equal values ahead.
+# The own row: its rank summed from the counts per band and the changes not folded into them yet, its
+# position that plus the equal values ahead.
+bands() {  # the sum over one of the two tables
+  echo "(SELECT coalesce(sum(c.rows), 0) FROM generate_series(0, 7) k JOIN $1 c ON c.name = 'Default' AND c.level = k AND c.band < (s.ranking >> (8 * k)) AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((s.ranking >> (8 * k + 8)) << 8) END)"
+}
 own() {  # the own-row query for one user id
-  echo "SELECT $cols_only, (SELECT coalesce(sum(c.rows), 0) FROM generate_series(0, 7) k JOIN rank_counts c ON c.name = 'Default' AND c.level = k AND c.band < (s.ranking >> (8 * k)) AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((s.ranking >> (8 * k + 8)) << 8) END), (SELECT count(*) FROM statistics e WHERE e.name = 'Default' AND e.ranking = s.ranking AND (e.reached_at, e.user_id) < (s.reached_at, s.user_id)) FROM statistics s JOIN players p ON p.user_id = s.user_id WHERE s.name = 'Default' AND s.user_id = '$1';"
+  echo "SELECT $cols_only, $(bands rank_counts) + $(bands rank_changes), (SELECT count(*) FROM statistics e WHERE e.name = 'Default' AND e.ranking = s.ranking AND (e.reached_at, e.user_id) < (s.reached_at, s.user_id)) FROM statistics s JOIN players p ON p.user_id = s.user_id WHERE s.name = 'Default' AND s.user_id = '$1';"
 }
 sql rank_top "$(own "$top_user")"
 sql rank_mid "$(own "$mid_user")"

@@ -195,29 +195,34 @@ int main(int argc, char** argv) {
     std::mutex flushMutex;
     std::condition_variable flushWake;
     bool stopping = false;
-    std::thread flusher;
-    if (settings.counts)
-        flusher = std::thread([&, counts = settings.counts] {
-            std::unique_lock lock(flushMutex);
-            while (!flushWake.wait_for(lock, flushEvery, [&] { return stopping; })) {
-                lock.unlock();
-                try {
-                    counts->flush(int64_t(std::chrono::duration_cast<std::chrono::seconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count()));
-                } catch (const std::exception&) {
-                    // The database is away: the counts wait in memory for the next flush.
-                }
-                lock.lock();
-            }
-            lock.unlock();
-            try {
+    // A thread of housekeeping: every period it adds the limits' counts to the shared table and folds the
+    // ranks' recorded changes into their counts (a few hundred rows at most between two folds).
+    auto housekeeping = [&store, counts = settings.counts] {
+        try {
+            if (counts)
                 counts->flush(int64_t(std::chrono::duration_cast<std::chrono::seconds>(
                                           std::chrono::system_clock::now().time_since_epoch())
                                           .count()));
-            } catch (const std::exception&) {
-            }
-        });
+        } catch (const std::exception&) {
+            // The database is away: the counts wait in memory for the next flush.
+        }
+        try {
+            store.foldRankChanges();
+        } catch (const std::exception&) {
+            // The changes wait in the database; ranks stay exact meanwhile.
+        }
+    };
+    const auto period = flushEvery.count() > 0 ? flushEvery : std::chrono::milliseconds(100);
+    std::thread flusher([&] {
+        std::unique_lock lock(flushMutex);
+        while (!flushWake.wait_for(lock, period, [&] { return stopping; })) {
+            lock.unlock();
+            housekeeping();
+            lock.lock();
+        }
+        lock.unlock();
+        housekeeping();
+    });
 
     server.run();
     waiter.join();

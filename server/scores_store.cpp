@@ -71,33 +71,32 @@ const std::vector<std::vector<std::string>>& migrations() {
             // How many rows of a board hold each band of keys, at eight widths: 1, 256, 256^2 ... 256^7
             // (a level's band is `ranking >> 8 * level`). The rows before a key are then the bands before
             // it at each level inside the band above, at most 255 a level, whatever the board's size;
-            // counting them in the ranking index cost a walk over every row above. A trigger keeps the
-            // counts in the writer's transaction, so a rank read in one statement always agrees with the
+            // counting them in the ranking index cost a walk over every row above. A trigger records every
+            // change in the writer's transaction, so a rank read in one statement always agrees with the
             // rows, whoever wrote them (a post, an operator deleting a cheat). A move within a band changes
-            // nothing at that level and above, so most posts touch only the lowest levels' rows.
+            // nothing at that level and above, so most posts touch only the lowest levels.
             "CREATE TABLE rank_counts (name TEXT NOT NULL, level SMALLINT NOT NULL, band BIGINT NOT NULL,"
             " rows BIGINT NOT NULL, PRIMARY KEY (name, level, band))",
-            // Once per statement, over the rows it wrote: a bulk load is one sum per band, where a row
-            // trigger's upserts of one band in one transaction each walked the versions the ones before
-            // had left. Both sides of a move in one statement, summed per band and in key order, so two
-            // posts never lock two bands in opposite orders.
+            // The changes not yet added to rank_counts; a rank sums both. Posts only insert here, so they
+            // never wait on one another: updating the counts in place had every post whose value crossed
+            // a wide band queue on that band's row until the post before it had committed (a quarter of
+            // the posts a second in the bench). foldRankChanges moves them over in batches.
+            "CREATE TABLE rank_changes (name TEXT NOT NULL, level SMALLINT NOT NULL, band BIGINT NOT NULL,"
+            " rows BIGINT NOT NULL)",
+            "CREATE INDEX rank_changes_band ON rank_changes (name, level, band)",
+            // Once per statement, over the rows it wrote: a bulk load is one change per band.
             "CREATE FUNCTION rank_counts_moved() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
             " IF TG_OP = 'INSERT' THEN"
-            " INSERT INTO rank_counts (name, level, band, rows)"
-            " SELECT m.name, k, m.ranking >> (8 * k), count(*) FROM added m, generate_series(0, 7) k"
-            " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
-            " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows;"
+            " INSERT INTO rank_changes (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), count(*) FROM added m, generate_series(0, 7) k GROUP BY 1, 2, 3;"
             " ELSIF TG_OP = 'DELETE' THEN"
-            " INSERT INTO rank_counts (name, level, band, rows)"
-            " SELECT m.name, k, m.ranking >> (8 * k), -count(*) FROM removed m, generate_series(0, 7) k"
-            " GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
-            " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows;"
+            " INSERT INTO rank_changes (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), -count(*) FROM removed m, generate_series(0, 7) k GROUP BY 1, 2, 3;"
             " ELSE"
-            " INSERT INTO rank_counts (name, level, band, rows)"
+            " INSERT INTO rank_changes (name, level, band, rows)"
             " SELECT m.name, k, m.ranking >> (8 * k), sum(m.delta)"
             " FROM (SELECT name, ranking, -1 AS delta FROM removed UNION ALL SELECT name, ranking, 1 FROM added) m,"
-            " generate_series(0, 7) k GROUP BY 1, 2, 3 HAVING sum(m.delta) <> 0 ORDER BY 1, 2, 3"
-            " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows;"
+            " generate_series(0, 7) k GROUP BY 1, 2, 3 HAVING sum(m.delta) <> 0;"
             " END IF; RETURN NULL; END $$",
             "CREATE TRIGGER rank_counts_added AFTER INSERT ON statistics REFERENCING NEW TABLE AS added"
             " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
@@ -469,9 +468,13 @@ std::vector<Row> numbered(std::vector<Ranked> rows, int64_t position, int64_t fi
 /// rank_counts: at each level the bands before the key's inside the key's band one level up (the top
 /// level has none above it), so at most 8 short range scans of that table, however deep the key lies.
 std::string rowsBefore(const std::string& board, const std::string& key) {
-    return "(SELECT coalesce(sum(c.rows), 0)::bigint FROM generate_series(0, 7) k JOIN rank_counts c"
-           " ON c.name = " + board + " AND c.level = k AND c.band < (" + key + " >> (8 * k))"
-           " AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((" + key + " >> (8 * k + 8)) << 8) END)";
+    auto sum = [&](const char* table) {
+        return std::string("(SELECT coalesce(sum(c.rows), 0)::bigint FROM generate_series(0, 7) k JOIN ") + table +
+               " c ON c.name = " + board + " AND c.level = k AND c.band < (" + key + " >> (8 * k))"
+               " AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((" + key + " >> (8 * k + 8)) << 8) END)";
+    };
+    // The counts and the changes not yet folded into them.
+    return "(" + sum("rank_counts") + " + " + sum("rank_changes") + ")";
 }
 
 int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {
@@ -682,6 +685,21 @@ std::optional<std::string> Store::displayName(const std::string& userId) {
         const auto r = run(t, "display_name", "SELECT display_name FROM players WHERE user_id = $1", text(userId));
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
+    });
+}
+
+int64_t Store::foldRankChanges() {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // One statement: the changes leave one table and join the counts atomically, so a rank read at any
+        // moment sees each exactly once. Bands in key order, so two copies folding at once never lock in a
+        // circle; the one that comes second finds the rows gone and skips them.
+        return int64_t(run(t, "fold_rank_changes",
+                           "WITH moved AS (DELETE FROM rank_changes RETURNING name, level, band, rows)"
+                           " INSERT INTO rank_counts (name, level, band, rows)"
+                           " SELECT name, level, band, sum(rows) FROM moved GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+                           " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows")
+                           .affected_rows());
     });
 }
 

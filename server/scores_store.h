@@ -141,6 +141,9 @@ public:
     /// Up to `above` rows before the player's and `below` after it, the player's own in between.
     std::vector<Row> around(const std::string& statistic, const std::string& userId, int64_t above, int64_t below);
     std::optional<std::string> displayName(const std::string& userId);
+    /// Adds the changes posts recorded for the ranks to the counts they are summed from (ranks are exact
+    /// either way; unfolded changes only make a rank read more rows). The bands it wrote.
+    int64_t foldRankChanges();
 
     /// The plan PostgreSQL picks for a global page (for the index checks).
     std::string explainPage(const std::string& statistic, int64_t start, int64_t maxRows);

@@ -938,8 +938,11 @@ TEST_F(ScoresApi, ARankFromTheCountsBesideTheIndexIsTheRankACountOfTheRowsAboveG
                 EXPECT_EQ(std::make_pair(r.position, r.rank), counted.at(r.userId)) << board << " around " << user;
         }
     };
+    // Summed from the changes alone (nothing folded yet), then from the counts alone.
     check("Default", "as loaded");
     check("Fastest", "as loaded");
+    EXPECT_GT(store->foldRankChanges(), 0);
+    check("Default", "folded");
     // Posts that improve (across bands, into a crowd of equals, to the very top), posts that do not, a
     // player new to the board, and an operator deleting a row: the counts follow every one.
     for (int i = 1; i <= 3000; i += 11) {
@@ -956,8 +959,12 @@ TEST_F(ScoresApi, ARankFromTheCountsBesideTheIndexIsTheRankACountOfTheRowsAboveG
         t.exec("DELETE FROM statistics WHERE user_id IN ('p42', 'p3') ");
         t.commit();
     }
+    // From the counts and the changes since, then folded again.
     check("Default", "after the posts");
     check("Fastest", "after the posts");
+    store->foldRankChanges();
+    check("Default", "after the posts, folded");
+    check("Fastest", "after the posts, folded");
     EXPECT_EQ(store->playerRow("Default", "p7")->position, 0);
 }
 
@@ -975,6 +982,7 @@ TEST_F(ScoresApi, AnOwnRankDeepInTheBoardReadsAFewRowsNotEveryRowAboveIt) {
         for (const auto& child : node.value("Plans", json::array())) rows += rowsRead(child);
         return rows;
     };
+    store->foldRankChanges();
     const json plan = json::parse(store->explainOwnRow("Default", last));
     const double read = rowsRead(plan[0]["Plan"]);
     EXPECT_LT(read, 3000) << plan.dump(1);
