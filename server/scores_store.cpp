@@ -468,13 +468,17 @@ std::vector<Row> numbered(std::vector<Ranked> rows, int64_t position, int64_t fi
 /// rank_counts: at each level the bands before the key's inside the key's band one level up (the top
 /// level has none above it), so at most 8 short range scans of that table, however deep the key lies.
 std::string rowsBefore(const std::string& board, const std::string& key) {
-    auto sum = [&](const char* table) {
-        return std::string("(SELECT coalesce(sum(c.rows), 0)::bigint FROM generate_series(0, 7) k JOIN ") + table +
-               " c ON c.name = " + board + " AND c.level = k AND c.band < (" + key + " >> (8 * k))"
-               " AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((" + key + " >> (8 * k + 8)) << 8) END)";
-    };
-    // The counts and the changes not yet folded into them.
-    return "(" + sum("rank_counts") + " + " + sum("rank_changes") + ")";
+    std::string out = "(";
+    // The counts and the changes not yet folded into them. (Appended piece by piece: GCC 12 takes
+    // `"(" + a temporary string` for an overlapping copy and warns.)
+    for (const char* table : {"rank_counts", "rank_changes"}) {
+        if (out.size() > 1) out += " + ";
+        out += "(SELECT coalesce(sum(c.rows), 0)::bigint FROM generate_series(0, 7) k JOIN ";
+        out += table;
+        out += " c ON c.name = " + board + " AND c.level = k AND c.band < (" + key + " >> (8 * k))";
+        out += " AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((" + key + " >> (8 * k + 8)) << 8) END)";
+    }
+    return out + ")";
 }
 
 int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {

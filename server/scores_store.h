@@ -1,6 +1,7 @@
 #pragma once
-// The service's PostgreSQL store. It holds everything a request needs, sessions and rate-limit counters
-// included, so copies of the service behind one address serve any request alike. SQL only with bound
+// The service's PostgreSQL store. It holds everything a request needs, sessions and the rate limits'
+// shared counts included (each copy adds its own in batches, request_counts.h), so copies of the service
+// behind one address serve any request alike. SQL only with bound
 // parameters. The schema is the service's own: made and migrated at start, recorded in schema_version.
 #include <cstdint>
 #include <memory>
