@@ -946,8 +946,11 @@ TEST_F(ScoresApi, ARankFromTheCountsBesideTheIndexIsTheRankACountOfTheRowsAboveG
     // Posts that improve (across bands, into a crowd of equals, to the very top), posts that do not, a
     // player new to the board, and an operator deleting a row: the counts follow every one.
     for (int i = 1; i <= 3000; i += 11) {
-        store->setStatistic("p" + std::to_string(i), "Default", (i * 131) % 50 + (i % 2 ? 0 : 500'000'000), false, 9);
-        store->setStatistic("p" + std::to_string(i), "Fastest", i % 5, false, 9);
+        // Built by append: GCC 12's Release build takes "p" + a temporary string for an overlapping copy.
+        std::string user = "p";
+        user += std::to_string(i);
+        store->setStatistic(user, "Default", (i * 131) % 50 + (i % 2 ? 0 : 500'000'000), false, 9);
+        store->setStatistic(user, "Fastest", i % 5, false, 9);
     }
     store->setStatistic("p7", "Default", 999'999'999, false, 10);
     store->setStatistic("p14", "Fastest", 0, false, 10);
