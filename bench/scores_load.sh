@@ -42,7 +42,8 @@ port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$work/service.out")
 started=$(date +%s)
 psql "$conn" -q -v ON_ERROR_STOP=1 <<SQL
 INSERT INTO players (user_id, display_name) SELECT 'p' || i, 'Player ' || i FROM generate_series(1, $players) i;
--- The trigger's key, written at once for a million rows; values repeat (ties) about ten times each.
+-- The key trigger's work done at once for a million rows (the counts per band follow in one statement
+-- on their own); values repeat (ties) about ten times each.
 ALTER TABLE statistics DISABLE TRIGGER statistics_ranking_key;
 INSERT INTO statistics (user_id, name, value, ranking, reached_at)
   SELECT 'p' || i, 'Default', v, -v, i FROM (SELECT i, (i::bigint * 7919) % ($players / 10 + 1) AS v
@@ -106,19 +107,26 @@ end
 LUA
 done
 
-cols="s.user_id, p.display_name, s.value, s.verified, s.reached_at, s.ranking FROM statistics s JOIN players p ON p.user_id = s.user_id"
+cols_only="s.user_id, p.display_name, s.value, s.verified, s.reached_at, s.ranking"
+cols="$cols_only FROM statistics s JOIN players p ON p.user_id = s.user_id"
 order="ORDER BY s.ranking, s.reached_at, s.user_id"
 sql() { printf '%s\n' "$2" >"$work/$1.sql"; }
 sql top "SELECT $cols WHERE s.name = 'Default' $order LIMIT 51;"
 sql cursor "SELECT $cols WHERE s.name = 'Default' AND (s.ranking, s.reached_at, s.user_id) > ($ck, $ct, '$cu') $order LIMIT 51;"
 sql start "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM (SELECT user_id, reached_at, ranking FROM statistics WHERE name = 'Default' ORDER BY ranking, reached_at, user_id LIMIT 50 OFFSET $deep_start) s JOIN statistics st ON st.user_id = s.user_id AND st.name = 'Default' JOIN players p ON p.user_id = s.user_id $order;"
+# The own row: its rank summed from the counts per band and the changes not folded into them yet, its
+# position that plus the equal values ahead.
+bands() {  # the sum over one of the two tables
+  echo "(SELECT coalesce(sum(c.rows), 0) FROM generate_series(0, 7) k JOIN $1 c ON c.name = 'Default' AND c.level = k AND c.band < (s.ranking >> (8 * k)) AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((s.ranking >> (8 * k + 8)) << 8) END)"
+}
 own() {  # the own-row query for one user id
-  echo "SELECT count(*), count(*) FILTER (WHERE statistics.ranking < o.ranking) FROM statistics, (SELECT ranking, reached_at FROM statistics WHERE name = 'Default' AND user_id = '$1') o WHERE name = 'Default' AND (statistics.ranking, statistics.reached_at, statistics.user_id) < (o.ranking, o.reached_at, '$1');"
+  echo "SELECT $cols_only, $(bands rank_counts) + $(bands rank_changes), (SELECT count(*) FROM statistics e WHERE e.name = 'Default' AND e.ranking = s.ranking AND (e.reached_at, e.user_id) < (s.reached_at, s.user_id)) FROM statistics s JOIN players p ON p.user_id = s.user_id WHERE s.name = 'Default' AND s.user_id = '$1';"
 }
 sql rank_top "$(own "$top_user")"
 sql rank_mid "$(own "$mid_user")"
 sql rank_last "$(own "$last_user")"
 sql around "\\set i random(1, $players)
+$(own "p' || :i || '")
 SELECT $cols WHERE s.name = 'Default' AND (s.ranking, s.reached_at, s.user_id) < (SELECT ranking, reached_at, user_id FROM statistics WHERE name = 'Default' AND user_id = 'p' || :i) ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT 5;
 SELECT $cols WHERE s.name = 'Default' AND (s.ranking, s.reached_at, s.user_id) > (SELECT ranking, reached_at, user_id FROM statistics WHERE name = 'Default' AND user_id = 'p' || :i) $order LIMIT 5;"
 sql friends "SELECT $cols WHERE s.name = 'Default' AND s.user_id IN (SELECT 'p' || (random() * ($players - 1) + 1)::int FROM generate_series(1, 200)) $order LIMIT 50;"

@@ -1,6 +1,8 @@
 // dicefuse-scores: the leaderboard service for the game's network client, on PostgreSQL.
 #include <signal.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -11,7 +13,7 @@
 #include "records/record_format.h"
 #include "platform/reward_receipt.h"
 #include "replay/record_replay.h"
-#include "replay/record_replay.h"
+#include "request_counts.h"
 #include "scores_api.h"
 #include "scores_store.h"
 #include "web_files.h"
@@ -26,11 +28,13 @@ const char* kUsage =
     "                       [--max-body BYTES] [--max-record BYTES] [--verify-slots N] [--verify-queue N]\n"
     "                       [--require-verified] [--reward-key-file PATH]\n"
     "                       [--request-seconds N] [--idle-seconds N] [--max-per-address N] [--workers N]\n"
-    "                       [--io-threads N]\n"
+    "                       [--io-threads N] [--rate-flush-ms N]\n"
     "  --listen defaults to 127.0.0.1:8787; port 0 takes a free one (the line \"listening on ...\" names it).\n"
     "  --db-read sends pages, ranks and names to a streaming standby; logins, posts and limits stay on --db.\n"
     "  --request-seconds bounds a request's whole head and body (10), --idle-seconds a kept-alive connection's\n"
     "  wait for the next one (60); --max-per-address bounds one address's connections (256).\n"
+    "  --rate-flush-ms: the limits count in memory and add their counts to the database this often (100);\n"
+    "  0 counts every request in the database (copies agree at once, at a statement per request).\n"
     "  A posted score may carry its game's record, which the service replays to mark the score verified when\n"
     "  the game is one it started (POST /v1/games, /v1/daily/start) for this player and board, not counted\n"
     "  before; --require-verified refuses the scores it cannot verify (a day's board always does).\n"
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8787", db, dbRead, keyFile, cert, certKey, webDir, rewardKeyFile;
     scores::Settings settings;
     scores::FrontSettings front;
+    std::chrono::milliseconds flushEvery{100};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -96,6 +101,7 @@ int main(int argc, char** argv) {
             else if (a == "--verify-slots") settings.verifySlots = std::stoi(v);
             else if (a == "--verify-queue") settings.verifyQueue = std::stoi(v);
             else if (a == "--reward-key-file") rewardKeyFile = v;
+            else if (a == "--rate-flush-ms") flushEvery = std::chrono::milliseconds(std::stoll(v));
             else {
                 std::cerr << "dicefuse-scores: unknown option " << a << "\n" << kUsage;
                 return 2;
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
     }
     if (settings.rateWindowSeconds < 1 || settings.maxValue < 1 || settings.sessionSeconds < 1 ||
         settings.verifySlots < 1 || settings.maxSessions < 1 || front.requestDeadline.count() < 1 ||
-        front.idleDeadline.count() < 1 || front.maxPerAddress < 1 || front.workers < 1 || front.ioThreads < 1) {
+        front.idleDeadline.count() < 1 || front.maxPerAddress < 1 || front.workers < 1 || front.ioThreads < 1 || flushEvery.count() < 0) {
         std::cerr << "dicefuse-scores: --max-value, --rate-window, --session-seconds, --verify-slots, --max-sessions,\n"
                      "  --request-seconds, --idle-seconds, --max-per-address, --workers and --io-threads must be positive\n";
         return 2;
@@ -171,6 +177,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<scores::Store> reads;
     if (!dbRead.empty()) reads = std::make_unique<scores::Store>(dbRead);
 
+    // The limits' counters: in memory, added to the shared table by a thread of their own.
+    if (flushEvery.count() > 0) settings.counts = std::make_shared<scores::RequestCounts>(store, settings.rateWindowSeconds);
     front.certFile = cert;
     front.keyFile = certKey;
     scores::Router router;
@@ -207,7 +215,47 @@ int main(int argc, char** argv) {
         sigwait(&stopSignals, &sig);
         server.stop();
     });
+    std::mutex flushMutex;
+    std::condition_variable flushWake;
+    bool stopping = false;
+    // A thread of housekeeping: every period it adds the limits' counts to the shared table and folds the
+    // ranks' recorded changes into their counts (a few hundred rows at most between two folds).
+    auto housekeeping = [&store, counts = settings.counts] {
+        try {
+            if (counts)
+                counts->flush(int64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count()));
+        } catch (const std::exception&) {
+            // The database is away: the counts wait in memory for the next flush.
+        }
+        try {
+            store.foldRankChanges();
+        } catch (const std::exception&) {
+            // The changes wait in the database; ranks stay exact meanwhile.
+        }
+    };
+    const auto period = flushEvery.count() > 0 ? flushEvery : std::chrono::milliseconds(100);
+    std::thread flusher([&] {
+        std::unique_lock lock(flushMutex);
+        while (!flushWake.wait_for(lock, period, [&] { return stopping; })) {
+            lock.unlock();
+            housekeeping();
+            lock.lock();
+        }
+        lock.unlock();
+        housekeeping();
+    });
+
     server.run();
     waiter.join();
+    if (flusher.joinable()) {
+        {
+            std::lock_guard lock(flushMutex);
+            stopping = true;
+        }
+        flushWake.notify_one();
+        flusher.join();
+    }
     return 0;
 }

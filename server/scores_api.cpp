@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "http_front.h"
+#include "request_counts.h"
 #include "scores_store.h"
 #include "security.h"
 #include "text_rules.h"
@@ -74,15 +75,61 @@ int64_t queryInteger(const HttpRequest& req, const char* key, int64_t fallback, 
     return n;
 }
 
-json rowJson(const Row& r) {
-    return {{"position", r.position}, {"rank", r.rank},         {"userId", r.userId},
-            {"displayName", r.displayName}, {"value", r.value}, {"verified", r.verified}};
+// Rows are written straight into the answer's text: building a JSON tree of a page (a map per row, a
+// string per field) and then dumping it cost the service more of its time than the page's query. The text
+// is what the tree's dump wrote: keys in order, strings escaped alike, non-ASCII as it is.
+
+void appendText(std::string& out, const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    out += '"';
+    for (const unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += digits[c >> 4];
+                    out += digits[c & 15];
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    out += '"';
 }
 
-json rowsJson(const std::vector<Row>& rows) {
-    json out = json::array();
-    for (const Row& r : rows) out.push_back(rowJson(r));
-    return json{{"rows", out}};
+void appendRow(std::string& out, const Row& r) {
+    out += "{\"displayName\":";
+    appendText(out, r.displayName);
+    out += ",\"position\":" + std::to_string(r.position) + ",\"rank\":" + std::to_string(r.rank) + ",\"userId\":";
+    appendText(out, r.userId);
+    out += ",\"value\":" + std::to_string(r.value) + ",\"verified\":" + (r.verified ? "true" : "false") + "}";
+}
+
+/// {"next": ..., "rows": [...]}, without "next" when `next` is empty (its text, JSON already, when set).
+std::string rowsText(const std::vector<Row>& rows, const std::string& next = "") {
+    std::string out;
+    out.reserve(64 + rows.size() * 128);
+    out += '{';
+    if (!next.empty()) out += "\"next\":" + next + ",";
+    out += "\"rows\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i) out += ',';
+        appendRow(out, rows[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+void answerText(HttpResponse& res, std::string body) {
+    res.status = 200;
+    res.set_content(std::move(body), "application/json");
 }
 
 /// Text as lowercase hex digits, and back (nothing for what is not such hex).
@@ -137,19 +184,6 @@ std::optional<PageMark> markOf(const std::string& cursor) {
     m.userId = text.substr(at);
     if (userIdProblem(m.userId) || m.position < 0 || m.rank < 0) return std::nullopt;
     return m;
-}
-
-/// A friends page's cursor: where the next page starts among the player and the ids given. A friends list
-/// may change between pages, so it holds a place, not a row; a token all the same, like the others.
-std::string friendsCursorOf(int64_t start) { return hexOf("friends:" + std::to_string(start)); }
-
-std::optional<int64_t> friendsStartOf(const std::string& cursor) {
-    const auto text = textOfHex(cursor, 60);
-    const std::string prefix = "friends:";
-    if (!text || text->rfind(prefix, 0) != 0) return std::nullopt;
-    const std::string n = text->substr(prefix.size());
-    if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(n);
 }
 
 // Why a record cannot count, in words the player reads beside the score.
@@ -264,7 +298,8 @@ public:
     void limit(const HttpRequest& req, const std::optional<std::string>& user, int64_t now) {
         std::vector<std::string> keys{"a:" + address(req)};
         if (user) keys.push_back("u:" + *user);
-        const std::vector<double> counts = store_.countRequests(keys, now, s_.rateWindowSeconds);
+        const std::vector<double> counts =
+            s_.counts ? s_.counts->count(keys, now) : store_.countRequests(keys, now, s_.rateWindowSeconds);
         if (counts[0] > double(s_.addressLimit) || (user && counts[1] > double(s_.rateLimit)))
             throw Refusal{429, "rate_limited", "too many requests; try again later"};
     }
@@ -435,24 +470,63 @@ public:
                                                     dayEnds + s_.dailyGraceSeconds, now)));
     }
 
-    void page(const HttpRequest& req, HttpResponse& res) {
-        player(req);
-        const int64_t max = queryInteger(req, "max", 10, 0, s_.maxPageRows + 1);
+    /// What a page asks for: a cursor's mark, or a start (0 for the top), and at most how many rows.
+    struct PageAsk {
+        std::optional<PageMark> mark;
+        int64_t start = 0, max = 10;
+    };
+
+    PageAsk pageAsk(const HttpRequest& req) const {
+        PageAsk ask;
+        ask.max = queryInteger(req, "max", 10, 0, s_.maxPageRows + 1);
         if (req.has_param("cursor")) {
             if (req.has_param("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
-            const auto mark = markOf(req.get_param_value("cursor"));
-            if (!mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
-            answerPage(res, reads_.pageAfter(req.matches[1], mark, max));
+            ask.mark = markOf(req.get_param_value("cursor"));
+            if (!ask.mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
+            return ask;
+        }
+        ask.start = queryInteger(req, "start", 0, 0, s_.maxStart + 1);
+        return ask;
+    }
+
+    /// Whether a read can check its session in its own statement: the limits count in memory, so no
+    /// statement of theirs has to come first, and the reads go to the database that holds the sessions.
+    bool readsCheckSessions() const { return s_.counts && &reads_ == &store_; }
+
+    /// The player of a session a read has just checked, counted against the limits as player() counts.
+    /// A refused request's read is wasted, which costs the database what the session check alone did.
+    std::string checkedPlayer(const HttpRequest& req, const SessionCheck& session) {
+        limit(req, session.user, session.now);
+        if (!session.user) throw Refusal{401, "unauthorized", "the session token is not valid or has expired"};
+        return *session.user;
+    }
+
+    void page(const HttpRequest& req, HttpResponse& res) {
+        if (readsCheckSessions()) {
+            PageAsk ask;
+            try {
+                ask = pageAsk(req);
+            } catch (const Refusal&) {
+                player(req);  // a request without a live session hears that first, as below
+                throw;
+            }
+            if (ask.mark || ask.start == 0) {
+                SessionCheck session{sessionHash(req), s_.clock(), std::nullopt};
+                const Page p = reads_.pageAfter(req.matches[1], ask.mark, ask.max, &session);
+                checkedPlayer(req, session);
+                answerPage(res, p);
+                return;
+            }
+        }
+        player(req);
+        const PageAsk ask = pageAsk(req);
+        if (ask.mark || ask.start == 0) {
+            answerPage(res, reads_.pageAfter(req.matches[1], ask.mark, ask.max));
             return;
         }
-        const int64_t start = queryInteger(req, "start", 0, 0, s_.maxStart + 1);
-        if (start == 0) {
-            answerPage(res, reads_.pageAfter(req.matches[1], std::nullopt, max));
-            return;
-        }
-        auto rows = reads_.page(req.matches[1], start, max, std::nullopt);
+        auto rows = reads_.page(req.matches[1], ask.start, ask.max, std::nullopt);
         Page p{std::move(rows), std::nullopt};
-        if (max > 0 && int64_t(p.rows.size()) == max) {
+        if (ask.max > 0 && int64_t(p.rows.size()) == ask.max) {
             const Row& last = p.rows.back();
             p.next = PageMark{last.key, last.reachedAt, last.position, last.rank, last.userId};
         }
@@ -460,34 +534,46 @@ public:
     }
 
     static void answerPage(HttpResponse& res, const Page& p) {
-        json body = rowsJson(p.rows);
-        body["next"] = p.next ? json(cursorOf(*p.next)) : json(nullptr);
-        answer(res, 200, body);
+        std::string next = "null";
+        if (p.next) {
+            next.clear();
+            appendText(next, cursorOf(*p.next));
+        }
+        answerText(res, rowsText(p.rows, next));
     }
 
     void ownRow(const HttpRequest& req, HttpResponse& res) {
-        const std::string user = player(req);
-        const auto row = reads_.playerRow(req.matches[1], user);
+        std::optional<Row> row;
+        if (readsCheckSessions()) {
+            SessionCheck session{sessionHash(req), s_.clock(), std::nullopt};
+            row = reads_.sessionRow(req.matches[1], session);
+            checkedPlayer(req, session);
+        } else {
+            row = reads_.playerRow(req.matches[1], player(req));
+        }
         if (!row) throw Refusal{404, "not_found", "no score of yours on this board"};
-        answer(res, 200, json{{"row", rowJson(*row)}});
+        std::string body = "{\"row\":";
+        appendRow(body, *row);
+        answerText(res, body + "}");
     }
 
     void around(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const int64_t above = queryInteger(req, "above", 5, 0, s_.maxAround + 1);
         const int64_t below = queryInteger(req, "below", 5, 0, s_.maxAround + 1);
-        answer(res, 200, rowsJson(reads_.around(req.matches[1], user, above, below)));
+        answerText(res, rowsText(reads_.around(req.matches[1], user, above, below)));
     }
 
     void friendsPage(const HttpRequest& req, HttpResponse& res) {
         const std::string user = player(req);
         const json body = bodyOf(req, friendsBodyBytes());
+        // From a start, or on from a cursor this page's `next` gave, as the global pages go.
+        std::optional<PageMark> mark;
         int64_t start = 0;
         if (auto c = body.find("cursor"); c != body.end()) {
             if (body.contains("start")) throw Refusal{400, "bad_request", "a page takes a cursor or a start, not both"};
-            const auto at = c->is_string() ? friendsStartOf(c->get<std::string>()) : std::nullopt;
-            if (!at || *at >= 1'000'000'000) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
-            start = *at;
+            if (c->is_string()) mark = markOf(c->get<std::string>());
+            if (!mark) throw Refusal{400, "bad_request", "the cursor is not one this service made"};
         } else {
             start = integerIn(body, "start", 0, 1'000'000'000);
         }
@@ -500,11 +586,7 @@ public:
             if (!f.is_string()) throw Refusal{400, "bad_request", "\"friends\" must be a list of ids"};
             among.push_back(checkedId(f.get<std::string>(), "a friend's id"));
         }
-        const auto rows = reads_.page(req.matches[1], start, max, among);
-        json out = rowsJson(rows);
-        // The next page begins where this one ends.
-        out["next"] = max > 0 && int64_t(rows.size()) == max ? json(friendsCursorOf(start + max)) : json(nullptr);
-        answer(res, 200, out);
+        answerPage(res, reads_.amongAfter(req.matches[1], among, mark, start, max));
     }
 
     void userName(const HttpRequest& req, HttpResponse& res) {

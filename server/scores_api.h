@@ -9,7 +9,8 @@
 //   GET  /v1/me/statistics/NAME                                      -> {"row"}: the player's own, ranked
 //   GET  /v1/me/statistics/NAME/around?above=K&below=K               -> {"rows"} around the player's
 //   GET  /v1/statistics/NAME/page?cursor=C&max=N  (or start=S)       -> {"rows": [{"position", "rank", "userId",
-//   POST /v1/statistics/NAME/friends-page   {"start","max","friends"}    "displayName", "value", "verified"}],
+//   POST /v1/statistics/NAME/friends-page   {"start" or "cursor",        "displayName", "value", "verified"}],
+//                                            "max", "friends"}
 //                                                                        "next"}
 //   GET  /v1/users/ID/name                                           -> {"displayName"}
 //   POST /v1/games                          {"statistic", "mode"}    -> {"gameId", "seed", "statistic", "mode",
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "platform/record_verdict.h"
@@ -45,6 +47,7 @@ namespace scores {
 
 class Store;
 class Router;
+class RequestCounts;
 
 /// Whether a game record is the game of the start `issued` and reproduces a posted value, and why not. Who
 /// the start was issued to, and whether it is spent or expired, the service has checked already.
@@ -62,6 +65,9 @@ struct Settings {
     /// Requests of one client address per window, logged in or not (a NAT or a carrier's gateway puts many
     /// players behind one address, so it is far above one player's).
     int64_t addressLimit = 6000;
+    /// Where the limits count: in memory, flushed to the shared table by its owner (see request_counts.h);
+    /// none: every request is counted in the table itself, so every copy agrees at once.
+    std::shared_ptr<RequestCounts> counts;
     /// Take the client's address from the last X-Forwarded-For entry (only behind a load balancer that
     /// sets it, or any client could name any address).
     bool trustForwardedFor = false;

@@ -80,6 +80,47 @@ const std::vector<std::vector<std::string>>& migrations() {
             // A day's challenge, drawn when the day is first asked for, so nobody knows it before.
             "CREATE TABLE days (day TEXT PRIMARY KEY, seed BIGINT NOT NULL, mode INTEGER NOT NULL)",
         },
+        {
+            // How many rows of a board hold each band of keys, at eight widths: 1, 256, 256^2 ... 256^7
+            // (a level's band is `ranking >> 8 * level`). The rows before a key are then the bands before
+            // it at each level inside the band above, at most 255 a level, whatever the board's size;
+            // counting them in the ranking index cost a walk over every row above. A trigger records every
+            // change in the writer's transaction, so a rank read in one statement always agrees with the
+            // rows, whoever wrote them (a post, an operator deleting a cheat). A move within a band changes
+            // nothing at that level and above, so most posts touch only the lowest levels.
+            "CREATE TABLE rank_counts (name TEXT NOT NULL, level SMALLINT NOT NULL, band BIGINT NOT NULL,"
+            " rows BIGINT NOT NULL, PRIMARY KEY (name, level, band))",
+            // The changes not yet added to rank_counts; a rank sums both. Posts only insert here, so they
+            // never wait on one another: updating the counts in place had every post whose value crossed
+            // a wide band queue on that band's row until the post before it had committed (a quarter of
+            // the posts a second in the bench). foldRankChanges moves them over in batches.
+            "CREATE TABLE rank_changes (name TEXT NOT NULL, level SMALLINT NOT NULL, band BIGINT NOT NULL,"
+            " rows BIGINT NOT NULL)",
+            "CREATE INDEX rank_changes_band ON rank_changes (name, level, band)",
+            // Once per statement, over the rows it wrote: a bulk load is one change per band.
+            "CREATE FUNCTION rank_counts_moved() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " IF TG_OP = 'INSERT' THEN"
+            " INSERT INTO rank_changes (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), count(*) FROM added m, generate_series(0, 7) k GROUP BY 1, 2, 3;"
+            " ELSIF TG_OP = 'DELETE' THEN"
+            " INSERT INTO rank_changes (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), -count(*) FROM removed m, generate_series(0, 7) k GROUP BY 1, 2, 3;"
+            " ELSE"
+            " INSERT INTO rank_changes (name, level, band, rows)"
+            " SELECT m.name, k, m.ranking >> (8 * k), sum(m.delta)"
+            " FROM (SELECT name, ranking, -1 AS delta FROM removed UNION ALL SELECT name, ranking, 1 FROM added) m,"
+            " generate_series(0, 7) k GROUP BY 1, 2, 3 HAVING sum(m.delta) <> 0;"
+            " END IF; RETURN NULL; END $$",
+            "CREATE TRIGGER rank_counts_added AFTER INSERT ON statistics REFERENCING NEW TABLE AS added"
+            " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
+            "CREATE TRIGGER rank_counts_removed AFTER DELETE ON statistics REFERENCING OLD TABLE AS removed"
+            " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
+            "CREATE TRIGGER rank_counts_moved AFTER UPDATE ON statistics"
+            " REFERENCING OLD TABLE AS removed NEW TABLE AS added"
+            " FOR EACH STATEMENT EXECUTE FUNCTION rank_counts_moved()",
+            "INSERT INTO rank_counts (name, level, band, rows)"
+            " SELECT name, k, ranking >> (8 * k), count(*) FROM statistics, generate_series(0, 7) k GROUP BY 1, 2, 3",
+        },
     };
     return steps;
 }
@@ -178,6 +219,17 @@ auto inStatements(pqxx::connection& c, F&& body) {
     }
 }
 
+/// Runs a statement the service sends on every request as a prepared one: parsed and planned once per
+/// connection, not once per request. Each name stands for one text. A LIMIT is never a parameter of a
+/// prepared statement: planned for a limit it does not know (PostgreSQL guesses a tenth of the table), a
+/// page is a scan of the whole board, so the service bounds the number and writes it in, one statement a
+/// number.
+template <typename... Args>
+pqxx::result run(pqxx::transaction_base& t, const std::string& name, const std::string& sql, Args&&... args) {
+    t.conn().prepare(name, sql);
+    return t.exec_prepared(name, std::forward<Args>(args)...);
+}
+
 /// libpq takes text as C strings: a NUL would end it early and name another row. The API refuses such
 /// text before it gets here; this keeps any other caller from the same mistake.
 const std::string& text(const std::string& s) {
@@ -246,7 +298,7 @@ bool Store::closeSession(const std::string& tokenHash) {
 std::optional<std::string> Store::sessionUser(const std::string& tokenHash, int64_t now) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
-        const auto r = t.exec_params("SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+        const auto r = run(t, "session_user", "SELECT user_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
                                      tokenHash, now);
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
@@ -260,7 +312,7 @@ std::vector<double> Store::countRequests(const std::vector<std::string>& keys, i
     for (const auto& k : keys) checked.push_back(text(k));
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         // Keys in a fixed order, so two requests counting the same pair never wait on each other in a circle.
-        const pqxx::result r = t.exec_params(
+        const pqxx::result r = run(t, "count_requests", 
             "INSERT INTO rate_counts (key, window_start, current, previous)"
             " SELECT k, $2, 1, 0 FROM jsonb_array_elements_text($1::jsonb) k ORDER BY k"
             " ON CONFLICT (key) DO UPDATE SET"
@@ -278,6 +330,38 @@ std::vector<double> Store::countRequests(const std::vector<std::string>& keys, i
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] == key) out[i] = estimate;
         }
+        return out;
+    });
+}
+
+std::vector<RequestBatch> Store::addRequests(const std::vector<RequestBatch>& counts, int64_t windowSeconds) {
+    Lease l(*this);
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& c : counts)
+        rows.push_back({{"k", text(c.key)}, {"w", c.windowStart}, {"c", c.current}, {"p", c.previous}});
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // As countRequests, with counts in place of one request: a batch a window behind the row adds its
+        // current window to the row's last; keys in a fixed order, so two flushes never wait in a circle.
+        const pqxx::result r = run(t, "add_requests", 
+            "INSERT INTO rate_counts (key, window_start, current, previous)"
+            " SELECT k, w, c, p FROM jsonb_to_recordset($1::jsonb) AS x(k TEXT, w BIGINT, c BIGINT, p BIGINT) ORDER BY k"
+            " ON CONFLICT (key) DO UPDATE SET"
+            " previous = CASE WHEN rate_counts.window_start = EXCLUDED.window_start"
+            " THEN rate_counts.previous + EXCLUDED.previous"
+            " WHEN rate_counts.window_start = EXCLUDED.window_start - $2 THEN rate_counts.current + EXCLUDED.previous"
+            " WHEN rate_counts.window_start = EXCLUDED.window_start + $2 THEN rate_counts.previous + EXCLUDED.current"
+            " WHEN rate_counts.window_start > EXCLUDED.window_start THEN rate_counts.previous"
+            " ELSE EXCLUDED.previous END,"
+            " current = CASE WHEN rate_counts.window_start = EXCLUDED.window_start"
+            " THEN rate_counts.current + EXCLUDED.current"
+            " WHEN rate_counts.window_start > EXCLUDED.window_start THEN rate_counts.current"
+            " ELSE EXCLUDED.current END,"
+            " window_start = greatest(rate_counts.window_start, EXCLUDED.window_start)"
+            " RETURNING key, window_start, current, previous",
+            rows.dump(), windowSeconds);
+        std::vector<RequestBatch> out;
+        for (const auto& row : r)
+            out.push_back({row[0].as<std::string>(), row[1].as<int64_t>(), row[2].as<int64_t>(), row[3].as<int64_t>()});
         return out;
     });
 }
@@ -419,13 +503,32 @@ struct Ranked {
     int64_t key = 0;
 };
 
-std::vector<Ranked> rowsOf(const pqxx::result& r) {
+/// The rows of a result whose columns from `first` on are kColumns'; a row with no user there is the one a
+/// session check leaves when the read found nothing.
+std::vector<Ranked> rowsOf(const pqxx::result& r, int first = 0) {
     std::vector<Ranked> out;
-    for (const auto& row : r)
-        out.push_back({{0, 0, row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<int64_t>(), row[3].as<bool>(),
-                        row[4].as<int64_t>(), row[5].as<int64_t>()},
-                       row[5].as<int64_t>()});
+    for (const auto& row : r) {
+        if (row[first].is_null()) continue;
+        out.push_back({{0, 0, row[first].as<std::string>(), row[first + 1].as<std::string>(), row[first + 2].as<int64_t>(),
+                        row[first + 3].as<bool>(), row[first + 4].as<int64_t>(), row[first + 5].as<int64_t>()},
+                       row[first + 5].as<int64_t>()});
+    }
     return out;
+}
+
+/// `read` (SQL whose parameters end at $`last`) behind a session check in the same statement: each row
+/// starts with the session's player, and there is none when the session is not live. `read` may name the
+/// player as m.user_id.
+std::string withSession(const std::string& read, int last, const char* order) {
+    return "SELECT m.user_id, r.* FROM (SELECT user_id FROM sessions WHERE token_hash = $" + std::to_string(last + 1) +
+           " AND expires_at > $" + std::to_string(last + 2) + ") m LEFT JOIN LATERAL (" + read + ") r ON true" + order;
+}
+
+/// Fills in the session's player from the first column of a session-checked read.
+void sessionOf(const pqxx::result& r, SessionCheck* session) {
+    if (!session) return;
+    session->user.reset();
+    if (!r.empty()) session->user = r[0][0].as<std::string>();
 }
 
 /// Positions count up from `position`; ranks follow from the first row's: an equal value shares the rank
@@ -441,19 +544,37 @@ std::vector<Row> numbered(std::vector<Ranked> rows, int64_t position, int64_t fi
     return out;
 }
 
+/// SQL for the number of rows of board `board` with a key below `key` (both SQL expressions), summed from
+/// rank_counts: at each level the bands before the key's inside the key's band one level up (the top
+/// level has none above it), so at most 8 short range scans of that table, however deep the key lies.
+std::string rowsBefore(const std::string& board, const std::string& key) {
+    std::string out = "(";
+    // The counts and the changes not yet folded into them. (Appended piece by piece: GCC 12 takes
+    // `"(" + a temporary string` for an overlapping copy and warns.)
+    for (const char* table : {"rank_counts", "rank_changes"}) {
+        if (out.size() > 1) out += " + ";
+        out += "(SELECT coalesce(sum(c.rows), 0)::bigint FROM generate_series(0, 7) k JOIN ";
+        out += table;
+        out += " c ON c.name = " + board + " AND c.level = k AND c.band < (" + key + " >> (8 * k))";
+        out += " AND c.band >= CASE WHEN k = 7 THEN -9223372036854775808 ELSE ((" + key + " >> (8 * k + 8)) << 8) END)";
+    }
+    return out + ")";
+}
+
 int64_t betterThan(pqxx::transaction_base& t, const std::string& statistic, int64_t key) {
-    return t.exec_params("SELECT count(*) FROM statistics WHERE name = $1 AND ranking < $2", statistic, key)[0][0]
-        .as<int64_t>();
+    return run(t, "rows_before", "SELECT " + rowsBefore("$1", "$2::bigint"), statistic, key)[0][0].as<int64_t>();
 }
 
 // The rows skipped by OFFSET are walked in the index alone (an index-only scan of its keys); only the page's
 // rows are joined to their values and names.
-const std::string kGlobalPage =
-    "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM"
-    " (SELECT user_id, reached_at, ranking FROM statistics WHERE name = $1"
-    " ORDER BY ranking, reached_at, user_id LIMIT $2 OFFSET $3) s"
-    " JOIN statistics st ON st.user_id = s.user_id AND st.name = $1 JOIN players p ON p.user_id = s.user_id" +
-    std::string(kOrder);
+std::string globalPage(const std::string& limit, const std::string& offset) {
+    return "SELECT s.user_id, p.display_name, st.value, st.verified, s.reached_at, s.ranking FROM"
+           " (SELECT user_id, reached_at, ranking FROM statistics WHERE name = $1"
+           " ORDER BY ranking, reached_at, user_id LIMIT " + limit + " OFFSET " + offset + ") s"
+           " JOIN statistics st ON st.user_id = s.user_id AND st.name = $1 JOIN players p ON p.user_id = s.user_id" +
+           std::string(kOrder);
+}
+const std::string kGlobalPage = globalPage("$2", "$3");
 
 }  // namespace
 
@@ -479,17 +600,76 @@ std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_
     });
 }
 
-Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows) {
+Page Store::amongAfter(const std::string& statistic, const std::vector<std::string>& among,
+                       const std::optional<PageMark>& after, int64_t start, int64_t maxRows) {
     Lease l(*this);
+    std::vector<std::string> ids;
+    for (const auto& id : among) ids.push_back(text(id));
     return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // Ranked among themselves: from the top, every row down to the page (a start), so each rank counts
+        // only those players; after a mark, only the rows after it. One row more than the page tells
+        // whether another follows.
         std::vector<Ranked> rows;
         if (after)
             rows = rowsOf(t.exec_params(std::string(kColumns) +
-                                            " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
-                                            kOrder + " LIMIT $5",
-                                        text(statistic), after->key, after->reachedAt, text(after->userId), maxRows + 1));
+                                            " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($2::jsonb))"
+                                            " AND (s.ranking, s.reached_at, s.user_id) > ($3, $4, $5)" +
+                                            kOrder + " LIMIT $6",
+                                        text(statistic), nlohmann::json(ids).dump(), after->key, after->reachedAt,
+                                        text(after->userId), maxRows + 1));
         else
-            rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows + 1, 0));
+            rows = rowsOf(t.exec_params(std::string(kColumns) +
+                                            " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($2::jsonb))" +
+                                            kOrder + " LIMIT $3",
+                                        text(statistic), nlohmann::json(ids).dump(), start + maxRows + 1));
+        const int64_t position = after ? after->position + 1 : 0;
+        const int64_t firstRank = !rows.empty() && after && rows[0].key == after->key ? after->rank : position;
+        std::vector<int64_t> keys;
+        for (const auto& r : rows) keys.push_back(r.key);
+        std::vector<Row> numberedRows = numbered(std::move(rows), position, firstRank);
+        const size_t from = after ? 0 : size_t(std::min<int64_t>(start, int64_t(numberedRows.size())));
+        const size_t to = std::min(numberedRows.size(), from + size_t(maxRows));
+        Page page;
+        page.rows.assign(numberedRows.begin() + from, numberedRows.begin() + to);
+        if (to < numberedRows.size() && !page.rows.empty()) {
+            const Row& last = page.rows.back();
+            page.next = PageMark{keys[to - 1], last.reachedAt, last.position, last.rank, last.userId};
+        }
+        return page;
+    });
+}
+
+namespace {
+
+std::string pageAfterSql(const std::string& limit) {
+    return std::string(kColumns) + " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
+           kOrder + " LIMIT " + limit;
+}
+const char* kOuterOrder = " ORDER BY r.ranking, r.reached_at, r.user_id";
+
+}  // namespace
+
+Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows,
+                      SessionCheck* session) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        const std::string limit = std::to_string(maxRows + 1);
+        std::vector<Ranked> rows;
+        if (session) {
+            const pqxx::result r =
+                after ? run(t, "page_after_checked_" + limit, withSession(pageAfterSql(limit), 4, kOuterOrder),
+                            text(statistic), after->key, after->reachedAt, text(after->userId), text(session->tokenHash),
+                            session->now)
+                      : run(t, "page_top_checked_" + limit, withSession(globalPage(limit, "0"), 1, kOuterOrder),
+                            text(statistic), text(session->tokenHash), session->now);
+            sessionOf(r, session);
+            rows = rowsOf(r, 1);
+        } else if (after) {
+            rows = rowsOf(run(t, "page_after_" + limit, pageAfterSql(limit), text(statistic), after->key,
+                              after->reachedAt, text(after->userId)));
+        } else {
+            rows = rowsOf(run(t, "page_top_" + limit, globalPage(limit, "0"), text(statistic)));
+        }
         const bool more = int64_t(rows.size()) > maxRows;
         if (more) rows.pop_back();
         const int64_t position = after ? after->position + 1 : 0;
@@ -509,22 +689,45 @@ Page Store::pageAfter(const std::string& statistic, const std::optional<PageMark
 
 namespace {
 
-/// The player's row, its key, and how many rows come before it (position) and have a better value (rank).
+/// The player's row, its key, and how many rows come before it (position) and have a better value (rank),
+/// in one statement: the rank from the counts beside the index, the position that plus the equal values
+/// ahead of the player, walked in the index (only the player's own key's rows).
+const std::string kOwnRow =
+    "SELECT s.user_id, p.display_name, s.value, s.verified, s.reached_at, s.ranking, " + rowsBefore("$1", "s.ranking") +
+    ", (SELECT count(*) FROM statistics e WHERE e.name = $1 AND e.ranking = s.ranking"
+    " AND (e.reached_at, e.user_id) < (s.reached_at, s.user_id))"
+    " FROM statistics s JOIN players p ON p.user_id = s.user_id WHERE s.name = $1 AND s.user_id = $2";
+
 std::optional<Ranked> ownRow(pqxx::transaction_base& t, const std::string& statistic, const std::string& userId) {
-    auto rows = rowsOf(t.exec_params(std::string(kColumns) + " WHERE s.name = $1 AND s.user_id = $2", text(statistic),
-                                     text(userId)));
+    const auto r = run(t, "own_row", kOwnRow, text(statistic), text(userId));
+    auto rows = rowsOf(r);
     if (rows.empty()) return std::nullopt;
     Ranked own = rows[0];
-    const auto c = t.exec_params(
-        "SELECT count(*), count(*) FILTER (WHERE ranking < $2) FROM statistics"
-        " WHERE name = $1 AND (ranking, reached_at, user_id) < ($2, $3, $4)",
-        statistic, own.key, own.row.reachedAt, userId);
-    own.row.position = c[0][0].as<int64_t>();
-    own.row.rank = c[0][1].as<int64_t>();
+    own.row.rank = r[0][6].as<int64_t>();
+    own.row.position = own.row.rank + r[0][7].as<int64_t>();
     return own;
 }
 
 }  // namespace
+
+std::optional<Row> Store::sessionRow(const std::string& statistic, SessionCheck& session) {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<Row> {
+        static const std::string checked = [] {
+            std::string own = kOwnRow;
+            own.replace(own.rfind("$2"), 2, "m.user_id");
+            return withSession(own, 1, "");
+        }();
+        const pqxx::result r = run(t, "own_row_checked", checked, text(statistic), text(session.tokenHash), session.now);
+        sessionOf(r, &session);
+        auto rows = rowsOf(r, 1);
+        if (rows.empty()) return std::nullopt;
+        Row own = rows[0].row;
+        own.rank = r[0][7].as<int64_t>();
+        own.position = own.rank + r[0][8].as<int64_t>();
+        return own;
+    });
+}
 
 std::optional<Row> Store::playerRow(const std::string& statistic, const std::string& userId) {
     Lease l(*this);
@@ -540,14 +743,17 @@ std::vector<Row> Store::around(const std::string& statistic, const std::string& 
     return inStatements(*l, [&](pqxx::transaction_base& t) {
         auto own = ownRow(t, statistic, userId);
         if (!own) return std::vector<Row>{};
-        auto before = rowsOf(t.exec_params(std::string(kColumns) +
-                                               " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) < ($2, $3, $4)"
-                                               " ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT $5",
-                                           statistic, own->key, own->row.reachedAt, userId, above));
-        auto after = rowsOf(t.exec_params(std::string(kColumns) +
-                                              " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
-                                              kOrder + " LIMIT $5",
-                                          statistic, own->key, own->row.reachedAt, userId, below));
+        const std::string up = std::to_string(above), down = std::to_string(below);
+        auto before = rowsOf(run(t, "around_before_" + up,
+                                 std::string(kColumns) +
+                                     " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) < ($2, $3, $4)"
+                                     " ORDER BY s.ranking DESC, s.reached_at DESC, s.user_id DESC LIMIT " + up,
+                                 statistic, own->key, own->row.reachedAt, userId));
+        auto after = rowsOf(run(t, "around_after_" + down,
+                                std::string(kColumns) +
+                                    " WHERE s.name = $1 AND (s.ranking, s.reached_at, s.user_id) > ($2, $3, $4)" +
+                                    kOrder + " LIMIT " + down,
+                                statistic, own->key, own->row.reachedAt, userId));
         std::vector<Ranked> rows(before.rbegin(), before.rend());
         const int64_t first = own->row.position - int64_t(rows.size());
         rows.push_back(*own);
@@ -560,9 +766,24 @@ std::vector<Row> Store::around(const std::string& statistic, const std::string& 
 std::optional<std::string> Store::displayName(const std::string& userId) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) -> std::optional<std::string> {
-        const auto r = t.exec_params("SELECT display_name FROM players WHERE user_id = $1", text(userId));
+        const auto r = run(t, "display_name", "SELECT display_name FROM players WHERE user_id = $1", text(userId));
         if (r.empty()) return std::nullopt;
         return r[0][0].as<std::string>();
+    });
+}
+
+int64_t Store::foldRankChanges() {
+    Lease l(*this);
+    return inStatements(*l, [&](pqxx::transaction_base& t) {
+        // One statement: the changes leave one table and join the counts atomically, so a rank read at any
+        // moment sees each exactly once. Bands in key order, so two copies folding at once never lock in a
+        // circle; the one that comes second finds the rows gone and skips them.
+        return int64_t(run(t, "fold_rank_changes",
+                           "WITH moved AS (DELETE FROM rank_changes RETURNING name, level, band, rows)"
+                           " INSERT INTO rank_counts (name, level, band, rows)"
+                           " SELECT name, level, band, sum(rows) FROM moved GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"
+                           " ON CONFLICT (name, level, band) DO UPDATE SET rows = rank_counts.rows + EXCLUDED.rows")
+                           .affected_rows());
     });
 }
 
@@ -573,6 +794,14 @@ std::string Store::explainPage(const std::string& statistic, int64_t start, int6
         for (const auto& row : t.exec_params("EXPLAIN " + kGlobalPage, statistic, maxRows, start))
             plan += row[0].as<std::string>() + "\n";
         return plan;
+    });
+}
+
+std::string Store::explainOwnRow(const std::string& statistic, const std::string& userId) {
+    Lease l(*this);
+    return inTransaction(*l, [&](pqxx::work& t) {
+        return t.exec_params("EXPLAIN (ANALYZE, FORMAT JSON) " + kOwnRow, text(statistic), text(userId))[0][0]
+            .as<std::string>();
     });
 }
 

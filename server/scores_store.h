@@ -1,6 +1,7 @@
 #pragma once
-// The service's PostgreSQL store. It holds everything a request needs, sessions and rate-limit counters
-// included, so copies of the service behind one address serve any request alike. SQL only with bound
+// The service's PostgreSQL store. It holds everything a request needs, sessions and the rate limits'
+// shared counts included (each copy adds its own in batches, request_counts.h), so copies of the service
+// behind one address serve any request alike. SQL only with bound
 // parameters. The schema is the service's own: made and migrated at start, recorded in schema_version.
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,13 @@ struct PageMark {
 struct Page {
     std::vector<Row> rows;
     std::optional<PageMark> next;
+};
+
+/// A session to check in the statement of a read, which saves the request a round trip to the database.
+struct SessionCheck {
+    std::string tokenHash;
+    int64_t now = 0;
+    std::optional<std::string> user;  ///< filled in: the live session's player, or none
 };
 
 /// A board the service knows. Scores rank best first: highest for "descending", lowest for "ascending".
@@ -74,6 +82,14 @@ struct Day {
 /// A post meant to count a start that another post counted first.
 struct StartSpent : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+/// Requests of one key counted by a copy and not yet in the shared table, or a key's totals there: in the
+/// fixed window starting at `windowStart`, and in the one before it.
+struct RequestBatch {
+    std::string key;
+    int64_t windowStart = 0;
+    int64_t current = 0, previous = 0;
 };
 
 /// The database cannot be reached or answered with an error the request cannot help.
@@ -118,6 +134,9 @@ public:
     /// window's, weighted by how much of it still lies within the last `windowSeconds`. One statement for
     /// all keys, on an unlogged table: a counter is worth no fsync, and after a crash it starts from 0.
     std::vector<double> countRequests(const std::vector<std::string>& keys, int64_t now, int64_t windowSeconds);
+    /// Adds counts a copy kept in memory to the shared table, in one statement, and answers each key's
+    /// totals there now (every copy's).
+    std::vector<RequestBatch> addRequests(const std::vector<RequestBatch>& counts, int64_t windowSeconds);
 
     /// `skeleton` is what look-alike names share; a name whose skeleton another player's has is NameTaken.
     void setDisplayName(const std::string& userId, const std::string& name, const std::string& skeleton = "");
@@ -145,15 +164,29 @@ public:
     std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows,
                           const std::optional<std::vector<std::string>>& among);
     /// The rows after `after` (from the top when empty), and the mark to go on from.
-    Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows);
+    /// With `session`, the session is checked in the same statement; nothing is read when it is not live.
+    Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows,
+                   SessionCheck* session = nullptr);
+    /// A page of only the players `among`, ranked among themselves: from `start`, or after `after` when
+    /// set, and the mark to go on from (none after their last row).
+    Page amongAfter(const std::string& statistic, const std::vector<std::string>& among,
+                    const std::optional<PageMark>& after, int64_t start, int64_t maxRows);
     /// The player's own row with its position and rank; nothing when they have no value on the board.
     std::optional<Row> playerRow(const std::string& statistic, const std::string& userId);
+    /// The row of the session's player, the session checked in the same statement (`session.user` says
+    /// whose, or that it is not live).
+    std::optional<Row> sessionRow(const std::string& statistic, SessionCheck& session);
     /// Up to `above` rows before the player's and `below` after it, the player's own in between.
     std::vector<Row> around(const std::string& statistic, const std::string& userId, int64_t above, int64_t below);
     std::optional<std::string> displayName(const std::string& userId);
+    /// Adds the changes posts recorded for the ranks to the counts they are summed from (ranks are exact
+    /// either way; unfolded changes only make a rank read more rows). The bands it wrote.
+    int64_t foldRankChanges();
 
     /// The plan PostgreSQL picks for a global page (for the index checks).
     std::string explainPage(const std::string& statistic, int64_t start, int64_t maxRows);
+    /// What reading a player's own row does, run and timed (EXPLAIN ANALYZE as JSON), for the rank checks.
+    std::string explainOwnRow(const std::string& statistic, const std::string& userId);
 
 private:
     struct Connection;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -28,6 +30,7 @@
 #include "replay/record_replay.h"
 #include "replay/played_record.h"
 #include "replay/record_replay.h"
+#include "request_counts.h"
 #include "scores_api.h"
 #include "scores_store.h"
 #include "security.h"
@@ -292,6 +295,59 @@ TEST_F(ScoresApi, ThePerPlayerRateLimitIsSharedByEveryCopyOfTheService) {
     EXPECT_EQ(call("PUT", "/v1/me/statistics/Default", alice, json{{"value", 9}}).status, 200);
 }
 
+TEST_F(ScoresApi, CopiesCountingInMemoryAgreeOnceEachHasFlushedTwice) {
+    settings.rateLimit = 6;  // login and naming take two of them
+    settings.rateWindowSeconds = 60;
+    now = 1'800'000'040;     // 20 seconds before the next window
+    auto countsA = std::make_shared<scores::RequestCounts>(*store, 60);
+    auto countsB = std::make_shared<scores::RequestCounts>(*store, 60);
+    settings.counts = countsA;
+    start();
+    scores::Settings other = settings;
+    other.counts = countsB;
+    Running copy(*store, other);
+    auto postOn = [&](const std::string& session, int port) {
+        return call("PUT", "/v1/me/statistics/Default", session, json{{"value", 1}}, port).status;
+    };
+    const std::string alice = login("alice");
+    // Between flushes a copy knows only its own count: B has seen three of alice's requests, A six, so A
+    // refuses the seventh while B would still let three more through. That is the bound: beyond the limit,
+    // at most what the other copies let through since their last flush.
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) statuses.push_back(postOn(alice, copy.port));
+    for (int i = 0; i < 5; ++i) statuses.push_back(postOn(alice, 0));
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 200, 429}));
+    {
+        pqxx::connection c(conn);
+        EXPECT_EQ(pqxx::work(c).exec("SELECT count(*) FROM rate_counts")[0][0].as<int>(), 0) << "counted before a flush";
+    }
+    // A flush adds a copy's counts to the table and takes back every copy's: A's first flush finds B's
+    // not there yet; after B's and A's second, both know all ten.
+    countsA->flush(now);
+    countsB->flush(now);
+    countsA->flush(now);
+    {
+        pqxx::connection c(conn);
+        EXPECT_EQ(pqxx::work(c).exec("SELECT current FROM rate_counts WHERE key = 'u:alice'")[0][0].as<int>(), 10);
+    }
+    EXPECT_EQ(postOn(alice, copy.port), 429);
+    EXPECT_EQ(postOn(alice, 0), 429);
+    const std::string bob = login("bob", copy.port);
+    EXPECT_EQ(postOn(bob, copy.port), 200);  // bob has his own
+    // The window slides in memory as in the table: 20 seconds on alice's are still within the last minute,
+    // a minute after them they are not; and a copy forgets the keys it no longer needs.
+    now += 20;
+    EXPECT_EQ(postOn(alice, 0), 429);
+    now += 60;
+    EXPECT_EQ(postOn(alice, copy.port), 200);
+    countsA->flush(now);
+    countsB->flush(now);
+    now += 180;
+    countsA->flush(now);
+    countsB->flush(now);
+    EXPECT_EQ(countsA->keys() + countsB->keys(), 0u);
+}
+
 TEST_F(ScoresApi, PagesRankEveryoneOrThePlayerAndTheirFriends) {
     start();
     const std::vector<std::pair<std::string, int>> players = {{"ann", 40}, {"ben", 90}, {"cat", 40}, {"dan", 10},
@@ -357,6 +413,86 @@ TEST_F(ScoresApi, PagesRankEveryoneOrThePlayerAndTheirFriends) {
                             json{{"cursor", 2}, {"max", 2}, {"friends", among}},
                             json{{"cursor", body["cursor"]}, {"start", 0}, {"max", 2}, {"friends", among}}})
         EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", dan, bad).status, 400) << bad.dump();
+}
+
+TEST_F(ScoresApi, RowsAreWrittenAsTheJsonLibraryWritesThem) {
+    start();
+    // Quotes, backslashes and text beyond ASCII, in ids and names.
+    const std::string odd = "q\"\\\xC3\xA9";
+    const std::string token = login(odd);
+    EXPECT_EQ(call("PUT", "/v1/me/name", token, json{{"displayName", "Zo\xC3\xAB \"Z\" \\ \xF0\x9F\x8E\xB2"}}).status, 200);
+    post(token, 7);
+    const std::string ann = login("ann"), bob = login("bob");
+    post(ann, 5);
+    post(bob, 20);
+    httplib::Client c("127.0.0.1", service->port);
+    const httplib::Headers h{{"Authorization", "Bearer " + token}};
+    const std::string friends = json{{"start", 0}, {"max", 1}, {"friends", {"ann"}}}.dump();
+    for (const auto& path : {"/v1/statistics/Default/page?max=2", "/v1/statistics/Default/page?max=5",
+                             "/v1/statistics/Default/page?start=1&max=5", "/v1/me/statistics/Default",
+                             "/v1/me/statistics/Default/around?above=1&below=1", "friends"}) {
+        auto r = std::string(path) == "friends" ? c.Post("/v1/statistics/Default/friends-page", h, friends, "application/json")
+                                                 : c.Get(path, h);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200) << path;
+        const json parsed = json::parse(r->body, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << r->body;
+        EXPECT_EQ(r->body, parsed.dump()) << path;
+        EXPECT_NE(r->body.find("\\\"Z\\\" \\\\"), std::string::npos) << path << ": " << r->body;
+    }
+}
+
+TEST_F(ScoresApi, AReadThatChecksItsSessionInItsOwnStatementAnswersAsOneThatChecksItFirst) {
+    settings.sessionSeconds = 100;
+    start();  // counts in the table: the session is checked by a statement of its own
+    scores::Settings inMemory = settings;
+    inMemory.counts = std::make_shared<scores::RequestCounts>(*store, settings.rateWindowSeconds);
+    Running checked(*store, inMemory);
+    std::map<std::string, std::string> s;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{{"ann", 40}, {"ben", 90}, {"cat", 40}}) {
+        s[name] = login(name);
+        post(s[name], value);
+    }
+    s["gus"] = login("gus");  // on no board
+    now += 60;
+    s["old"] = login("old");
+    now += 50;  // the first logins' sessions have expired; old's has not
+    const std::string cursor = call("GET", "/v1/statistics/Default/page?max=1", s["old"]).body.value("next", "");
+    ASSERT_FALSE(cursor.empty());
+    const struct {
+        const char* path;
+        std::string session;
+    } cases[] = {
+        {"/v1/statistics/Default/page?max=2", s["old"]},
+        {"/v1/statistics/Default/page", s["old"]},
+        {"/v1/statistics/Default/page?max=0", s["old"]},
+        {"/v1/statistics/Default/page?start=1&max=2", s["old"]},
+        {"/v1/statistics/Other/page", s["old"]},
+        {"/v1/statistics/Default/page", s["ann"]},         // expired
+        {"/v1/statistics/Default/page", "not-a-session"},
+        {"/v1/statistics/Default/page", ""},
+        {"/v1/statistics/Default/page?cursor=zz", s["old"]},
+        {"/v1/statistics/Default/page?cursor=zz", s["ann"]},  // expired, with a bad cursor: 401 first
+        {"/v1/statistics/Default/page?max=101", ""},
+        {"/v1/me/statistics/Default", s["old"]},              // no row of theirs
+        {"/v1/me/statistics/Default", s["ben"]},
+        {"/v1/me/statistics/Default", "not-a-session"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) paths.push_back(c.path);
+    paths.push_back("/v1/statistics/Default/page?max=1&cursor=" + cursor);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string session = i < std::size(cases) ? cases[i].session : s["old"];
+        const Answer plain = call("GET", paths[i], session);
+        const Answer one = call("GET", paths[i], session, nullptr, checked.port);
+        EXPECT_EQ(one.status, plain.status) << paths[i];
+        EXPECT_EQ(one.body, plain.body) << paths[i];
+    }
+    // Logged in again, ben's own row comes back through the checked statement.
+    const std::string ben = login("ben", checked.port);
+    const Answer own = call("GET", "/v1/me/statistics/Default", ben, nullptr, checked.port);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(own.body["row"]["rank"], 0);
 }
 
 TEST_F(ScoresApi, APageNearTheTopIsServedByTheRankingIndex) {
@@ -1250,6 +1386,167 @@ TEST_F(ScoresApi, EqualValuesShareARankAndGoToWhoReachedThemFirst) {
     EXPECT_EQ(call("GET", "/v1/me/statistics/Default", none).status, 404);
 }
 
+/// Players p1 ... pN on `board`, each with the value `valueSql` makes of i (reached at time i % 7, so equal
+/// values are ordered by time and then by id), written straight to the tables as a bulk load would be.
+void seedBoard(const std::string& conn, const std::string& board, int players, const std::string& valueSql) {
+    pqxx::connection c(conn);
+    pqxx::work t(c);
+    t.exec_params("INSERT INTO players (user_id, display_name) SELECT 'p' || i, 'P' || i FROM generate_series(1, $1) i"
+                  " ON CONFLICT DO NOTHING",
+                  players);
+    t.exec_params("INSERT INTO statistics (user_id, name, value, reached_at) SELECT 'p' || i, $2, " + valueSql +
+                      ", i % 7 FROM generate_series(1, $1) i",
+                  players, board);
+    t.exec("ANALYZE");
+    t.commit();
+}
+
+/// Every player's position and rank on `board` as a plain count over the whole board gives them.
+std::map<std::string, std::pair<int64_t, int64_t>> countedPlaces(const std::string& conn, const std::string& board) {
+    pqxx::connection c(conn);
+    std::map<std::string, std::pair<int64_t, int64_t>> out;
+    for (const auto& r : pqxx::work(c).exec_params(
+             "SELECT user_id, row_number() OVER (ORDER BY ranking, reached_at, user_id) - 1,"
+             " rank() OVER (ORDER BY ranking) - 1 FROM statistics WHERE name = $1",
+             board))
+        out[r[0].as<std::string>()] = {r[1].as<int64_t>(), r[2].as<int64_t>()};
+    return out;
+}
+
+TEST_F(ScoresApi, ARankFromTheCountsBesideTheIndexIsTheRankACountOfTheRowsAboveGives) {
+    {
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("INSERT INTO boards (name, sort_order) VALUES ('Fastest', 'ascending')");
+        t.commit();
+    }
+    // Values from 0 to near the bound, so keys cross bands at every level, and a run of small ones where
+    // dozens of players share each value.
+    const std::string values = "CASE WHEN i % 3 = 0 THEN (i::bigint * 7919 * 7919) % 999999999 ELSE i % 40 END";
+    seedBoard(conn, "Default", 3000, values);
+    seedBoard(conn, "Fastest", 3000, values);
+    auto check = [&](const std::string& board, const char* when) {
+        const auto counted = countedPlaces(conn, board);
+        int checked = 0, seen = 0;
+        for (const auto& [user, place] : counted) {
+            if (seen++ % 7 != 0 && user != "newcomer") continue;  // every seventh player, from all over the board
+            const auto row = store->playerRow(board, user);
+            ASSERT_TRUE(row) << user;
+            EXPECT_EQ(std::make_pair(row->position, row->rank), place) << board << " " << user << " " << when;
+            ++checked;
+        }
+        EXPECT_GT(checked, 300) << board;
+        // A page by start and the rows around a player take their first rank from the same counts.
+        for (int64_t start : {1, 13, 999, 2017}) {
+            const auto page = store->page(board, start, 3, std::nullopt);
+            ASSERT_FALSE(page.empty());
+            EXPECT_EQ(page[0].rank, counted.at(page[0].userId).second) << board << " start " << start << " " << when;
+        }
+        for (const char* user : {"p21", "p1500", "p2997"}) {
+            const auto rows = store->around(board, user, 4, 1);
+            ASSERT_FALSE(rows.empty());
+            for (const auto& r : rows)
+                EXPECT_EQ(std::make_pair(r.position, r.rank), counted.at(r.userId)) << board << " around " << user;
+        }
+    };
+    // Summed from the changes alone (nothing folded yet), then from the counts alone.
+    check("Default", "as loaded");
+    check("Fastest", "as loaded");
+    EXPECT_GT(store->foldRankChanges(), 0);
+    check("Default", "folded");
+    // Posts that improve (across bands, into a crowd of equals, to the very top), posts that do not, a
+    // player new to the board, and an operator deleting a row: the counts follow every one.
+    for (int i = 1; i <= 3000; i += 11) {
+        // Built by append: GCC 12's Release build takes "p" + a temporary string for an overlapping copy.
+        std::string user = "p";
+        user += std::to_string(i);
+        store->setStatistic(user, "Default", (i * 131) % 50 + (i % 2 ? 0 : 500'000'000), false, 9);
+        store->setStatistic(user, "Fastest", i % 5, false, 9);
+    }
+    store->setStatistic("p7", "Default", 999'999'999, false, 10);
+    store->setStatistic("p14", "Fastest", 0, false, 10);
+    store->openSession("newcomer", scores::sha256Hex("n"), now + 10, now);
+    store->setStatistic("newcomer", "Default", 20, false, 11);
+    {
+        pqxx::connection c(conn);
+        pqxx::work t(c);
+        t.exec("DELETE FROM statistics WHERE user_id IN ('p42', 'p3') ");
+        t.commit();
+    }
+    // From the counts and the changes since, then folded again.
+    check("Default", "after the posts");
+    check("Fastest", "after the posts");
+    store->foldRankChanges();
+    check("Default", "after the posts, folded");
+    check("Fastest", "after the posts, folded");
+    EXPECT_EQ(store->playerRow("Default", "p7")->position, 0);
+}
+
+TEST_F(ScoresApi, AnOwnRankDeepInTheBoardReadsAFewRowsNotEveryRowAboveIt) {
+    seedBoard(conn, "Default", 20000, "(i::bigint * 7919) % 1000003");
+    pqxx::connection c(conn);
+    const std::string last = pqxx::work(c)
+                                 .exec("SELECT user_id FROM statistics ORDER BY ranking DESC, reached_at DESC,"
+                                       " user_id DESC LIMIT 1")[0][0]
+                                 .as<std::string>();
+    // Every row each step of the plan handed up, over all its loops: a count in the ranking index hands up
+    // the 19,999 above the last player.
+    std::function<double(const json&)> rowsRead = [&](const json& node) {
+        double rows = node.value("Actual Rows", 0.0) * node.value("Actual Loops", 1.0);
+        for (const auto& child : node.value("Plans", json::array())) rows += rowsRead(child);
+        return rows;
+    };
+    store->foldRankChanges();
+    const json plan = json::parse(store->explainOwnRow("Default", last));
+    const double read = rowsRead(plan[0]["Plan"]);
+    EXPECT_LT(read, 3000) << plan.dump(1);
+    EXPECT_EQ(store->playerRow("Default", last)->position, 19999);
+}
+
+TEST_F(ScoresApi, AFriendsPageGoesOnByCursorAsTheGlobalPagesDo) {
+    start();
+    std::map<std::string, std::string> s;
+    // Ties across the pages' edges, and players who are nobody's friend in between.
+    const std::vector<std::pair<std::string, int>> players = {{"me", 50}, {"f1", 70}, {"f2", 50}, {"f3", 50},
+                                                              {"x1", 60}, {"f4", 30}, {"x2", 50}, {"f5", 10}};
+    for (const auto& [name, value] : players) {
+        s[name] = login(name);
+        post(s[name], value);
+        now += 1;
+    }
+    const json friends = {"f1", "f2", "f3", "f4", "f5", "nobody"};
+    const auto whole = call("POST", "/v1/statistics/Default/friends-page", s["me"],
+                            json{{"start", 0}, {"max", 10}, {"friends", friends}});
+    const std::vector<std::string> all{"f1:70 #0", "me:50 #1", "f2:50 #1", "f3:50 #1", "f4:30 #4", "f5:10 #5"};
+    EXPECT_EQ(ranked(whole.body, 0), all);
+    EXPECT_TRUE(whole.body["next"].is_null());
+    for (int max : {1, 2, 4}) {
+        std::vector<std::string> walked;
+        json ask = {{"start", 0}, {"max", max}, {"friends", friends}};
+        for (int pages = 0; pages < 10; ++pages) {
+            auto a = call("POST", "/v1/statistics/Default/friends-page", s["me"], ask);
+            ASSERT_EQ(a.status, 200) << a.body.dump();
+            const auto rows = ranked(a.body, int64_t(walked.size()));
+            walked.insert(walked.end(), rows.begin(), rows.end());
+            if (a.body["next"].is_null()) break;
+            ASSERT_TRUE(a.body["next"].is_string()) << a.body.dump();
+            ask = {{"cursor", a.body["next"]}, {"max", max}, {"friends", friends}};
+        }
+        EXPECT_EQ(walked, all) << "pages of " << max;
+    }
+    // A page by start still says where to go on from.
+    const auto second = call("POST", "/v1/statistics/Default/friends-page", s["me"],
+                             json{{"start", 2}, {"max", 2}, {"friends", friends}});
+    EXPECT_EQ(ranked(second.body, 2), (std::vector<std::string>{"f2:50 #1", "f3:50 #1"}));
+    auto rest = call("POST", "/v1/statistics/Default/friends-page", s["me"],
+                     json{{"cursor", second.body["next"]}, {"max", 5}, {"friends", friends}});
+    EXPECT_EQ(ranked(rest.body, 4), (std::vector<std::string>{"f4:30 #4", "f5:10 #5"}));
+    for (const json& bad : {json{{"cursor", "zz"}, {"max", 2}, {"friends", friends}},
+                            json{{"cursor", second.body["next"]}, {"start", 0}, {"max", 2}, {"friends", friends}},
+                            json{{"cursor", 7}, {"max", 2}, {"friends", friends}}})
+        EXPECT_EQ(call("POST", "/v1/statistics/Default/friends-page", s["me"], bad).status, 400) << bad.dump();
+}
+
 TEST_F(ScoresApi, LogoutEndsTheSessionAndAPlayerKeepsOnlyAFewLiveOnes) {
     settings.maxSessions = 3;
     settings.sessionSeconds = 100;
@@ -1279,15 +1576,23 @@ TEST_F(ScoresApi, LogoutEndsTheSessionAndAPlayerKeepsOnlyAFewLiveOnes) {
 TEST_F(ScoresApi, ASlidingWindowLetsNoBurstThroughAtAWindowsEdge) {
     settings.rateLimit = 10;
     settings.rateWindowSeconds = 10;
-    now = 1'800'000'009;  // a second before a fixed window would start afresh
-    start();
-    const std::string alice = login("alice");  // two of the ten: the login and the name
-    int served = 2;
-    for (int i = 0; i < 20; ++i) {
-        if (i == 10) now += 1;  // over the edge
-        served += call("GET", "/v1/statistics/Default/page", alice).status == 200;
+    // Counted in the table on every request, and in memory (flushed between the requests and not).
+    for (const char* mode : {"table", "memory", "memory, flushed"}) {
+        now = 1'800'000'009;  // a second before a fixed window would start afresh
+        const bool inMemory = std::string(mode) != "table", flushed = std::string(mode) == "memory, flushed";
+        auto counts = inMemory ? std::make_shared<scores::RequestCounts>(*store, 10) : nullptr;
+        settings.counts = counts;
+        start();
+        const std::string alice = login(std::string("alice_") + (inMemory ? flushed ? "f" : "m" : "t"));
+        int served = 2;  // two of the ten: the login and the name
+        for (int i = 0; i < 20; ++i) {
+            if (i == 10) now += 1;  // over the edge
+            served += call("GET", "/v1/statistics/Default/page", alice).status == 200;
+            if (flushed) counts->flush(now);
+        }
+        EXPECT_EQ(served, 10) << mode;
+        service.reset();
     }
-    EXPECT_EQ(served, 10);
 }
 
 TEST_F(ScoresApi, ClientsWithoutASessionAreLimitedByTheirAddress) {
