@@ -143,6 +143,46 @@ void LeaderboardClient::getPlayerRow(const std::string& statistic,
     });
 }
 
+void LeaderboardClient::startGame(const std::string& statistic, int mode,
+                                  std::function<void(const std::optional<IssuedStart>&)> done) {
+    if (!serviceLoggedIn_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.startGame(ticket_, statistic, mode, [this, generation, statistic, done](const std::string& e, const IssuedStart& s) {
+        if (!current(generation)) return;
+        if (!e.empty()) world_.log().error("leaderboard service: no start for a game on " + statistic + ": " + e);
+        if (done) done(e.empty() ? std::optional<IssuedStart>(s) : std::nullopt);
+    });
+}
+
+void LeaderboardClient::getDaily(std::function<void(const std::optional<DailyInfo>&)> done) {
+    if (!serviceLoggedIn_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.daily(ticket_, [this, generation, done](const std::string& e, const DailyInfo& info) {
+        if (!current(generation)) return;
+        if (!e.empty()) world_.log().error("leaderboard service: no daily challenge: " + e);
+        if (done) done(e.empty() ? std::optional<DailyInfo>(info) : std::nullopt);
+    });
+}
+
+void LeaderboardClient::getDailyStart(std::function<void(const std::optional<IssuedStart>&)> done) {
+    if (!serviceLoggedIn_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.dailyStart(ticket_, [this, generation, done](const std::string& e, const IssuedStart& s) {
+        if (!current(generation)) return;
+        if (!e.empty()) world_.log().error("leaderboard service: no start for the daily challenge: " + e);
+        if (done) done(e.empty() ? std::optional<IssuedStart>(s) : std::nullopt);
+    });
+}
+
 bool LeaderboardClient::isAccountId(const std::string& id) {
     if (id.empty() || id.size() > 64 || id == "me" || id == "." || id == "..") return false;
     for (const char c : id) {
@@ -177,13 +217,15 @@ void LeaderboardClient::getUserPicture(const std::string& userId, int width, int
     });
 }
 
-void LeaderboardClient::share(std::function<void(ShareOutcome)> done) {
+void LeaderboardClient::share(std::function<void(ShareOutcome)> done) { share(shareContent, std::move(done)); }
+
+void LeaderboardClient::share(const ShareLink& content, std::function<void(ShareOutcome)> done) {
     if (!socialLoggedIn_) {
         world_.log().error("leaderboard client: cannot share: not logged in to the social network");
         if (done) done(ShareOutcome::NotLoggedIn);
         return;
     }
-    social_.shareLink(shareContent, [this, done](const ShareResult& r) {
+    social_.shareLink(content, [this, done](const ShareResult& r) {
         if (!r.error.empty()) {
             world_.log().error("leaderboard client: share failed: " + r.error);
             if (done) done(ShareOutcome::Failed);

@@ -306,4 +306,26 @@ void NetworkLeaderboardService::playerRow(const std::string& ticket, const std::
           }});
 }
 
+// The score server's starts and days are not spoken to yet: each call answers as a service without them,
+// on a later frame, so the game plays its practice game instead.
+void NetworkLeaderboardService::startGame(const std::string&, const std::string&, int,
+                                          std::function<void(const std::string&, const IssuedStart&)> done) {
+    queue_.after(1, [done] {
+        if (done) done("not supported", {});
+    });
+}
+
+void NetworkLeaderboardService::daily(const std::string&, std::function<void(const std::string&, const DailyInfo&)> done) {
+    queue_.after(1, [done] {
+        if (done) done("not supported", {});
+    });
+}
+
+void NetworkLeaderboardService::dailyStart(const std::string&,
+                                           std::function<void(const std::string&, const IssuedStart&)> done) {
+    queue_.after(1, [done] {
+        if (done) done("not supported", {});
+    });
+}
+
 }  // namespace platform

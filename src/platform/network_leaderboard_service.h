@@ -75,6 +75,10 @@ public:
                      std::function<void(const std::string&, const std::vector<LeaderboardRow>&)> done) override;
     void playerRow(const std::string& ticket, const std::string& statistic,
                    std::function<void(const std::string&, bool, const LeaderboardRow&)> done) override;
+    void startGame(const std::string& ticket, const std::string& statistic, int mode,
+                   std::function<void(const std::string&, const IssuedStart&)> done) override;
+    void daily(const std::string& ticket, std::function<void(const std::string&, const DailyInfo&)> done) override;
+    void dailyStart(const std::string& ticket, std::function<void(const std::string&, const IssuedStart&)> done) override;
 
 private:
     /// What came back: `error` empty means a 2xx answer whose body is `body`; a refusal the server explained
