@@ -272,6 +272,7 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     }
     d["statistics"] = statisticsState(w);
     d["menu"] = menuState(w);
+    d["daily"] = dailyState(w);
     return d;
 }
 

@@ -18,10 +18,15 @@ namespace fs = std::filesystem;
 namespace {
 
 /// The store entries the board reads when a game starts: what the record must give a replay.
-bool isStartingKey(const std::string& key, int mode) {
-    return savedCellIndex(mode, key) || key == savedScoreKey(mode) || key == savedPieceKey(mode) ||
-           key == bestScoreKey(mode) || key == bestScoreKey(3) || key == kUndoChargesKey ||
-           key == kPowerUpChargesKey || key == kRewardPurposeKey || key == kHowToPlayDoneKey;
+bool isStartingKey(const std::string& key, int mode, bool daily) {
+    // The day's game reads its own slot and what it is; the head keeps those, so a replay opens the same board.
+    const int slot = daily ? kDailySlot : mode;
+    if (daily && (key == kDailyPlayingKey || key == kDailyDayKey || key == kDailyKindKey || key == kDailyBoardKey ||
+                  key == kDailyModeKey))
+        return true;
+    return savedCellIndex(slot, key) || key == savedScoreKey(slot) || key == savedPieceKey(slot) ||
+           key == issuedGameKey(slot) || key == bestScoreKey(mode) || key == bestScoreKey(3) ||
+           key == kUndoChargesKey || key == kPowerUpChargesKey || key == kRewardPurposeKey || key == kHowToPlayDoneKey;
 }
 
 GameRecording& recording(engine::World& w) { return w.run().get<GameRecording>(); }
@@ -153,7 +158,7 @@ bool finish(GameRecording& rec, GameRecording::Finish& f, engine::Log& log) {
     }
     engine::FolderLock lock(rec.folder);
     std::string why;
-    if (!keepBest(rec.folder, f.path, f.mode, f.score, why)) {
+    if (f.mode >= 1 && !keepBest(rec.folder, f.path, f.mode, f.score, why)) {
         noteFailure(rec, log, why);
         return false;
     }
@@ -176,6 +181,7 @@ bool finishHeldBack(engine::World& w, GameRecording& rec, bool boardSettlesLast 
                 w.store().flush();
             }
         }
+        rec.lastFinished = f.path;
         rec.finishing.erase(rec.finishing.begin());
     }
     return true;
@@ -206,7 +212,7 @@ void recordGameStarted(GameManager& gm) {
     head.mode = mode;
     head.seed = w.random().state();
     for (auto& [key, value] : w.store().entries())
-        if (isStartingKey(key, mode)) head.start.emplace_back(key, value);
+        if (isStartingKey(key, mode, playingDaily(w.store()))) head.start.emplace_back(key, value);
     std::error_code ec;
     fs::create_directories(rec.folder, ec);
     {
@@ -265,6 +271,8 @@ void recordReward(GameManager& gm, int purpose) {
     rec.pending += formatRecordInput(in);
 }
 
+std::string lastFinishedRecord(engine::World& w) { return recording(w).lastFinished; }
+
 void setRecordClock(std::function<int64_t()> nanosecondsSince1970) { recordClock() = std::move(nanosecondsSince1970); }
 
 bool recordSaved(engine::World& w) {
@@ -313,7 +321,9 @@ bool recordGameOver(GameManager& gm) {
                               rec.highestDie};
     recordBoardLeft(w);  // the inputs go to the file now; the end line goes with the finish
     rec.pending += formatRecordEnd(end);
-    rec.finishing.push_back({rec.path, std::move(rec.pending), rec.written, false, false, gm.ModeId, end.score});
+    // The day's game is no mode's best (mode 0: no best copy, no best score).
+    rec.finishing.push_back({rec.path, std::move(rec.pending), rec.written, false, false,
+                             gm.playingDailyGame() ? 0 : gm.ModeId, end.score});
     rec.path.clear();
     rec.pending.clear();
     rec.written = 0;

@@ -61,6 +61,7 @@ struct GameRecording {
         int score = 0;
     };
     std::vector<Finish> finishing;
+    std::string lastFinished;  ///< the file of the game that ended last, once all of its record landed
     bool failing = false;  ///< a write failed: said once in the log, until one lands again
 };
 
@@ -68,6 +69,10 @@ struct GameRecording {
 /// its own (null goes back to the system's). Only for a person reading the folder: the records' order and the
 /// counts never follow it.
 void setRecordClock(std::function<int64_t()> nanosecondsSince1970);
+
+/// The record file of the game that ended last in this run (its end landed), or empty: what a post of that
+/// game's score sends.
+std::string lastFinishedRecord(engine::World& w);
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
 /// reads the store or draws a random number.

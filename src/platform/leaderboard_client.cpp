@@ -97,16 +97,21 @@ void LeaderboardClient::logOut() {
 }
 
 void LeaderboardClient::postStatistic(const std::string& name, int value, std::function<void()> done,
-                                      const std::string& record) {
+                                      const std::string& record, std::function<void(const std::string&)> failed) {
     if (!serviceLoggedIn_) {
         world_.log().error("leaderboard service: cannot post " + name + ": not logged in to the service");
+        if (failed) failed("not logged in to the service");
         return;
     }
     const unsigned generation = generation_;
-    service_.updateStatistic(ticket_, name, value, record, [this, generation, name, value, done](const std::string& e) {
+    service_.updateStatistic(ticket_, name, value, record, [this, generation, name, value, done, failed](const std::string& e) {
         if (!current(generation)) return;
         if (e.rfind(kNotVerified, 0) == 0) world_.notices().post(engine::NoticeKind::ServiceRefused, e);
-        if (!e.empty()) return world_.log().error("leaderboard service: posting " + name + " failed: " + e);
+        if (!e.empty()) {
+            world_.log().error("leaderboard service: posting " + name + " failed: " + e);
+            if (failed) failed(e);
+            return;
+        }
         world_.log().info("leaderboard service: posted " + name + " " + std::to_string(value));
         if (done) done();
     });

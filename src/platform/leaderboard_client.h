@@ -55,7 +55,9 @@ public:
     /// `record`, when not empty, is the record of the game the value came from, for the service to verify.
     /// A service that ranks only verified scores and refuses this one: logged, and shown to the player (an
     /// engine notice with the service's words).
-    void postStatistic(const std::string& name, int value, std::function<void()> done, const std::string& record = "");
+    /// `failed`, when given, hears the error of a post that did not land (after it is logged).
+    void postStatistic(const std::string& name, int value, std::function<void()> done, const std::string& record = "",
+                       std::function<void(const std::string& error)> failed = nullptr);
     /// A page of the ranking, from `start`, at most `maxCount` rows. Not signed in to the service, or a
     /// service error: only logged, `done` is never called.
     void getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,

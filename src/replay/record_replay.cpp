@@ -1,5 +1,8 @@
 #include "replay/record_replay.h"
 
+#include "engine/random.h"
+#include "game/store_codec.h"
+
 #include "game/game_manager.h"
 #include "platform/social_services.h"
 #include "replay/replay_run.h"
@@ -125,7 +128,57 @@ platform::RecordVerdict verifyRecord(const std::string& recordText, int score, c
     return *startRecordCheck(recordText, score, limits)->advance(UINT64_MAX);
 }
 
+// Records do not name their game in a line of their own yet: until they do, the issued game id is the one the
+// board kept among its starting store entries (issuedGameKey), which the head carries. These two are the only
+// places that know it.
+std::optional<std::string> gameIdFromStartEntries(const std::string& recordText) {
+    std::string why;
+    const std::optional<GameRecord> record = parseRecord(recordText, why);
+    if (!record) return std::nullopt;
+    for (const auto& [key, value] : record->start)
+        if (key == issuedGameKey(record->mode) || key == issuedGameKey(kDailySlot))
+            if (const auto* id = std::get_if<std::string>(&value); id && !id->empty()) return *id;
+    return std::nullopt;
+}
+
+namespace {
+/// Why a record cannot be the game `issued` started, or nothing: the replay decides the rest.
+std::optional<platform::RecordVerdict> notFromStart(const std::string& recordText, const platform::IssuedStart& issued) {
+    std::string why;
+    const std::optional<GameRecord> record = parseRecord(recordText, why);
+    if (!record) return std::nullopt;  // the replay says what is wrong with it
+    if (gameIdFromStartEntries(recordText) != issued.gameId) return platform::RecordVerdict{false, "this game was not started here"};
+    if (record->mode != issued.mode) return platform::RecordVerdict{false, "this game was started for another board or mode"};
+    if (record->seed != engine::Random(issued.seed).state())
+        return platform::RecordVerdict{false, "this game does not begin where a new game begins"};
+    return std::nullopt;
+}
+}  // namespace
+
+platform::RecordVerdict verifyIssuedFromStartEntries(const std::string& recordText, int score,
+                                                     const platform::IssuedStart& issued) {
+    if (auto refused = notFromStart(recordText, issued)) return *refused;
+    return verifyRecord(recordText, score);
+}
+
 void verifyPostedScores(engine::World& w) {
+    platform::onlineScoresSettings(w).gameIdOf = gameIdFromStartEntries;
+    platform::onlineScoresSettings(w).issuedVerifier = verifyIssuedFromStartEntries;
+    platform::onlineScoresSettings(w).slicedIssuedVerifier = [](const std::string& record, int value,
+                                                                const platform::IssuedStart& issued)
+        -> std::unique_ptr<platform::RecordCheck> {
+        // The start is checked at once; the replay then goes a slice at a time.
+        if (auto refused = notFromStart(record, issued)) {
+            struct Refused : platform::RecordCheck {
+                platform::RecordVerdict verdict;
+                std::optional<platform::RecordVerdict> advance(uint64_t) override { return verdict; }
+            };
+            auto r = std::make_unique<Refused>();
+            r->verdict = *refused;
+            return r;
+        }
+        return startRecordCheck(record, value);
+    };
     platform::onlineScoresSettings(w).verifier = [](const std::string& record, int value) {
         return verifyRecord(record, value);
     };

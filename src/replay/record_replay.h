@@ -35,6 +35,12 @@ struct Outcome {
 /// A game with an end is played to its recorded length; one without an end, to its last input.
 Outcome play(const GameRecord& record, const engine::SceneBuilder& registerScenes, uint64_t maxSteps);
 
+/// The game id of the start a record's game began from, and the check of a record against the start the
+/// service issued for it (it begins as that start does, then verifyRecord).
+std::optional<std::string> gameIdFromStartEntries(const std::string& recordText);
+platform::RecordVerdict verifyIssuedFromStartEntries(const std::string& recordText, int score,
+                                                     const platform::IssuedStart& issued);
+
 /// Where a replay differs from the end its record claims, in words; empty when the record has an end and
 /// the replay reproduced it (score, steps, board hash, and the highest die where the record has it), its
 /// inputs match their digest and it comes from this build's version.

@@ -78,7 +78,9 @@ void UI_Controller::fireClose(engine::Object* withAnimator, const char* what) {
 }
 
 void UI_Controller::resetSavedScore() {
-    world().store().setInt(savedScoreKey(GameManager::currentMode_ID(world())), 0);
+    // The board's own slot: the day's game keeps its score apart from its mode's.
+    const GameManager* gm = gameManagerScr.get();
+    world().store().setInt(savedScoreKey(gm ? gm->SaveSlot : GameManager::currentMode_ID(world())), 0);
 }
 
 GameManager* UI_Controller::boardController(const char* operation) {
@@ -160,6 +162,8 @@ void UI_Controller::GamePlay(int modeID) {
                               std::to_string(GameManager::currentMode_ID(world())));
     }
     ClickSoundFun();
+    // A difficulty opens that mode's own game, never the day's.
+    world().store().deleteKey(kDailyPlayingKey);
     if (GameManager* gm = gameManagerScr.get()) {
         gm->DeleteGridTilePrefKey();  // the board being left does not come back; its score key stays
         gm->abandonGame();
