@@ -245,6 +245,7 @@ ordered_json socialState(engine::World& w, DumpCursor& cursor) {
         {"rows", rows},
         {"canLoadMore", menu ? ordered_json(menu->_canLoadMoreEntries) : ordered_json(nullptr)},
         {"entries", menu ? ordered_json(menu->_entries) : ordered_json(nullptr)},
+        {"board", menu ? ordered_json(menu->statistic) : ordered_json(nullptr)},
         // The line that says why the list is empty (or that the login is under way), while it is shown.
         {"says", menu && live(menu->emptyListText.get() ? &menu->emptyListText->gameObject() : nullptr) &&
                          menu->emptyListText->gameObject().activeInHierarchy()
