@@ -182,8 +182,6 @@ ordered_json dailyState(engine::World& w) {
     const auto& store = w.store();
     const auto text = [&](const char* key) { return store.hasKey(key) ? ordered_json(store.getString(key)) : ordered_json(nullptr); };
     const GameManager* gm = GameManager::instance(w).get();
-    const int slot = gm ? gm->SaveSlot : playingDaily(store) ? kDailySlot : GameManager::currentMode_ID(w);
-    const std::string gameId = store.getString(issuedGameKey(slot));
     ordered_json rank = nullptr;
     if (const auto r = parseDailyRank(store.getString(kDailyRankKey)))
         rank = ordered_json{{"day", r->day}, {"rank", r->rank}, {"of", r->of}};
@@ -194,11 +192,17 @@ ordered_json dailyState(engine::World& w) {
                         {"day", text(kDailyDayKey)},
                         {"kind", text(kDailyKindKey)},
                         {"board", text(kDailyBoardKey)},
-                        {"gameId", gameId.empty() ? ordered_json(nullptr) : ordered_json(gameId)},
                         {"done", text(kDailyDoneKey)},
                         {"rank", rank},
                         {"line", result && result->gameObject().activeInHierarchy() ? ordered_json(result->shown()) : ordered_json(nullptr)},
                         {"button", button && button->detailText ? ordered_json(button->detailText->text) : ordered_json(nullptr)}};
+}
+
+ordered_json issuedGameState(engine::World& w) {
+    const GameManager* gm = GameManager::instance(w).get();
+    if (!gm) return nullptr;
+    const std::string id = w.store().getString(issuedGameKey(gm->SaveSlot));
+    return id.empty() ? ordered_json(nullptr) : ordered_json(id);
 }
 
 ordered_json socialState(engine::World& w, DumpCursor& cursor) {

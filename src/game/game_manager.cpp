@@ -617,11 +617,11 @@ void GameManager::InvokeToGameOverDB() {
     setActive(GameOverDB, true);
     gameOverSettled_ = true;
     store.setInt(savedScoreKey(SaveSlot), 0);  // as every later save writes it: the game is over
-    if (playingDailyGame()) {
-        // One attempt a day: the day's game is over, and its id goes with it.
-        if (store.getString(kDailyKindKey) == kDailyKindRanked) store.setString(kDailyDoneKey, store.getString(kDailyDayKey));
-        store.deleteKey(issuedGameKey(SaveSlot));
-    }
+    // The game's start is used: its id goes with it (the record keeps it).
+    store.deleteKey(issuedGameKey(SaveSlot));
+    // One attempt a day: the day's game is over.
+    if (playingDailyGame() && store.getString(kDailyKindKey) == kDailyKindRanked)
+        store.setString(kDailyDoneKey, store.getString(kDailyDayKey));
     store.flush();
 }
 

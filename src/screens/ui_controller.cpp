@@ -4,6 +4,7 @@
 
 #include "engine/object.h"
 #include "engine/world.h"
+#include "game/board_start.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "screens/back_key.h"
@@ -77,6 +78,11 @@ void UI_Controller::fireClose(engine::Object* withAnimator, const char* what) {
     anim->setTrigger("Close");
 }
 
+namespace {
+/// The board the best scores of the ordinary games are ranked on (the login screen posts them there).
+constexpr const char* kRankedBoard = "Default";
+}  // namespace
+
 void UI_Controller::resetSavedScore() {
     // The board's own slot: the day's game keeps its score apart from its mode's.
     const GameManager* gm = gameManagerScr.get();
@@ -122,6 +128,7 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
         resetSavedScore();
         gm->DeleteGridTilePrefKey();
         gm->abandonGame();
+        if (!gm->playingDailyGame()) askForBoardStart(world(), kRankedBoard, gm->ModeId);
     } else {
         AppController::of(world()).chartBoostMainMenu = true;
     }
@@ -170,6 +177,9 @@ void UI_Controller::GamePlay(int modeID) {
     } else {
         AppController::of(world()).chartBoostMainMenu = true;
     }
+    // A new game (not the mode's saved one) begins from a start of the service's, when it answers in time.
+    const int mode = GameManager::currentMode_ID(world());
+    if (!GameManager::hasSavedGame(world().store(), mode)) askForBoardStart(world(), kRankedBoard, mode);
     invoke("LoadLevel_Gameplay", 0.3);
 }
 
@@ -193,6 +203,7 @@ void UI_Controller::ReplayGame() {
     if (gm) {
         gm->DeleteGridTilePrefKey();
         gm->abandonGame();
+        if (!gm->playingDailyGame()) askForBoardStart(world(), kRankedBoard, gm->ModeId);
     }
     invoke("LoadLevel_Gameplay", 1.0);
     showInterAD();  // as GotoHome
