@@ -47,7 +47,7 @@ def play(program, store, day, seed, player=None):
     if p.returncode != 0:
         raise SystemExit(f"{' '.join(program)} on {store}: status {p.returncode}\n{p.stderr[-2000:]}")
     dumps = [json.loads(line) for line in p.stdout.splitlines() if line.startswith("{")]
-    return {"mode": dumps[0]["mode"], "kind": dumps[0]["daily"]["kind"], "gameId": dumps[0]["daily"]["gameId"],
+    return {"mode": dumps[0]["mode"], "kind": dumps[0]["daily"]["kind"], "gameId": dumps[0]["gameId"],
             "pieces": [d["piece"]["values"] if d["piece"] else None for d in dumps]}
 
 
