@@ -115,7 +115,8 @@ void buildLeaderboard(engine::World& w) {
     engine::Object& canvas = w.createObject("Canvas");
     canvas.addComponent<engine::CanvasScaler>();
     ui::background(w, &canvas, 3);
-    auto& title = ui::text(w, "Title", &canvas, "Leaderboard", {0.1f, 4.4f, 0}, 0.44f);
+    // The title stays clear of the back arrow on its left and the daily choice on its right.
+    auto& title = ui::text(w, "Title", &canvas, "Leaderboard", {-0.2f, 4.4f, 0}, 0.38f);
 
     // The filter: friends on the left (0), everyone on the right.
     ui::text(w, "FriendsLabel", &canvas, "Friends", {-1.75f, 3.55f, 0}, 0.26f);

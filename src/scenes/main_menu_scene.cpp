@@ -151,7 +151,7 @@ void buildMainMenu(engine::World& w) {
     // The day's challenge under Play: the same start for every player today, with today's rank once played.
     {
         auto& daily = ui::button(w, "DailyButton", &canvas, "button", {0, mainButtonY(kPlaySlot + 1), 0}, kMainSize, 0,
-                                 "Daily challenge", 0.34f);
+                                 "Daily challenge", 0.3f);
         addDetailLine(w, daily, " ", 0.1f, -0.2f, 0);
         auto& challenge = daily.gameObject().addComponent<DailyChallenge>();
         if (engine::Object* detail = daily.gameObject().findChild("Detail"))

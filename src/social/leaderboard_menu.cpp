@@ -183,12 +183,13 @@ void LeaderboardMenu::ToggleDailyBoard() {
     if (!toDaily) return show(Constants::LeaderboardName, "Leaderboard");
     // The service names the day's board; without it, the day the game keeps is the day of the same name.
     const std::string day = platform::today(world());
-    if (!client.isLoggedOnService()) return show(platform::dailyBoardOf(day), "Today  " + day);
+    // The title names the day by its month and day, as short as "Leaderboard".
+    if (!client.isLoggedOnService()) return show(platform::dailyBoardOf(day), "Daily " + day.substr(5));
     const engine::Handle<LeaderboardMenu> self(this);
     client.getDaily([self, show](const std::optional<platform::DailyInfo>& info) {
         if (!self) return;
         const std::string day = info ? info->day : platform::today(self->world());
-        show(info ? info->board : platform::dailyBoardOf(day), "Today  " + day);
+        show(info ? info->board : platform::dailyBoardOf(day), "Daily " + (day.size() > 5 ? day.substr(5) : day));
     });
 }
 
