@@ -1,5 +1,4 @@
 #include "game/game_manager.h"
-#include "game/board_start.h"
 #include "game/game_recorder.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
+#include "game/board_start.h"
 #include "game/game_rules.h"
 #include "game/store_codec.h"
 

@@ -9,16 +9,16 @@
 #include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "game/game_manager.h"
+#include "game/store_codec.h"
 #include "scenes/art.h"
 #include "scenes/how_to_play_hints.h"
 #include "scenes/pause_dialog.h"
-#include "social/daily_challenge.h"
-#include "game/store_codec.h"
 #include "scenes/powerup_dialog.h"
 #include "scenes/templates.h"
 #include "scenes/ui_kit.h"
 #include "screens/confetti_shower.h"
 #include "screens/ui_controller.h"
+#include "social/daily_challenge.h"
 
 using engine::Object;
 using engine::Vec3;
