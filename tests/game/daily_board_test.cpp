@@ -107,7 +107,7 @@ TEST(DailySlot, TheDaysGameIsSavedInASlotOfItsOwnAndLeavesTheModesGameBestAndCon
 }
 
 TEST(DailyRankText, ReadsBackWhatItWritesAndRefusesAnythingElse) {
-    for (const DailyRank r : {DailyRank{"2027-01-01", 1, 1}, DailyRank{"2027-12-31", 12, 0}, DailyRank{"2028-02-29", 3, 40}}) {
+    for (const DailyRank& r : {DailyRank{"2027-01-01", 1, 1}, DailyRank{"2027-12-31", 12, 0}, DailyRank{"2028-02-29", 3, 40}}) {
         const auto back = parseDailyRank(formatDailyRank(r));
         ASSERT_TRUE(back) << formatDailyRank(r);
         EXPECT_EQ(back->day, r.day);
