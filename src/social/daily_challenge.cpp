@@ -44,7 +44,13 @@ std::optional<DailyRank> rankOfToday(engine::World& w) {
 }
 
 std::string rankWords(int rank, int of) {
-    return "#" + std::to_string(rank) + (of > 0 ? " of " + std::to_string(of) : "");
+    std::string words = "#";
+    words += std::to_string(rank);
+    if (of > 0) {
+        words += " of ";
+        words += std::to_string(of);
+    }
+    return words;
 }
 
 }  // namespace
@@ -67,8 +73,10 @@ bool playDailyChallenge(engine::World& w) {
     }
     if (store.getString(kDailyDoneKey) == day) {
         const auto rank = rankOfToday(w);
-        ToastSeam::show(w, "Today's challenge is played" + (rank ? ": " + rankWords(rank->rank, rank->of) : std::string()) +
-                               ". Come back tomorrow");
+        std::string words = "Today's challenge is played";
+        if (rank) words += ": " + rankWords(rank->rank, rank->of);
+        words += ". Come back tomorrow";
+        ToastSeam::show(w, words);
         return false;
     }
     if (!client.isLoggedOnService()) {
@@ -165,8 +173,9 @@ void DailyResult::ShareDaily() {
     auto& client = platform::leaderboardClient(world());
     platform::ShareLink link = client.shareContent;
     link.title = "Dice Fuse daily challenge " + day_;
-    link.description = "I scored " + std::to_string(score_) + " in the Dice Fuse daily challenge of " + day_ +
-                       (rank_ > 0 ? " (" + rankWords(rank_, of_) + ")" : std::string()) + ". Same dice for everyone today!";
+    link.description = "I scored " + std::to_string(score_) + " in the Dice Fuse daily challenge of " + day_;
+    if (rank_ > 0) link.description += " (" + rankWords(rank_, of_) + ")";
+    link.description += ". Same dice for everyone today!";
     client.share(link, [w](platform::LeaderboardClient::ShareOutcome outcome) {
         using Outcome = platform::LeaderboardClient::ShareOutcome;
         switch (outcome) {
