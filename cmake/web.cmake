@@ -106,6 +106,17 @@ function(df_web_executable target)
       add_test(NAME web.${check} COMMAND ${CMAKE_SOURCE_DIR}/tests/web/web_checks.sh ${wrapper} ${check})
       list(APPEND tests web.${check})
     endforeach()
+    # The day's start and the practice game of the day deal the same pieces in this build; with a native
+    # build's dicefuse named (DF_NATIVE_DICEFUSE), the second player of each pair plays in this build and the
+    # first in the native one, as a window and a browser would.
+    set(DF_NATIVE_DICEFUSE "" CACHE FILEPATH "A native build's dicefuse, for the checks that play both builds")
+    if(DF_NATIVE_DICEFUSE)
+      add_test(NAME web.daily.same_start COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/app/daily_same_start.py
+               ${DF_NATIVE_DICEFUSE} ${wrapper})
+    else()
+      add_test(NAME web.daily.same_start COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/app/daily_same_start.py ${wrapper})
+    endif()
+    list(APPEND tests web.daily.same_start)
     # The node build's client against a real score server, through fetch, with tokens signed by our own mac:
     # the native game's service checks, on a throwaway PostgreSQL. The server is a native build's
     # dicefuse-scores (scripts/web.sh test names it when DF_SCORES_SERVICE is set).

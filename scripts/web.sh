@@ -48,9 +48,11 @@ case "${1:-}" in
     if [ ! -x "$host/scenario_check" ] || [ tests/scenarios/scenario_check.cpp -nt "$host/scenario_check" ]; then
       c++ -std=c++20 -O2 -Wall -Wextra -o "$host/scenario_check" tests/scenarios/scenario_check.cpp
     fi
-    # DF_SCORES_SERVICE: a native build's dicefuse-scores, for the node build's checks against a real server.
+    # DF_SCORES_SERVICE: a native build's dicefuse-scores, for the node build's checks against a real server;
+    # DF_NATIVE_DICEFUSE: a native build's dicefuse, for the checks that play one player in each build.
     build_web "dicefuse dicefuse_page web_from_chars_check web_fetch_check" \
-      -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" -DDF_SCORES_SERVICE="${DF_SCORES_SERVICE:-}"
+      -DDF_SCENARIO_CHECK="$PWD/$host/scenario_check" -DDF_SCORES_SERVICE="${DF_SCORES_SERVICE:-}" \
+      -DDF_NATIVE_DICEFUSE="${DF_NATIVE_DICEFUSE:-}"
     build_app
     (cd "$build" && ctest -j"$jobs" --output-on-failure)
     # The page's tests drive Chromium with puppeteer-core, the version locked in tests/web/package-lock.json,

@@ -272,6 +272,8 @@ ordered_json dumpState(engine::World& w, DumpCursor& cursor) {
     }
     d["statistics"] = statisticsState(w);
     d["menu"] = menuState(w);
+    d["daily"] = dailyState(w);
+    d["gameId"] = issuedGameState(w);
     return d;
 }
 

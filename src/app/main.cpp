@@ -68,6 +68,10 @@ const char* kScriptHelp =
     "Plays the game headless from the commands in FILE (standard input when FILE is absent or -), one per\n"
     "line, at a fixed 1/60 s step. Only dump and echo print. A command that cannot run stops the script with\n"
     "\"error: line N: <reason>\" and exit status 2.\n"
+    "The daily challenge: \"day YYYY-MM-DD\" sets the day of the run (and of the embedded leaderboard\n"
+    "service), \"daily\" starts or goes on with the day's game as the main menu's button does, and\n"
+    "\"play-to-end [SEED]\" has the autoplay bot play the board's game to its end through touches. README.md\n"
+    "lists every command.\n"
     "  --store PATH   the store file (default: a fresh temporary one)\n"
     "  --seed N       seed of the random source (default 1)\n"
     "  -h, --help     print this help and exit\n";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/ad_commands.h"
+#include "app/autoplay.h"
 #include "app/social_commands.h"
 #include "app/board_view.h"
 #include "app/gestures.h"
@@ -23,6 +24,7 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/game_recorder.h"
+#include "game/store_codec.h"
 
 namespace app {
 
@@ -395,6 +397,21 @@ void ScriptDriver::addBoardCommands() {
         // The screens only ever set these three; any other id would leave the board scene without a board.
         if (m < 1 || m > 3) throw ScriptError("mode: the mode is 1, 2 or 3, not " + std::to_string(m));
         GameManager::currentMode_ID(w) = m;
+        // That mode's own game: the day's game is opened by `daily`.
+        w.store().deleteKey(kDailyPlayingKey);
+    });
+
+    // The autoplay bot plays the board's game to its end, through touches, as a player would: a game that
+    // replays and verifies, which a script's `place` and `piece` never make.
+    addCommand("play-to-end", [this, &w](const CommandLine& c) {
+        c.expectCount(0, 1);
+        boardFor(w, "play-to-end");
+        const uint64_t seed = c.count() == 1 ? parseSeed(c.arg(0), "play-to-end") : 1;
+        try {
+            AutoplayBot(w, [this] { step(); }, seed).playGame();
+        } catch (const AutoplayError& e) {
+            throw ScriptError(std::string("play-to-end: ") + e.what());
+        }
     });
 
     addCommand("place", [&w](const CommandLine& c) {

@@ -10,6 +10,10 @@
 #include "engine/widgets.h"
 #include "engine/world.h"
 #include "platform/social_services.h"
+#include "game/game_manager.h"
+#include "game/store_codec.h"
+#include "platform/daily_day.h"
+#include "social/daily_challenge.h"
 #include "social/init_fb.h"
 #include "social/leaderboard_entry.h"
 #include "social/leaderboard_menu.h"
@@ -53,10 +57,24 @@ void configure(engine::World& w, const CommandLine& c) {
         } else {
             platform::leaderboardService(w).settings().answerFrames = frames;
         }
+    } else if (what == "draws") {
+        // The embedded service draws the day's seed and mode, and each game's seed, at random; a test that
+        // must know which day it will get has them follow from N instead.
+        c.expectCount(2, 2);
+        if (platform::networkLeaderboardService(w))
+            throw ScriptError("social-config draws: this run talks to a score server, which draws its own");
+        uint64_t state = parseSeed(c.arg(1), "social-config draws");
+        platform::leaderboardService(w).settings().drawSeed = [state]() mutable {
+            // splitmix64
+            uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            return z ^ (z >> 31);
+        };
     } else if (what == "title-id") {
         platform::leaderboardClient(w).titleId = c.rest(1);
     } else {
-        throw ScriptError("social-config: expected account, friends, me, service, delay or title-id, got " +
+        throw ScriptError("social-config: expected account, friends, me, service, delay, draws or title-id, got " +
                           engine::quoted(what));
     }
 }
@@ -134,6 +152,18 @@ void addSocialCommands(ScriptDriver& driver) {
         w.touchUp({at.x, at.y + distance, 0});
         driver.step();
     });
+    // The daily challenge: `day` sets the run's day (the embedded service's too), `daily` starts or goes on
+    // with the day's game as the main menu's button does.
+    driver.addCommand("day", [&w](const CommandLine& c) {
+        c.expectCount(1, 1);
+        if (!platform::setDay(w, c.arg(0)))
+            throw ScriptError("day: expected a day written YYYY-MM-DD, got " + engine::quoted(c.arg(0)));
+    });
+    driver.addCommand("daily", [&w](const CommandLine& c) {
+        c.expectCount(0, 0);
+        if (w.sceneCount() == 0) throw ScriptError("daily: no scenes yet (begin with start)");
+        playDailyChallenge(w);
+    });
     driver.addCommand("slider", [&w, &driver](const CommandLine& c) {
         c.expectCount(1, 1);
         const double value = c.numberArg(0);
@@ -146,6 +176,33 @@ void addSocialCommands(ScriptDriver& driver) {
         const engine::Vec3 at{o.position().x - width * 0.5f + width * float(value), o.position().y, 0};
         driver.tap(at.x, at.y);
     });
+}
+
+ordered_json dailyState(engine::World& w) {
+    const auto& store = w.store();
+    const auto text = [&](const char* key) { return store.hasKey(key) ? ordered_json(store.getString(key)) : ordered_json(nullptr); };
+    const GameManager* gm = GameManager::instance(w).get();
+    ordered_json rank = nullptr;
+    if (const auto r = parseDailyRank(store.getString(kDailyRankKey)))
+        rank = ordered_json{{"day", r->day}, {"rank", r->rank}, {"of", r->of}};
+    const DailyResult* result = w.findComponent<DailyResult>();
+    const DailyChallenge* button = w.findComponent<DailyChallenge>();
+    return ordered_json{{"today", platform::today(w)},
+                        {"playing", gm ? gm->playingDailyGame() : playingDaily(store)},
+                        {"day", text(kDailyDayKey)},
+                        {"kind", text(kDailyKindKey)},
+                        {"board", text(kDailyBoardKey)},
+                        {"done", text(kDailyDoneKey)},
+                        {"rank", rank},
+                        {"line", result && result->gameObject().activeInHierarchy() ? ordered_json(result->shown()) : ordered_json(nullptr)},
+                        {"button", button && button->detailText ? ordered_json(button->detailText->text) : ordered_json(nullptr)}};
+}
+
+ordered_json issuedGameState(engine::World& w) {
+    const GameManager* gm = GameManager::instance(w).get();
+    if (!gm) return nullptr;
+    const std::string id = w.store().getString(gameIdKey(gm->SaveSlot));
+    return id.empty() ? ordered_json(nullptr) : ordered_json(id);
 }
 
 ordered_json socialState(engine::World& w, DumpCursor& cursor) {
@@ -192,6 +249,7 @@ ordered_json socialState(engine::World& w, DumpCursor& cursor) {
         {"rows", rows},
         {"canLoadMore", menu ? ordered_json(menu->_canLoadMoreEntries) : ordered_json(nullptr)},
         {"entries", menu ? ordered_json(menu->_entries) : ordered_json(nullptr)},
+        {"board", menu ? ordered_json(menu->statistic) : ordered_json(nullptr)},
         // The line that says why the list is empty (or that the login is under way), while it is shown.
         {"says", menu && live(menu->emptyListText.get() ? &menu->emptyListText->gameObject() : nullptr) &&
                          menu->emptyListText->gameObject().activeInHierarchy()

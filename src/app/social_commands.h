@@ -29,5 +29,11 @@ void addSocialCommands(ScriptDriver& driver);
 /// The login state, the leaderboard list as shown, the friends list and the app events since the last
 /// dump. Null until something of the run has used the online services.
 nlohmann::ordered_json socialState(engine::World& world, DumpCursor& cursor);
+/// The dump's `daily`: the run's day and the day's game as the store keeps it, its game-over line and the
+/// main menu button's line.
+nlohmann::ordered_json dailyState(engine::World& world);
+/// The dump's `gameId`: the id of the start the service issued for the board's game, or null (no board, or
+/// a game begun without one).
+nlohmann::ordered_json issuedGameState(engine::World& world);
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
+#include "game/board_start.h"
 #include "game/game_rules.h"
 #include "game/store_codec.h"
 
@@ -85,11 +86,20 @@ BoardModel GameManager::boardModel(std::vector<DiceCells*>* dice) const {
 // ---------------------------------------------------------------- start-up
 
 void GameManager::awake() {
+    {
+        // An issued start seeds the game before its record's head takes the random state; a saved game goes
+        // on from its own.
+        const auto& store = world().store();
+        const int slot = playingDaily(store) ? kDailySlot : currentMode_ID(world());
+        beginBoardGame(world(), slot, hasSavedGame(store, slot));
+    }
     recordGameStarted(*this);  // before the store is read or a random number drawn
+    // The day's game has a slot of its own (a replay's store has just been given the record's start).
+    SaveSlot = playingDaily(world().store()) ? kDailySlot : currentMode_ID(world());
     // A controller whose scene was unloaded reads as empty, so a reloaded board registers its own.
     if (!instance(world())) instance(world()) = this;
 
-    NewSCore = loadScore(savedScoreKey(currentMode_ID(world())));
+    NewSCore = loadScore(savedScoreKey(SaveSlot));
 
     // Any mode other than 1 and 2 reads the hard best score here; only the check at game over is strict.
     std::string bestKey = bestScoreKey(currentMode_ID(world()));
@@ -105,7 +115,7 @@ void GameManager::awake() {
 
     ModeId = currentMode_ID(world());
     // The menu's Continue goes back to the game played last.
-    if (boardCellsOf(ModeId) > 0) world().store().setInt(kLastPlayedModeKey, ModeId);
+    if (boardCellsOf(ModeId) > 0 && !playingDailyGame()) world().store().setInt(kLastPlayedModeKey, ModeId);
     ApplyTheembgfun();
     SpawnDiceNumberlist.clear();
     SetGridInitializationValue(ModeId);
@@ -490,7 +500,8 @@ engine::Routine GameManager::SetNewScore(int Pr_Count, float popScale) {
 }
 
 void GameManager::CheckBestScore(int level, bool openLeaderBoard) {
-    const std::string key = bestScoreKey(level);
+    // The day's game is ranked on the day's board, not against the mode's best.
+    const std::string key = playingDailyGame() ? "" : bestScoreKey(level);
     if (key.empty()) return;
     auto& store = world().store();
     if (BestScore > store.getInt(key, 0)) {
@@ -508,7 +519,7 @@ void GameManager::CheckBestScore(int level, bool openLeaderBoard) {
 }
 
 void GameManager::settleBestScore() {
-    const std::string key = bestScoreKey(ModeId);
+    const std::string key = playingDailyGame() ? "" : bestScoreKey(ModeId);
     if (key.empty() || bestAwaitsRecord_) return;
     auto& store = world().store();
     const int candidate = std::max(BestScore, scoreToSave());
@@ -587,7 +598,7 @@ void GameManager::InvokeToGameOverDB() {
     const std::string key = bestScoreKey(currentMode_ID(world()));
     auto& store = world().store();
     // Read before the check stores it: a game that beats the stored best is celebrated.
-    const bool newBest = !key.empty() && BestScore > store.getInt(key, 0);
+    const bool newBest = !key.empty() && !playingDailyGame() && BestScore > store.getInt(key, 0);
     const bool hadBest = !key.empty() && store.hasKey(key);
     const int bestBefore = hadBest ? store.getInt(key, 0) : 0;
     // The record's end, its count and the best copy land first: only then is the best settled in the store
@@ -605,7 +616,12 @@ void GameManager::InvokeToGameOverDB() {
     showNumber(NewScoreText_goverDb.get(), NewSCore);
     setActive(GameOverDB, true);
     gameOverSettled_ = true;
-    store.setInt(savedScoreKey(ModeId), 0);  // as every later save writes it: the game is over
+    store.setInt(savedScoreKey(SaveSlot), 0);  // as every later save writes it: the game is over
+    // The game's start is used: its id goes with it (the record keeps it).
+    store.deleteKey(gameIdKey(SaveSlot));
+    // One attempt a day: the day's game is over.
+    if (playingDailyGame() && store.getString(kDailyKindKey) == kDailyKindRanked)
+        store.setString(kDailyDoneKey, store.getString(kDailyDayKey));
     store.flush();
 }
 
@@ -637,9 +653,9 @@ void GameManager::DeleteGridTilePrefKey() {
     auto& store = world().store();
     for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
         // Also the entries a restore took out of memory but left on disk: the board they held is over.
-        store.deleteKey(savedCellKey(ModeId, int(i)));
+        store.deleteKey(savedCellKey(SaveSlot, int(i)));
     }
-    store.deleteKey(savedPieceKey(ModeId));
-    store.deleteKey(savedRandomKey(ModeId));
-    store.deleteKey(savedRecordKey(ModeId));
+    store.deleteKey(savedPieceKey(SaveSlot));
+    store.deleteKey(savedRandomKey(SaveSlot));
+    store.deleteKey(savedRecordKey(SaveSlot));
 }

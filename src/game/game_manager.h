@@ -15,6 +15,7 @@
 #include "engine/math.h"
 #include "engine/widgets.h"
 #include "engine/world.h"
+#include "game/store_codec.h"
 
 class GridCells;
 class DiceCells;
@@ -40,6 +41,9 @@ public:
     int gridRowsValue = 0;
     int gridColumnsValue = 0;
     int ModeId = 0;  ///< copy of currentMode_ID taken at creation
+    /// Where this board's game is saved: its mode, or kDailySlot for the day's game (store_codec.h).
+    int SaveSlot = 0;
+    bool playingDailyGame() const { return SaveSlot == kDailySlot; }
     /// What the board keeps for the whole run (in the world's run state): the live controller and the mode.
     struct PerRun {
         engine::Handle<GameManager> instance;

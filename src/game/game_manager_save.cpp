@@ -36,7 +36,9 @@ using engine::Handle;
 using engine::Object;
 
 bool GameManager::hasSavedGame(const engine::KeyValueStore& store, int mode) {
-    for (int i = 0; i < boardCellsOf(mode); ++i)
+    // The day's slot holds a board of the day's mode.
+    const int cells = boardCellsOf(mode == kDailySlot ? store.getInt(kDailyModeKey, 0) : mode);
+    for (int i = 0; i < cells; ++i)
         if (store.hasKey(savedCellKey(mode, i))) return true;
     return false;
 }
@@ -57,7 +59,7 @@ void GameManager::SaveGamePlayValue() {
         // The dialog has recorded the game and settled its best: saving what is left would bring a lost
         // board (with holes where dice have flown off) back on the next visit.
         settleBestScore();
-        store.setInt(savedScoreKey(ModeId), 0);
+        store.setInt(savedScoreKey(SaveSlot), 0);
         store.flush();
         return;
     }
@@ -71,26 +73,26 @@ void GameManager::SaveGamePlayValue() {
         // The piece fits nowhere and the board is clearing, but the game's record has no end yet and its best is
         // not settled. The game is saved as it stood when the test found it (with its piece), so a process
         // killed now comes back to it, and it ends again at its first test, with its record and its best.
-        for (const SavedDie& d : decidedDice_) store.setString(savedCellKey(ModeId, d.index), formatSavedCell(d.cell, d.value));
-        if (!decidedPiece_.empty()) store.setString(savedPieceKey(ModeId), formatSavedPiece(decidedPiece_));
-        store.setInt(savedScoreKey(ModeId), decidedDice_.empty() ? 0 : scoreToSave());
+        for (const SavedDie& d : decidedDice_) store.setString(savedCellKey(SaveSlot, d.index), formatSavedCell(d.cell, d.value));
+        if (!decidedPiece_.empty()) store.setString(savedPieceKey(SaveSlot), formatSavedPiece(decidedPiece_));
+        store.setInt(savedScoreKey(SaveSlot), decidedDice_.empty() ? 0 : scoreToSave());
         recordSaveEntries(*this);
         store.flush();
         return;
     }
     const std::vector<SavedDie> dice = diceToSave();
-    for (const SavedDie& d : dice) store.setString(savedCellKey(ModeId, d.index), formatSavedCell(d.cell, d.value));
+    for (const SavedDie& d : dice) store.setString(savedCellKey(SaveSlot, d.index), formatSavedCell(d.cell, d.value));
     const int written = int(dice.size());
     // The piece on offer belongs to the game as much as the board (it may have cost a power-up charge). It is
     // written only here, with the board and in the same flush, so the store never holds a piece of one board
     // beside the dice of another.
     if (const Object* piece = offeredPiece_.get();
         piece && !piece->destroying() && !offeredValues_.empty() && piece->childCount() == offeredValues_.size())
-        store.setString(savedPieceKey(ModeId), formatSavedPiece(offeredValues_));
-    // Keyed by the board's own mode: the screens may already have chosen the next mode while this board is
+        store.setString(savedPieceKey(SaveSlot), formatSavedPiece(offeredValues_));
+    // Keyed by the board's own slot: the screens may already have chosen the next mode while this board is
     // still loaded, and its score must not land on that mode's saved game.
     // Points still being counted up are written too: the board saved is the one after their collapse.
-    store.setInt(savedScoreKey(ModeId), written == 0 ? 0 : scoreToSave());
+    store.setInt(savedScoreKey(SaveSlot), written == 0 ? 0 : scoreToSave());
     recordSaveEntries(*this);
     store.flush();
 }
@@ -113,7 +115,7 @@ std::vector<GameManager::SavedDie> GameManager::diceToSave() const {
 void GameManager::GetSaveGameValueData() {
     if (GridAll_CellsObjList.empty()) return;
     auto& store = world().store();
-    NewSCore = loadScore(savedScoreKey(ModeId));
+    NewSCore = loadScore(savedScoreKey(SaveSlot));
     if (auto* t = NewScoreText_TopField.get()) t->text = std::to_string(NewSCore);
 
     struct Restore {
@@ -122,7 +124,7 @@ void GameManager::GetSaveGameValueData() {
     };
     std::vector<Restore> restores;
     for (size_t i = 0; i < GridAll_CellsObjList.size(); ++i) {
-        const std::string key = savedCellKey(ModeId, int(i));
+        const std::string key = savedCellKey(SaveSlot, int(i));
         if (!store.hasKey(key)) continue;
         Object* cellObj = GridAll_CellsObjList[i].get();
         // An entry stored as a number reads as empty text, and is as unusable as any other damaged text.
@@ -143,7 +145,7 @@ void GameManager::GetSaveGameValueData() {
     }
     // Entries beyond this board's last cell are never read, so nothing else would ever delete them.
     for (const auto& [key, value] : store.entries()) {
-        const std::optional<int> index = savedCellIndex(ModeId, key);
+        const std::optional<int> index = savedCellIndex(SaveSlot, key);
         if (!index || *index < int(GridAll_CellsObjList.size())) continue;
         world().log().warning("saved board: " + key + " is beyond the " + std::to_string(GridAll_CellsObjList.size()) +
                               " cells of this board; deleted");
@@ -153,7 +155,7 @@ void GameManager::GetSaveGameValueData() {
 
     // The piece that was on offer (saves older than it have none: a fresh piece is drawn). Taken as the
     // board's entries are, so a process killed before the next save comes back to this board and this piece.
-    const std::string pieceKey = savedPieceKey(ModeId);
+    const std::string pieceKey = savedPieceKey(SaveSlot);
     if (store.hasKey(pieceKey)) {
         const std::string text = store.getString(pieceKey);
         if (const std::optional<std::vector<int>> piece = parseSavedPiece(text)) {

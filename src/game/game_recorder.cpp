@@ -20,10 +20,15 @@ namespace fs = std::filesystem;
 namespace {
 
 /// The store entries the board reads when a game starts: what the record must give a replay.
-bool isStartingKey(const std::string& key, int mode) {
-    return savedCellIndex(mode, key) || key == savedScoreKey(mode) || key == savedPieceKey(mode) ||
-           key == bestScoreKey(mode) || key == bestScoreKey(3) || key == kUndoChargesKey ||
-           key == kPowerUpChargesKey || key == kRewardPurposeKey || key == kHowToPlayDoneKey;
+bool isStartingKey(const std::string& key, int mode, bool daily) {
+    // The day's game reads its own slot and what it is; the head keeps those, so a replay opens the same board.
+    const int slot = daily ? kDailySlot : mode;
+    if (daily && (key == kDailyPlayingKey || key == kDailyDayKey || key == kDailyKindKey || key == kDailyBoardKey ||
+                  key == kDailyModeKey))
+        return true;
+    return savedCellIndex(slot, key) || key == savedScoreKey(slot) || key == savedPieceKey(slot) ||
+           key == bestScoreKey(mode) || key == bestScoreKey(3) ||
+           key == kUndoChargesKey || key == kPowerUpChargesKey || key == kRewardPurposeKey || key == kHowToPlayDoneKey;
 }
 
 GameRecording& recording(engine::World& w) { return w.run().get<GameRecording>(); }
@@ -155,7 +160,7 @@ bool finish(GameRecording& rec, GameRecording::Finish& f, engine::Log& log) {
     }
     engine::FolderLock lock(rec.folder);
     std::string why;
-    if (!keepBest(rec.folder, f.path, f.mode, f.score, why)) {
+    if (f.mode >= 1 && !keepBest(rec.folder, f.path, f.mode, f.score, why)) {
         noteFailure(rec, log, why);
         return false;
     }
@@ -178,6 +183,7 @@ bool finishHeldBack(engine::World& w, GameRecording& rec, bool boardSettlesLast 
                 w.store().flush();
             }
         }
+        rec.lastFinished = f.path;
         rec.finishing.erase(rec.finishing.begin());
     }
     return true;
@@ -206,20 +212,21 @@ std::optional<EarlierSittings> earlierSittings(const std::string& folder, const 
 
 }  // namespace
 
-void setIssuedStart(engine::KeyValueStore& store, const platform::IssuedStart& start) {
+void setIssuedStart(engine::KeyValueStore& store, const platform::IssuedStart& start, int slot) {
     if (!isGameId(start.gameId) || boardCellsOf(start.mode) == 0) return;
     std::string text = start.gameId + " " + std::to_string(start.seed);
     if (isDay(start.daily)) text += " daily " + start.daily;
-    store.setString(issuedGameKey(start.mode), text);
+    store.setString(issuedGameKey(slot ? slot : start.mode), text);
 }
 
-void setPracticeStart(engine::KeyValueStore& store, int mode, uint64_t seed, const std::string& day) {
+void setPracticeStart(engine::KeyValueStore& store, int mode, uint64_t seed, const std::string& day, int slot) {
     if (boardCellsOf(mode) == 0 || !isDay(day)) return;
-    store.setString(issuedGameKey(mode), "- " + std::to_string(seed) + " practice " + day);
+    store.setString(issuedGameKey(slot ? slot : mode), "- " + std::to_string(seed) + " practice " + day);
 }
 
-std::optional<platform::IssuedStart> pendingIssuedStart(const engine::KeyValueStore& store, int mode, bool* practice) {
-    const std::string key = issuedGameKey(mode);
+std::optional<platform::IssuedStart> pendingIssuedStart(const engine::KeyValueStore& store, int mode, bool* practice,
+                                                        int slot) {
+    const std::string key = issuedGameKey(slot ? slot : mode);
     if (!store.hasKey(key) || store.holdsInt(key)) return std::nullopt;
     std::istringstream in(store.getString(key));
     platform::IssuedStart s;
@@ -262,17 +269,22 @@ void recordGameStarted(GameManager& gm) {
     // one it was saved with (so it draws on as if it had never been left), a new game from the start issued
     // for it, if any.
     auto& store = w.store();
-    const bool continued = GameManager::hasSavedGame(store, mode);
+    // The day's game is saved in a slot of its own.
+    const int slot = playingDaily(store) ? kDailySlot : mode;
+    const bool continued = GameManager::hasSavedGame(store, slot);
     std::optional<platform::IssuedStart> issued;
     bool practice = false;
     if (continued) {
-        if (store.hasKey(savedRandomKey(mode)) && !store.holdsInt(savedRandomKey(mode)))
-            w.random().setState(store.getString(savedRandomKey(mode)));
+        if (store.hasKey(savedRandomKey(slot)) && !store.holdsInt(savedRandomKey(slot)))
+            w.random().setState(store.getString(savedRandomKey(slot)));
     } else {
-        issued = pendingIssuedStart(store, mode, &practice);
+        issued = pendingIssuedStart(store, mode, &practice, slot);
         if (issued) w.random().seed(issued->seed);
-        // Taken by this game whatever it held: a start is used once.
-        store.deleteKey(issuedGameKey(mode));
+        // Taken by this game whatever it held: a start is used once. Its id stays with the slot's game (a
+        // game left and continued is the same game).
+        store.deleteKey(issuedGameKey(slot));
+        if (issued && !issued->gameId.empty()) store.setString(gameIdKey(slot), issued->gameId);
+        else store.deleteKey(gameIdKey(slot));
     }
     if (rec.folder.empty()) return;
     recordBoardLeft(w);  // a board still recording (a second controller) gives its record up
@@ -284,7 +296,7 @@ void recordGameStarted(GameManager& gm) {
     rec.rewards = 0;
     if (continued) {
         // Its record carries on from the one before: the file so far, then this sitting.
-        if (const auto e = earlierSittings(rec.folder, store.getString(savedRecordKey(mode)), mode)) {
+        if (const auto e = earlierSittings(rec.folder, store.getString(savedRecordKey(slot)), mode)) {
             earlier = e->text;
             head.gameId = e->sittings.front().gameId;
             head.daily = e->sittings.front().daily;
@@ -300,7 +312,7 @@ void recordGameStarted(GameManager& gm) {
     rec.gameId = head.gameId;
     head.seed = w.random().state();
     for (auto& [key, value] : w.store().entries())
-        if (isStartingKey(key, mode)) head.start.emplace_back(key, value);
+        if (isStartingKey(key, mode, playingDaily(w.store()))) head.start.emplace_back(key, value);
     std::error_code ec;
     fs::create_directories(rec.folder, ec);
     {
@@ -369,6 +381,8 @@ void recordReward(GameManager& gm, int purpose) {
     rec.pending += formatRecordInput(in);
 }
 
+std::string lastFinishedRecord(engine::World& w) { return recording(w).lastFinished; }
+
 void setRecordClock(std::function<int64_t()> nanosecondsSince1970) { recordClock() = std::move(nanosecondsSince1970); }
 
 bool recordSaved(engine::World& w) {
@@ -403,9 +417,9 @@ void recordSaveEntries(GameManager& gm) {
     engine::World& w = gm.world();
     GameRecording& rec = recording(w);
     auto& store = w.store();
-    store.setString(savedRandomKey(gm.ModeId), w.random().compactState());
-    if (rec.open && !rec.path.empty()) store.setString(savedRecordKey(gm.ModeId), fs::path(rec.path).filename().string());
-    else store.deleteKey(savedRecordKey(gm.ModeId));
+    store.setString(savedRandomKey(gm.SaveSlot), w.random().compactState());
+    if (rec.open && !rec.path.empty()) store.setString(savedRecordKey(gm.SaveSlot), fs::path(rec.path).filename().string());
+    else store.deleteKey(savedRecordKey(gm.SaveSlot));
 }
 
 void recordDieShown(GameManager& gm, int value) {
@@ -437,7 +451,9 @@ bool recordGameOver(GameManager& gm) {
                               rec.highestDie};
     recordBoardLeft(w);  // the inputs go to the file now; the end line goes with the finish
     rec.pending += formatRecordEnd(end);
-    rec.finishing.push_back({rec.path, std::move(rec.pending), rec.written, false, false, gm.ModeId, end.score});
+    // The day's game is no mode's best (mode 0: no best copy, no best score).
+    rec.finishing.push_back({rec.path, std::move(rec.pending), rec.written, false, false,
+                             gm.playingDailyGame() ? 0 : gm.ModeId, end.score});
     rec.path.clear();
     rec.pending.clear();
     rec.written = 0;

@@ -65,6 +65,7 @@ struct GameRecording {
         int score = 0;
     };
     std::vector<Finish> finishing;
+    std::string lastFinished;  ///< the file of the game that ended last, once all of its record landed
     bool failing = false;  ///< a write failed: said once in the log, until one lands again
 };
 
@@ -72,6 +73,10 @@ struct GameRecording {
 /// its own (null goes back to the system's). Only for a person reading the folder: the records' order and the
 /// counts never follow it.
 void setRecordClock(std::function<int64_t()> nanosecondsSince1970);
+
+/// The record file of the game that ended last in this run (its end landed), or empty: what a post of that
+/// game's score sends.
+std::string lastFinishedRecord(engine::World& w);
 
 /// The hooks of the board's controller. gameStarted must run first thing in its awake, before anything
 /// reads the store or draws a random number.
@@ -99,13 +104,14 @@ void recordSaveEntries(GameManager& gm);
 /// included): kept in the store under issuedGameKey(mode) until the board's next new game of that mode
 /// takes it, which seeds the world's random source with `start.seed` and writes the game id (and the day)
 /// into its record's head. A game continued from a save keeps the start it began from.
-void setIssuedStart(engine::KeyValueStore& store, const platform::IssuedStart& start);
+/// `slot`, when not 0, is the save slot of the game it is for (the day's game has one of its own).
+void setIssuedStart(engine::KeyValueStore& store, const platform::IssuedStart& start, int slot = 0);
 /// The same for the offline practice game of `day`: seeded with `seed`, the head says `practice DAY`.
-void setPracticeStart(engine::KeyValueStore& store, int mode, uint64_t seed, const std::string& day);
+void setPracticeStart(engine::KeyValueStore& store, int mode, uint64_t seed, const std::string& day, int slot = 0);
 /// What setIssuedStart / setPracticeStart left for `mode`, read back (gameId empty for a practice game,
 /// whose day is then in `daily`); nothing when none is waiting. `practice` says which of the two it is.
 std::optional<platform::IssuedStart> pendingIssuedStart(const engine::KeyValueStore& store, int mode,
-                                                        bool* practice = nullptr);
+                                                        bool* practice = nullptr, int slot = 0);
 
 /// The board scene goes before its game ended (left for the menu, or the run ends): the record keeps what it
 /// has and stays unfinished; a later visit starts a record of its own from the saved game.

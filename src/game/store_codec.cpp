@@ -22,6 +22,24 @@ std::string savedRandomKey(int mode) { return std::to_string(mode) + "SavedRando
 std::string savedRecordKey(int mode) { return std::to_string(mode) + "SavedRecord"; }
 std::string issuedGameKey(int mode) { return "IssuedGame" + std::to_string(mode); }
 
+std::string gameIdKey(int slot) { return std::to_string(slot) + "GameId"; }
+
+bool playingDaily(const engine::KeyValueStore& store) { return store.getInt(kDailyPlayingKey, 0) == 1; }
+
+std::string formatDailyRank(const DailyRank& r) {
+    return r.day + " " + std::to_string(r.rank) + " " + std::to_string(r.of);
+}
+
+std::optional<DailyRank> parseDailyRank(const std::string& text) {
+    const size_t a = text.find(' ');
+    const size_t b = a == std::string::npos ? a : text.find(' ', a + 1);
+    if (a == std::string::npos || b == std::string::npos || a == 0) return std::nullopt;
+    const std::optional<int> rank = parseDecimal(text.substr(a + 1, b - a - 1));
+    const std::optional<int> of = parseDecimal(text.substr(b + 1));
+    if (!rank || !of || *rank < 1 || *of < 0) return std::nullopt;
+    return DailyRank{text.substr(0, a), *rank, *of};
+}
+
 std::string bestScoreKey(int mode) {
     switch (mode) {
         case 1: return "BestScore_easy";

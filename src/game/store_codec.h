@@ -26,7 +26,14 @@
 //  - "IsFirstTimePlayed" -> 1 once the difficulty dialog found the player signed in to the game service;
 //  - "IsLoggedIn" -> 1 after a social-network login, 0 after logout or playing as guest (written by the
 //    leaderboard client and the login screen, read by the login screens).
-// The mode is always one digit, so the composed keys cannot collide.
+//  - "DailyPlaying" -> 1 while the board opened next is the day's game (daily or practice), whose saved
+//    game has a slot of its own: slot 4 in the keys above ("GridTile4…", "4NewScore", "4NextPiece");
+//  - "DailyDay", "DailyKind" ("daily" or "practice"), "DailyBoard", "DailyMode" -> what that game is;
+//  - "DailyDone" -> the day whose daily game has ended (one attempt a day); "DailyRank" -> "DAY N M": the
+//    rank N of M the player's score of that day reached;
+//  - slot + "GameId" -> the id of the start the service issued for the game of that slot, kept with its
+//    saved game (a game left and continued is the same game).
+// The mode (and the slot) is always one digit, so the composed keys cannot collide.
 //
 // A saved-board entry is "<cell name>,<value>" (value 1 to 7 in decimal). A saved piece is its dice values in
 // child order, each followed by "," (one or two values from 1 to 7), as an undo record writes them. An undo record is a pair of strings
@@ -36,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store.h"
 #include "platform/store_keys.h"
 
 /// Highest value a saved or undone die can have (the final die is never saved).
@@ -59,6 +67,30 @@ std::string bestScoreKey(int mode);
 /// Cells of the board of mode 1, 2 or 3 (49, 36, 25): the saved-board keys a mode's game can have. 0 for any
 /// other mode.
 int boardCellsOf(int mode);
+/// The save slot of the day's game: no mode's, so a daily game never takes the place of an ordinary one.
+inline constexpr int kDailySlot = 4;
+inline constexpr const char* kDailyPlayingKey = "DailyPlaying";
+inline constexpr const char* kDailyDayKey = "DailyDay";
+inline constexpr const char* kDailyKindKey = "DailyKind";
+inline constexpr const char* kDailyBoardKey = "DailyBoard";
+inline constexpr const char* kDailyModeKey = "DailyMode";
+inline constexpr const char* kDailyDoneKey = "DailyDone";
+inline constexpr const char* kDailyRankKey = "DailyRank";
+/// The two kinds of day's game: the one ranked on the day's board, and the practice game played offline.
+inline constexpr const char* kDailyKindRanked = "daily";
+inline constexpr const char* kDailyKindPractice = "practice";
+/// The issued game id of a slot's game.
+std::string gameIdKey(int slot);
+/// The board opened next plays the day's game.
+bool playingDaily(const engine::KeyValueStore& store);
+/// A day's rank as "DailyRank" keeps it.
+struct DailyRank {
+    std::string day;
+    int rank = 0;  ///< counted from 1
+    int of = 0;    ///< 0: not known
+};
+std::string formatDailyRank(const DailyRank& r);
+std::optional<DailyRank> parseDailyRank(const std::string& text);
 /// The mode whose board was opened last.
 inline constexpr const char* kLastPlayedModeKey = "LastPlayedMode";
 /// Charges left of the undo and of the power-up.

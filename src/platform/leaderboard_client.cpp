@@ -97,16 +97,21 @@ void LeaderboardClient::logOut() {
 }
 
 void LeaderboardClient::postStatistic(const std::string& name, int value, std::function<void()> done,
-                                      const std::string& record) {
+                                      const std::string& record, std::function<void(const std::string&)> failed) {
     if (!serviceLoggedIn_) {
         world_.log().error("leaderboard service: cannot post " + name + ": not logged in to the service");
+        if (failed) failed("not logged in to the service");
         return;
     }
     const unsigned generation = generation_;
-    service_.updateStatistic(ticket_, name, value, record, [this, generation, name, value, done](const std::string& e) {
+    service_.updateStatistic(ticket_, name, value, record, [this, generation, name, value, done, failed](const std::string& e) {
         if (!current(generation)) return;
         if (e.rfind(kNotVerified, 0) == 0) world_.notices().post(engine::NoticeKind::ServiceRefused, e);
-        if (!e.empty()) return world_.log().error("leaderboard service: posting " + name + " failed: " + e);
+        if (!e.empty()) {
+            world_.log().error("leaderboard service: posting " + name + " failed: " + e);
+            if (failed) failed(e);
+            return;
+        }
         world_.log().info("leaderboard service: posted " + name + " " + std::to_string(value));
         if (done) done();
     });
@@ -140,6 +145,46 @@ void LeaderboardClient::getPlayerRow(const std::string& statistic,
         if (!current(generation)) return;
         if (!e.empty()) return world_.log().error("leaderboard service: fetching the player's row of " + statistic + " failed: " + e);
         if (done) done(found ? std::optional<LeaderboardRow>(row) : std::nullopt);
+    });
+}
+
+void LeaderboardClient::startGame(const std::string& statistic, int mode,
+                                  std::function<void(const std::optional<IssuedStart>&)> done) {
+    if (!serviceLoggedIn_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.startGame(ticket_, statistic, mode, [this, generation, statistic, done](const std::string& e, const IssuedStart& s) {
+        if (!current(generation)) return;
+        if (!e.empty()) world_.log().error("leaderboard service: no start for a game on " + statistic + ": " + e);
+        if (done) done(e.empty() ? std::optional<IssuedStart>(s) : std::nullopt);
+    });
+}
+
+void LeaderboardClient::getDaily(std::function<void(const std::optional<DailyInfo>&)> done) {
+    if (!serviceLoggedIn_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.daily(ticket_, [this, generation, done](const std::string& e, const DailyInfo& info) {
+        if (!current(generation)) return;
+        if (!e.empty()) world_.log().error("leaderboard service: no daily challenge: " + e);
+        if (done) done(e.empty() ? std::optional<DailyInfo>(info) : std::nullopt);
+    });
+}
+
+void LeaderboardClient::getDailyStart(std::function<void(const std::optional<IssuedStart>&)> done) {
+    if (!serviceLoggedIn_) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    const unsigned generation = generation_;
+    service_.dailyStart(ticket_, [this, generation, done](const std::string& e, const IssuedStart& s) {
+        if (!current(generation)) return;
+        if (!e.empty()) world_.log().error("leaderboard service: no start for the daily challenge: " + e);
+        if (done) done(e.empty() ? std::optional<IssuedStart>(s) : std::nullopt);
     });
 }
 
@@ -177,13 +222,15 @@ void LeaderboardClient::getUserPicture(const std::string& userId, int width, int
     });
 }
 
-void LeaderboardClient::share(std::function<void(ShareOutcome)> done) {
+void LeaderboardClient::share(std::function<void(ShareOutcome)> done) { share(shareContent, std::move(done)); }
+
+void LeaderboardClient::share(const ShareLink& content, std::function<void(ShareOutcome)> done) {
     if (!socialLoggedIn_) {
         world_.log().error("leaderboard client: cannot share: not logged in to the social network");
         if (done) done(ShareOutcome::NotLoggedIn);
         return;
     }
-    social_.shareLink(shareContent, [this, done](const ShareResult& r) {
+    social_.shareLink(content, [this, done](const ShareResult& r) {
         if (!r.error.empty()) {
             world_.log().error("leaderboard client: share failed: " + r.error);
             if (done) done(ShareOutcome::Failed);

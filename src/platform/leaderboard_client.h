@@ -55,7 +55,9 @@ public:
     /// `record`, when not empty, is the record of the game the value came from, for the service to verify.
     /// A service that ranks only verified scores and refuses this one: logged, and shown to the player (an
     /// engine notice with the service's words).
-    void postStatistic(const std::string& name, int value, std::function<void()> done, const std::string& record = "");
+    /// `failed`, when given, hears the error of a post that did not land (after it is logged).
+    void postStatistic(const std::string& name, int value, std::function<void()> done, const std::string& record = "",
+                       std::function<void(const std::string& error)> failed = nullptr);
     /// A page of the ranking, from `start`, at most `maxCount` rows. Not signed in to the service, or a
     /// service error: only logged, `done` is never called.
     void getLeaderboard(const std::string& statistic, bool friendsOnly, int maxCount,
@@ -63,6 +65,14 @@ public:
     /// The player's own row of the whole ranking (position and rank), for "you are #N" beside pages that do
     /// not reach it; `done` gets nothing when the player has no value there. Errors are only logged.
     void getPlayerRow(const std::string& statistic, std::function<void(const std::optional<LeaderboardRow>&)> done);
+    /// A start for a new game on `statistic` in `mode`, from the service. `done` gets nothing (at once when not
+    /// logged in to the service; the error logged otherwise) when there is none: the game is then played
+    /// from the run's own random source, and its score is posted unverified.
+    void startGame(const std::string& statistic, int mode, std::function<void(const std::optional<IssuedStart>&)> done);
+    /// The day's challenge (its day, board and mode), and the player's start of it (the same one however often
+    /// it is asked for that day). Nothing, as for startGame, when the service cannot give it.
+    void getDaily(std::function<void(const std::optional<DailyInfo>&)> done);
+    void getDailyStart(std::function<void(const std::optional<IssuedStart>&)> done);
     /// `done` gets a result whose "name" is the user's name; errors are logged. The id comes from another
     /// player (the display name of their row), so it is looked up only when it is an account id
     /// (isAccountId): anything else is logged and never asked, and `done` is not called.
@@ -74,6 +84,8 @@ public:
     /// Opens the network's share of shareContent when logged in to it; otherwise only logs. `done`, when
     /// given, hears how it ended (at once when not logged in).
     void share(std::function<void(ShareOutcome)> done = nullptr);
+    /// The same with words of the caller's (a daily result: the day and the score).
+    void share(const ShareLink& content, std::function<void(ShareOutcome)> done);
 
     /// What an account id of the network can be: 1 to 64 letters, digits, '_', '-' or '.', not "." or "..",
     /// and not one of the graph's own words ("me"). Another player's id reaches a graph path only when it

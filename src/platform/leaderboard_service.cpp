@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <future>
 #include <random>
 
@@ -9,6 +11,7 @@
 
 #include "engine/log.h"
 #include "engine/threads.h"
+#include "platform/daily_day.h"
 #include "platform/social_network.h"
 
 namespace platform {
@@ -26,13 +29,17 @@ const std::vector<std::vector<const char*>>& migrations() {
     return steps;
 }
 
-std::string newTicket() {
+std::string randomHex(int digits) {
     std::random_device rd;
     static const char* hex = "0123456789abcdef";
     std::string t;
-    for (int i = 0; i < 40; ++i) t += hex[rd() % 16];
+    for (int i = 0; i < digits; ++i) t += hex[rd() % 16];
     return t;
 }
+
+std::string newTicket() { return randomHex(40); }
+
+const char* kCannotReplay = "this service cannot replay records";
 
 }  // namespace
 
@@ -56,7 +63,18 @@ bool EmbeddedLeaderboardService::open() {
     if (!exec("CREATE TABLE IF NOT EXISTS players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '')", {}) ||
         !exec("CREATE TABLE IF NOT EXISTS statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
               " verified INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, name))",
-              {})) {
+              {}) ||
+        // The days of the daily challenge (drawn when first asked for, so nobody knows one before it comes)
+        // and every start handed out. A player has one start a day: the unique index makes a second ask,
+        // even from another run on the same file at the same moment, find the first.
+        !exec("CREATE TABLE IF NOT EXISTS days (day TEXT PRIMARY KEY, statistic TEXT NOT NULL, mode INTEGER NOT NULL,"
+              " seed TEXT NOT NULL)",
+              {}) ||
+        !exec("CREATE TABLE IF NOT EXISTS issued (game_id TEXT PRIMARY KEY, account TEXT NOT NULL, statistic TEXT NOT NULL,"
+              " mode INTEGER NOT NULL, seed TEXT NOT NULL, day TEXT NOT NULL DEFAULT '', expires INTEGER NOT NULL,"
+              " spent INTEGER NOT NULL DEFAULT 0)",
+              {}) ||
+        !exec("CREATE UNIQUE INDEX IF NOT EXISTS issued_daily ON issued (account, day) WHERE day <> ''", {})) {
         sqlite3_close(db_);
         db_ = nullptr;
         return false;
@@ -112,7 +130,8 @@ const char* EmbeddedLeaderboardService::playerRowSql() {
     return "SELECT p.display_name, s.value, s.verified,"
            " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND (o.value > s.value OR (o.value = s.value"
            " AND (o.reached < s.reached OR (o.reached = s.reached AND o.account < s.account))))),"
-           " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND o.value > s.value)"
+           " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND o.value > s.value),"
+           " (SELECT count(*) FROM statistics o WHERE o.name = s.name)"
            " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1 AND s.account = ?2";
 }
 
@@ -214,15 +233,32 @@ void EmbeddedLeaderboardService::updateDisplayName(const std::string& ticket, co
 
 void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, const std::string& statistic, int value,
                                                  const std::string& record, Done done) {
-    if (settings_.sliceChecks && settings_.slicedVerifier && !record.empty()) {
+    // A game begun from a start this service issued is checked against that start; a day's board takes
+    // nothing else. The start is looked up now, so the replay can begin at once.
+    const std::string poster = playerOf(ticket);
+    const std::optional<std::string> gameId =
+        !record.empty() && settings_.gameIdOf ? settings_.gameIdOf(record) : std::nullopt;
+    const bool issuedPost = gameId.has_value() || isDailyBoard(statistic);
+    IssuedStart start;
+    std::string refused;
+    if (issuedPost && !poster.empty()) {
+        if (record.empty()) refused = "this score comes with no game record";
+        else if (!gameId) refused = "this game was not started here";
+        else refused = startOfPost(poster, statistic, *gameId, start);
+    }
+    const std::string spends = issuedPost && refused.empty() && gameId ? *gameId : "";
+    const bool replays = !record.empty() && refused.empty();
+    const bool sliced = issuedPost ? bool(settings_.slicedIssuedVerifier) : bool(settings_.slicedVerifier);
+    if (settings_.sliceChecks && replays && sliced) {
         // Replayed a slice per frame from pump(); the answer, once due, waits for the verdict.
         auto check = std::make_shared<Check>();
-        check->check = settings_.slicedVerifier(record, value);
+        check->check = issuedPost ? settings_.slicedIssuedVerifier(record, value, start) : settings_.slicedVerifier(record, value);
         checks_.push_back(check);
-        later(settings_.answerFrames, [this, ticket, statistic, value, check, done] {
+        later(settings_.answerFrames, [this, ticket, statistic, value, check, spends, done] {
             const std::string player = playerOf(ticket);
             if (!player.empty() && !check->verdict) return false;
-            const std::string error = player.empty() ? "not logged in to the service" : store(player, statistic, value, *check->verdict);
+            const std::string error =
+                player.empty() ? "not logged in to the service" : store(player, statistic, value, *check->verdict, spends);
             if (done) done(error);
             return true;
         });
@@ -230,22 +266,33 @@ void EmbeddedLeaderboardService::updateStatistic(const std::string& ticket, cons
     }
     // A record is replayed aside from the frame loop from now on (tens of milliseconds for a long game, too
     // long for one frame), and its verdict taken when the answer is due; a post without one is decided then.
-    auto check = [verifier = settings_.verifier, record, value] {
-        return verifier ? verifier(record, value) : RecordVerdict{false, "this service cannot replay records"};
+    auto check = [verifier = settings_.verifier, issuedVerifier = settings_.issuedVerifier, record, value, start,
+                  issuedPost, refused] {
+        if (!refused.empty()) return RecordVerdict{false, refused};
+        if (issuedPost) return issuedVerifier ? issuedVerifier(record, value, start) : RecordVerdict{false, kCannotReplay};
+        return verifier ? verifier(record, value) : RecordVerdict{false, kCannotReplay};
     };
     std::shared_future<RecordVerdict> verdictLater =
-        record.empty() ? std::async(std::launch::deferred, check).share() : engine::startAside(check);
-    later(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, done] {
+        !replays ? std::async(std::launch::deferred, check).share() : engine::startAside(check);
+    later(settings_.answerFrames, [this, ticket, statistic, value, verdictLater, spends, done] {
         const std::string player = playerOf(ticket);
-        const std::string error = player.empty() ? "not logged in to the service" : store(player, statistic, value, verdictLater.get());
+        const std::string error =
+            player.empty() ? "not logged in to the service" : store(player, statistic, value, verdictLater.get(), spends);
         if (done) done(error);
         return true;
     });
 }
 
 std::string EmbeddedLeaderboardService::store(const std::string& player, const std::string& statistic, int value,
-                                              const RecordVerdict& verdict) {
-    if (!verdict.verified && settings_.requireVerified) return kNotVerified + verdict.why;
+                                              const RecordVerdict& checked, const std::string& spends) {
+    RecordVerdict verdict = checked;
+    // A verified game uses its start up; of two posts of one game, only the first to land counts.
+    if (verdict.verified && !spends.empty()) {
+        if (!exec("UPDATE issued SET spent = 1 WHERE game_id = ? AND spent = 0", {spends}))
+            return "the service could not store the statistic";
+        if (sqlite3_changes(db_) == 0) verdict = {false, "this game was already counted"};
+    }
+    if (!verdict.verified && (settings_.requireVerified || isDailyBoard(statistic))) return kNotVerified + verdict.why;
     // The player's best is kept, as the score server keeps it: a better value replaces it (with its mark
     // and its place among equals), an equal one that is verified adds the mark, a lower one changes nothing.
     if (!exec("INSERT INTO statistics (account, name, value, verified, reached)"
@@ -381,7 +428,7 @@ void EmbeddedLeaderboardService::playerRow(const std::string& ticket, const std:
                 if (rc == SQLITE_ROW) {
                     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
                     row = {sqlite3_column_int(st, 3), name ? name : "", sqlite3_column_int(st, 1),
-                           sqlite3_column_int(st, 2) != 0, sqlite3_column_int(st, 4)};
+                           sqlite3_column_int(st, 2) != 0, sqlite3_column_int(st, 4), sqlite3_column_int(st, 5)};
                     found = true;
                 } else if (rc != SQLITE_DONE) {
                     error = sqlite3_errmsg(db_);
@@ -394,35 +441,159 @@ void EmbeddedLeaderboardService::playerRow(const std::string& ticket, const std:
     });
 }
 
-}  // namespace platform
+int64_t EmbeddedLeaderboardService::now() const {
+    if (settings_.now) return settings_.now();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
-// Issued starts and the day's challenge come from the network service; here they are not kept (yet), so
-// the game plays such a game as one started while no service could be reached.
-namespace platform {
+uint64_t EmbeddedLeaderboardService::draw() const {
+    if (settings_.drawSeed) return settings_.drawSeed();
+    std::random_device rd;
+    return (uint64_t(rd()) << 32) ^ uint64_t(rd());
+}
 
 namespace {
-const char* kNotSupported = "not supported";
+
+/// Runs one statement with its parameters bound in order (texts, then 64-bit integers) and hands each row to
+/// `row`; false on an error.
+bool query(sqlite3* db, const char* sql, const std::vector<std::string>& texts, const std::vector<int64_t>& ints,
+           const std::function<void(sqlite3_stmt*)>& row = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+    int i = 1;
+    for (const auto& t : texts) sqlite3_bind_text(st, i++, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+    for (const int64_t v : ints) sqlite3_bind_int64(st, i++, v);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        if (row) row(st);
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
 }
 
-void EmbeddedLeaderboardService::startGame(const std::string&, const std::string&, int,
+std::string columnText(sqlite3_stmt* st, int i) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return t ? t : "";
+}
+
+uint64_t seedOfText(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
+
+}  // namespace
+
+bool EmbeddedLeaderboardService::dayOf(const std::string& day, DailyInfo& info, uint64_t& seed) {
+    if (!open()) return false;
+    bool found = false;
+    auto read = [&] {
+        return query(db_, "SELECT statistic, mode, seed FROM days WHERE day = ?1", {day}, {}, [&](sqlite3_stmt* st) {
+            info = {day, columnText(st, 0), sqlite3_column_int(st, 1)};
+            seed = seedOfText(columnText(st, 2));
+            found = true;
+        });
+    };
+    if (!read()) return false;
+    if (found) return true;
+    // The day's seed and mode are drawn by whoever asks first; a run beside this one that drew its own at the
+    // same moment finds this one's already there, and both read back the one that was kept.
+    const uint64_t drawn = draw();
+    const int mode = 1 + int(draw() % 3);
+    if (!query(db_, "INSERT OR IGNORE INTO days (day, statistic, mode, seed) VALUES (?1, ?2, ?4, ?3)",
+               {day, dailyBoardOf(day), std::to_string(drawn)}, {mode}))
+        return false;
+    return read() && found;
+}
+
+std::string EmbeddedLeaderboardService::issue(const std::string& player, const std::string& statistic, int mode,
+                                              uint64_t seed, const std::string& day, int64_t expires, IssuedStart& start) {
+    start = {randomHex(32), seed, statistic, mode, day};
+    if (!query(db_, "INSERT INTO issued (game_id, account, statistic, mode, seed, day, expires) VALUES (?1, ?2, ?3, ?6, ?4, ?5, ?7)",
+               {start.gameId, player, statistic, std::to_string(seed), day}, {mode, expires}))
+        return "the service could not store the start";
+    return "";
+}
+
+std::string EmbeddedLeaderboardService::startOfPost(const std::string& player, const std::string& statistic,
+                                                    const std::string& gameId, IssuedStart& start) {
+    if (!open()) return "the service is not available";
+    std::string account;
+    int64_t expires = 0;
+    bool spent = false, found = false;
+    query(db_, "SELECT account, statistic, mode, seed, day, expires, spent FROM issued WHERE game_id = ?1", {gameId}, {},
+          [&](sqlite3_stmt* st) {
+              account = columnText(st, 0);
+              start = {gameId, seedOfText(columnText(st, 3)), columnText(st, 1), sqlite3_column_int(st, 2), columnText(st, 4)};
+              expires = sqlite3_column_int64(st, 5);
+              spent = sqlite3_column_int(st, 6) != 0;
+              found = true;
+          });
+    // Another player's start reads as no start at all: nobody learns which ids exist.
+    if (!found || account != player) return "this game was not started here";
+    if (start.board != statistic) return "this game was started for another board or mode";
+    if (spent) return "this game was already counted";
+    if (now() > expires) return "this game's start has expired";
+    return "";
+}
+
+void EmbeddedLeaderboardService::startGame(const std::string& ticket, const std::string& statistic, int mode,
                                            std::function<void(const std::string&, const IssuedStart&)> done) {
-    later(settings_.answerFrames, [done] {
-        if (done) done(kNotSupported, IssuedStart{});
+    later(settings_.answerFrames, [this, ticket, statistic, mode, done] {
+        const std::string player = playerOf(ticket);
+        std::string error;
+        IssuedStart start;
+        if (player.empty()) error = "not logged in to the service";
+        else if (mode < 1 || mode > 3) error = "no such mode";
+        else if (statistic.empty()) error = "no such board";
+        else if (isDailyBoard(statistic)) error = "the day's board starts only from the daily challenge";
+        else if (!open()) error = "the service is not available";
+        else error = issue(player, statistic, mode, draw(), "", now() + settings_.startLifetimeSeconds, start);
+        if (done) done(error, error.empty() ? start : IssuedStart{});
         return true;
     });
 }
 
-void EmbeddedLeaderboardService::daily(const std::string&, std::function<void(const std::string&, const DailyInfo&)> done) {
-    later(settings_.answerFrames, [done] {
-        if (done) done(kNotSupported, DailyInfo{});
+void EmbeddedLeaderboardService::daily(const std::string& /*ticket*/,
+                                       std::function<void(const std::string&, const DailyInfo&)> done) {
+    // Which day it is and its board are no secret: the day's seed is, and it goes only into a player's start.
+    later(settings_.answerFrames, [this, done] {
+        DailyInfo info;
+        uint64_t seed = 0;
+        const bool ok = dayOf(utcDayOf(now()), info, seed);
+        if (done) done(ok ? "" : "the service is not available", ok ? info : DailyInfo{});
         return true;
     });
 }
 
-void EmbeddedLeaderboardService::dailyStart(const std::string&,
+void EmbeddedLeaderboardService::dailyStart(const std::string& ticket,
                                             std::function<void(const std::string&, const IssuedStart&)> done) {
-    later(settings_.answerFrames, [done] {
-        if (done) done(kNotSupported, IssuedStart{});
+    later(settings_.answerFrames, [this, ticket, done] {
+        const std::string player = playerOf(ticket);
+        std::string error;
+        IssuedStart start;
+        DailyInfo info;
+        uint64_t seed = 0;
+        const std::string day = utcDayOf(now());
+        if (player.empty()) error = "not logged in to the service";
+        else if (!dayOf(day, info, seed)) error = "the service is not available";
+        if (error.empty()) {
+            // One attempt a day: asked again, the player gets the start handed out first.
+            bool found = false;
+            query(db_, "SELECT game_id, statistic, mode, seed FROM issued WHERE account = ?1 AND day = ?2", {player, day}, {},
+                  [&](sqlite3_stmt* st) {
+                      start = {columnText(st, 0), seedOfText(columnText(st, 3)), columnText(st, 1), sqlite3_column_int(st, 2), day};
+                      found = true;
+                  });
+            if (!found) {
+                const int64_t expires = *dayStartOf(day) + 86400 + settings_.dailyGraceSeconds;
+                error = issue(player, info.board, info.mode, seed, day, expires, start);
+                // Another run of this player's issued the day's start in between: that one stands.
+                if (!error.empty())
+                    query(db_, "SELECT game_id, statistic, mode, seed FROM issued WHERE account = ?1 AND day = ?2", {player, day},
+                          {}, [&](sqlite3_stmt* st) {
+                              start = {columnText(st, 0), seedOfText(columnText(st, 3)), columnText(st, 1),
+                                       sqlite3_column_int(st, 2), day};
+                              error.clear();
+                          });
+            }
+        }
+        if (done) done(error, error.empty() ? start : IssuedStart{});
         return true;
     });
 }

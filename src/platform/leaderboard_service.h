@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,15 @@ struct LeaderboardRow {
     int value = 0;
     bool verified = false;
     int rank = 0;
+    /// The player's own row (playerRow): how many rows the whole ranking holds; 0 when the service does not say.
+    int total = 0;
+};
+
+/// The day's challenge: its board name, mode and the day (UTC).
+struct DailyInfo {
+    std::string day;
+    std::string board;
+    int mode = 0;
 };
 
 /// Whether a posted value came from the game in `record` (record_verdict.h). The check replays the game,
@@ -47,13 +57,17 @@ using RecordVerifier = std::function<RecordVerdict(const std::string& record, in
 /// The same check started to be done in slices (record_verdict.h), for a service that must not spend a
 /// whole replay inside one frame.
 using SlicedRecordVerifier = std::function<std::unique_ptr<RecordCheck>(const std::string& record, int value)>;
+/// Whether a posted value came from the game the service issued `start` for: the record begins as that start
+/// began and replays to the value. The service itself checks whose start it is, and whether it is spent or
+/// expired, which no replay can know.
+using IssuedVerifier =
+    std::function<RecordVerdict(const std::string& record, int value, const IssuedStart& start)>;
+using SlicedIssuedVerifier =
+    std::function<std::unique_ptr<RecordCheck>(const std::string& record, int value, const IssuedStart& start)>;
 
 /// How a service that ranks only verified scores words its refusal: this, then the reason. The client shows
 /// such a refusal to the player.
 inline constexpr const char* kNotVerified = "Score not verified: ";
-
-/// The day's challenge: its board name, mode and the day (UTC).
-struct DailyInfo { std::string day; std::string board; int mode = 0; };
 
 class LeaderboardService {
 public:
@@ -110,6 +124,20 @@ public:
         uint64_t checkStepsPerFrame = 240;
         /// Refuse (and leave unranked) a post whose value is not verified.
         bool requireVerified = false;
+        /// Seconds since 1970 (UTC): what day it is and whether a start has expired. Empty: the system's clock.
+        std::function<int64_t()> now;
+        /// 64 random bits for a seed (a day's, a game's) and a day's mode. Empty: the system's random device.
+        std::function<uint64_t()> drawSeed;
+        /// The game id a record names, if any: how a post finds the start its game began from.
+        std::function<std::optional<std::string>(const std::string& record)> gameIdOf;
+        /// Replays a record against the start it names (used instead of `verifier` for such a post), and the
+        /// same in slices (with `sliceChecks`).
+        IssuedVerifier issuedVerifier;
+        SlicedIssuedVerifier slicedIssuedVerifier;
+        /// How long a start of an ordinary game stays good for its post: a game may be left and continued.
+        int64_t startLifetimeSeconds = 7 * 86400;
+        /// How long after its day a day's start may still be posted: a game begun late in the day can end.
+        int64_t dailyGraceSeconds = 3600;
     };
     /// `dbFile` empty: an in-memory database for this run. The file is opened on the first request.
     EmbeddedLeaderboardService(engine::Log& log, FrameQueue::Clock frameNow, SocialDirectory& directory,
@@ -153,10 +181,24 @@ private:
     /// Runs `sql` with the texts bound in order, then the integers.
     bool exec(const std::string& sql, const std::vector<std::string>& texts, const std::vector<int>& ints = {});
     std::string playerOf(const std::string& ticket) const;
+    int64_t now() const;
+    uint64_t draw() const;
+    /// The day's challenge, made (its seed and mode drawn) the first time the day is asked for; false when the
+    /// database cannot be used.
+    bool dayOf(const std::string& day, DailyInfo& info, uint64_t& seed);
+    /// A start stored for `player`; the error, or empty.
+    std::string issue(const std::string& player, const std::string& statistic, int mode, uint64_t seed,
+                      const std::string& day, int64_t expires, IssuedStart& start);
+    /// The start a post's record names, checked for who posts it and where: the reason it cannot count (the
+    /// start exists, is the player's, for this board, not spent, not expired), or empty with `start` set.
+    std::string startOfPost(const std::string& player, const std::string& statistic, const std::string& gameId,
+                            IssuedStart& start);
+
     /// The database, opened (and its tables made) on first use; false when that failed (logged once).
     bool open();
     /// Stores a post whose verdict is in; the error, or empty.
-    std::string store(const std::string& player, const std::string& statistic, int value, const RecordVerdict& verdict);
+    std::string store(const std::string& player, const std::string& statistic, int value, const RecordVerdict& verdict,
+                      const std::string& spends = "");
     /// `answer` after `frames` frames; with sliced checks it waits in `held_` while an answer before it
     /// (one that returns false: its check is not done) cannot be given yet.
     void later(int frames, std::function<bool()> answer);

@@ -30,6 +30,8 @@ std::string signRewardReceipt(const std::string& key, const std::string& text);
 
 /// Between the game and the networks of one run.
 struct RewardReceipts {
+    /// The key this run's networks sign with (settings' ads.reward_key), which the embedded service checks.
+    std::string key = kDefaultRewardKey;
     /// Set by the game while a game is on the board: the receipt text of the reward that would be granted now.
     std::function<std::string()> customData;
     /// The receipt of the reward the network has just granted, until the game takes it (the grant and its

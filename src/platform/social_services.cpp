@@ -6,6 +6,7 @@
 
 #include "engine/object.h"
 #include "engine/widgets.h"
+#include "platform/daily_day.h"
 
 namespace platform {
 
@@ -41,6 +42,11 @@ SocialServices& of(engine::World& w) {
             s.service->settings().verifier = online.verifier;
             s.service->settings().slicedVerifier = online.slicedVerifier;
             s.service->settings().requireVerified = online.requireVerified;
+            s.service->settings().gameIdOf = online.gameIdOf;
+            s.service->settings().issuedVerifier = online.issuedVerifier;
+            s.service->settings().slicedIssuedVerifier = online.slicedIssuedVerifier;
+            // The service's day is the run's: a script that sets the day plays that day against it.
+            s.service->settings().now = [&w] { return nowSeconds(w); };
             service = s.service.get();
         } else {
             s.remote = std::make_unique<NetworkLeaderboardService>(w.log(), clock, *s.network, online.leaderboardUrl);

@@ -27,6 +27,10 @@ struct OnlineScoresSettings {
     bool answersOnFrames = false;
     RecordVerifier verifier;       ///< how the embedded service verifies a score (set by the application)
     SlicedRecordVerifier slicedVerifier;  ///< the same a slice at a time (a build without threads uses it)
+    /// A game begun from an issued start: the id its record names, and its check against that start.
+    std::function<std::optional<std::string>(const std::string& record)> gameIdOf;
+    IssuedVerifier issuedVerifier;
+    SlicedIssuedVerifier slicedIssuedVerifier;
 };
 OnlineScoresSettings& onlineScoresSettings(engine::World& w);
 

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "engine/random.h"
+#include "game/store_codec.h"
+
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "platform/reward_receipt.h"
@@ -151,17 +153,31 @@ bool isBoardKey(const std::string& key, int mode) {
 /// most what the game can hold. A later sitting's charges are believed within that bound: the two charges
 /// are shared by the modes, so a game of another mode between two sittings may have spent or won them back.
 bool startEntriesPlausible(const GameRecord& r, bool newGame) {
+    // The day's game (ranked or practice) plays from a slot of its own, and its head says which day it is.
+    const std::string& day = r.daily.empty() ? r.practice : r.daily;
+    const int slot = day.empty() ? r.mode : kDailySlot;
     for (const auto& [key, value] : r.start) {
         const int* v = std::get_if<int>(&value);
-        if (isBoardKey(key, r.mode)) {
+        const std::string* text = std::get_if<std::string>(&value);
+        if (isBoardKey(key, slot)) {
             // A new game's board is empty, and its score (the saved game's, written as the last one ended) 0.
-            if (newGame && !(key == savedScoreKey(r.mode) && v && *v == 0)) return false;
+            if (newGame && !(key == savedScoreKey(slot) && v && *v == 0)) return false;
         } else if (key == kUndoChargesKey || key == kPowerUpChargesKey) {
             if (!v || *v < 0 || *v > kMostCharges) return false;
         } else if (key == kRewardPurposeKey) {
             if (!v || *v < 0 || *v > 1) return false;
         } else if (key == kHowToPlayDoneKey || key == bestScoreKey(1) || key == bestScoreKey(2) || key == bestScoreKey(3)) {
             if (!v) return false;
+        } else if (slot == kDailySlot && key == kDailyPlayingKey) {
+            if (!v || *v != 1) return false;
+        } else if (slot == kDailySlot && key == kDailyDayKey) {
+            if (!text || *text != day) return false;
+        } else if (slot == kDailySlot && key == kDailyKindKey) {
+            if (!text || *text != (r.daily.empty() ? kDailyKindPractice : kDailyKindRanked)) return false;
+        } else if (slot == kDailySlot && key == kDailyModeKey) {
+            if (!v || *v != r.mode) return false;
+        } else if (slot == kDailySlot && key == kDailyBoardKey) {
+            if (!text) return false;
         } else {
             return false;  // nothing the board reads, so nothing a game's record has reason to carry
         }
@@ -279,14 +295,15 @@ private:
 
 std::string headMismatch(const GameRecord& next, engine::World& replayed) {
     const engine::KeyValueStore& store = replayed.store();
-    const std::string randomKey = savedRandomKey(next.mode);
+    const std::string randomKey = savedRandomKey(next.daily.empty() && next.practice.empty() ? next.mode : kDailySlot);
     if (!store.hasKey(randomKey) || !engine::Random::sameDraws(store.getString(randomKey), next.seed))
         return "its random state is not the one the game was left with";
     std::map<std::string, engine::KeyValueStore::Value> reached, claimed;
+    const int slot = next.daily.empty() && next.practice.empty() ? next.mode : kDailySlot;
     for (const auto& [key, value] : store.entries())
-        if (isBoardKey(key, next.mode)) reached.emplace(key, value);
+        if (isBoardKey(key, slot)) reached.emplace(key, value);
     for (const auto& [key, value] : next.start)
-        if (isBoardKey(key, next.mode)) claimed.emplace(key, value);
+        if (isBoardKey(key, slot)) claimed.emplace(key, value);
     if (reached != claimed) return "its board is not the one the game was left with";
     return "";
 }
@@ -311,6 +328,21 @@ platform::RecordVerdict verifyRecord(const std::string& recordText, int score, c
 }
 
 void verifyPostedScores(engine::World& w) {
+    // The embedded service checks receipts with the key this run's networks sign with (ads.reward_key).
+    const auto keysOf = [&w](const platform::IssuedStart& issued) {
+        return std::pair{VerifyKeys{platform::rewardReceipts(w).key}, Limits{Limits{}.maxBytes, stepLimitForMode(issued.mode)}};
+    };
+    platform::onlineScoresSettings(w).gameIdOf = [](const std::string& record) { return recordGameId(record); };
+    platform::onlineScoresSettings(w).issuedVerifier = [keysOf](const std::string& record, int value,
+                                                                const platform::IssuedStart& issued) {
+        const auto [keys, limits] = keysOf(issued);
+        return verifyIssuedGame(record, value, issued, keys, limits);
+    };
+    platform::onlineScoresSettings(w).slicedIssuedVerifier = [keysOf](const std::string& record, int value,
+                                                                      const platform::IssuedStart& issued) {
+        const auto [keys, limits] = keysOf(issued);
+        return startIssuedGameCheck(record, value, issued, keys, limits);
+    };
     platform::onlineScoresSettings(w).verifier = [](const std::string& record, int value) {
         return verifyRecord(record, value);
     };

@@ -9,6 +9,7 @@
 #include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "game/game_manager.h"
+#include "game/store_codec.h"
 #include "scenes/art.h"
 #include "scenes/how_to_play_hints.h"
 #include "scenes/pause_dialog.h"
@@ -17,6 +18,7 @@
 #include "scenes/ui_kit.h"
 #include "screens/confetti_shower.h"
 #include "screens/ui_controller.h"
+#include "social/daily_challenge.h"
 
 using engine::Object;
 using engine::Vec3;
@@ -303,7 +305,16 @@ void buildGamePlayScene(World& w) {
     addText(w, "BestLabel", &over, {0, 0.1f, 0}, "Best", 0.3f, 11);
     gm.BestScoreText_goverDb = &addText(w, "BestScoreText", &over, {0, -0.4f, 0}, "0", 0.55f, 11);
     // Its two buttons say what they do, in a picture and a word.
-    labelledButton(w, "ReplayBtn", over, {-1.15f, -1.9f, 0}, "icon.replay", "Play again");
+    const bool daily = playingDaily(w.store());
+    if (!daily) {
+        labelledButton(w, "ReplayBtn", over, {-1.15f, -1.9f, 0}, "icon.replay", "Play again");
+    } else {
+        // The day's game has one attempt: no playing it again. Its dialog tells its rank and shares it.
+        auto& result = over.addComponent<DailyResult>();
+        result.line = &addText(w, "DailyLine", &over, {0, -1.05f, 0}, "", 0.26f, 11);
+        labelledButton(w, "ShareDailyBtn", over, {-1.15f, -1.9f, 0}, "icon.leaderboard", "Share");
+        if (Object* share = over.findChild("ShareDailyBtn")) share->getComponent<engine::Button>()->bind(result, "ShareDaily");
+    }
     labelledButton(w, "HomeBtn", over, {1.15f, -1.9f, 0}, "icon.home", "Home");
     // A new best: the words under the title and confetti in front of the whole dialog (shown by the controller).
     Object& best = w.createObject("NewBest", &over);
@@ -349,6 +360,9 @@ void buildGamePlayScene(World& w) {
     addPowerUpDialogue(w, gm);
     // The first board's hints.
     addHowToPlay(w, gm);
+    // No starting the day's game over from the pause dialog either.
+    if (daily)
+        if (Object* restart = w.findIncludingInactive("RestartButton")) restart->setActive(false);
 }
 
 }  // namespace scenes

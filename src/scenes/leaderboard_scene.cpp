@@ -115,7 +115,8 @@ void buildLeaderboard(engine::World& w) {
     engine::Object& canvas = w.createObject("Canvas");
     canvas.addComponent<engine::CanvasScaler>();
     ui::background(w, &canvas, 3);
-    ui::text(w, "Title", &canvas, "Leaderboard", {0.25f, 4.4f, 0}, 0.5f);
+    // The title stays clear of the back arrow on its left and the daily choice on its right.
+    auto& title = ui::text(w, "Title", &canvas, "Leaderboard", {-0.2f, 4.4f, 0}, 0.38f);
 
     // The filter: friends on the left (0), everyone on the right.
     ui::text(w, "FriendsLabel", &canvas, "Friends", {-1.75f, 3.55f, 0}, 0.26f);
@@ -147,6 +148,13 @@ void buildLeaderboard(engine::World& w) {
     controller._maxResultsCount = 10;
     controller.rowSpacing = kRowSpacing;
     controller.emptyListText = &empty;
+    controller.titleText = &title;
+    // The daily choice: a board of its own beside the friends / everyone switch (top right, by the title).
+    auto& dailyChoice =
+        ui::button(w, "DailyBoardButton", &canvas, "button", {1.95f, 4.4f, 0}, {1.2f, 0.55f}, 0, "Today", 0.24f);
+    dailyChoice.bind(controller, "ToggleDailyBoard");
+    if (engine::Object* label = dailyChoice.gameObject().findChild("Label"))
+        controller.dailyChoiceLabel = label->getComponent<engine::Text>();
     controllerObj.addComponent<PSActivate>();
 
     // The friends list of the social network, under the share and friends buttons: a short list of its own,

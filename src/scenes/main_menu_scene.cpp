@@ -18,6 +18,7 @@
 #include "screens/test_leader_board.h"
 #include "screens/ui_controller.h"
 #include "screens/watch_best_game.h"
+#include "social/daily_challenge.h"
 #include "social/push_score.h"
 #include "social/show_score.h"
 
@@ -147,6 +148,17 @@ void buildMainMenu(engine::World& w) {
     }
     auto& play = ui::button(w, "PlayButton", &canvas, "button", {0, mainButtonY(kPlaySlot), 0}, kMainSize, 0, "Play",
                             0.44f);
+    // The day's challenge under Play: the same start for every player today, with today's rank once played.
+    {
+        auto& daily = ui::button(w, "DailyButton", &canvas, "button", {0, mainButtonY(kPlaySlot + 1), 0}, kMainSize, 0,
+                                 "Daily challenge", 0.3f);
+        addDetailLine(w, daily, " ", 0.1f, -0.2f, 0);
+        auto& challenge = daily.gameObject().addComponent<DailyChallenge>();
+        if (engine::Object* detail = daily.gameObject().findChild("Detail"))
+            challenge.detailText = detail->getComponent<engine::Text>();
+        daily.bind(ui, "ClickSoundFun");
+        daily.bind(challenge, "PlayDaily");
+    }
     // The best score of each difficulty, and its push to the online leaderboard: both each time the menu
     // is shown, so every return to the menu posts the best.
     {

@@ -170,6 +170,7 @@ void installPlatformServices(engine::World& world, Services which) {
     platform::secondAdNetwork(world).setFailureMessage(second.failureMessage);
     platform::secondAdNetwork(world).setEnding(second.ending);
     platform::secondAdNetwork(world).setFill(second.fill);
+    platform::rewardReceipts(world).key = from.adsRewardKey;
     platform::firstAdNetwork(world).setRewardSigning(&platform::rewardReceipts(world), from.adsRewardKey);
     platform::secondAdNetwork(world).setRewardSigning(&platform::rewardReceipts(world), from.adsRewardKey);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/object.h"
 #include "engine/world.h"
+#include "game/board_start.h"
 #include "game/game_manager.h"
 #include "game/store_codec.h"
 #include "screens/back_key.h"
@@ -77,8 +78,15 @@ void UI_Controller::fireClose(engine::Object* withAnimator, const char* what) {
     anim->setTrigger("Close");
 }
 
+namespace {
+/// The board the best scores of the ordinary games are ranked on (the login screen posts them there).
+constexpr const char* kRankedBoard = "Default";
+}  // namespace
+
 void UI_Controller::resetSavedScore() {
-    world().store().setInt(savedScoreKey(GameManager::currentMode_ID(world())), 0);
+    // The board's own slot: the day's game keeps its score apart from its mode's.
+    const GameManager* gm = gameManagerScr.get();
+    world().store().setInt(savedScoreKey(gm ? gm->SaveSlot : GameManager::currentMode_ID(world())), 0);
 }
 
 GameManager* UI_Controller::boardController(const char* operation) {
@@ -120,6 +128,7 @@ void UI_Controller::PauseDB_Replay(engine::Handle<engine::Object> pauseDbAnim) {
         resetSavedScore();
         gm->DeleteGridTilePrefKey();
         gm->abandonGame();
+        if (!gm->playingDailyGame()) askForBoardStart(world(), kRankedBoard, gm->ModeId);
     } else {
         AppController::of(world()).chartBoostMainMenu = true;
     }
@@ -160,12 +169,17 @@ void UI_Controller::GamePlay(int modeID) {
                               std::to_string(GameManager::currentMode_ID(world())));
     }
     ClickSoundFun();
+    // A difficulty opens that mode's own game, never the day's.
+    world().store().deleteKey(kDailyPlayingKey);
     if (GameManager* gm = gameManagerScr.get()) {
         gm->DeleteGridTilePrefKey();  // the board being left does not come back; its score key stays
         gm->abandonGame();
     } else {
         AppController::of(world()).chartBoostMainMenu = true;
     }
+    // A new game (not the mode's saved one) begins from a start of the service's, when it answers in time.
+    const int mode = GameManager::currentMode_ID(world());
+    if (!GameManager::hasSavedGame(world().store(), mode)) askForBoardStart(world(), kRankedBoard, mode);
     invoke("LoadLevel_Gameplay", 0.3);
 }
 
@@ -189,6 +203,7 @@ void UI_Controller::ReplayGame() {
     if (gm) {
         gm->DeleteGridTilePrefKey();
         gm->abandonGame();
+        if (!gm->playingDailyGame()) askForBoardStart(world(), kRankedBoard, gm->ModeId);
     }
     invoke("LoadLevel_Gameplay", 1.0);
     showInterAD();  // as GotoHome

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/object.h"
+#include "platform/daily_day.h"
 #include "platform/social_services.h"
 #include "screens/back_key.h"
 #include "seams/toast_seam.h"
@@ -15,6 +16,7 @@ void LeaderboardMenu::bindMethods(engine::MethodTable& t) {
     t.add("OnFilterChanged", &LeaderboardMenu::OnFilterChanged);
     t.add("Back", &LeaderboardMenu::Back);
     t.add("Share", &LeaderboardMenu::Share);
+    t.add("ToggleDailyBoard", &LeaderboardMenu::ToggleDailyBoard);
 }
 
 void LeaderboardMenu::start() {
@@ -31,7 +33,7 @@ void LeaderboardMenu::start() {
     auto& client = platform::leaderboardClient(world());
     waitingForLogin_ = !client.isLoggedOnService();
     say(!waitingForLogin_ ? "" : client.isLoggingOn() ? "Logging in…" : "Log in to see the scores");
-    GetLeaderboard(Constants::LeaderboardName, friendsSelected(), 0);
+    GetLeaderboard(statistic, friendsSelected(), 0);
 }
 
 void LeaderboardMenu::update() {
@@ -47,7 +49,7 @@ void LeaderboardMenu::update() {
             waitingForLogin_ = false;
             say("");
             restartList();
-            GetLeaderboard(Constants::LeaderboardName, friendsSelected(), 0);
+            GetLeaderboard(statistic, friendsSelected(), 0);
         } else {
             say(client.isLoggingOn() ? "Logging in…" : "Log in to see the scores");
         }
@@ -135,7 +137,7 @@ void LeaderboardMenu::ClearLeaderboard() {
 void LeaderboardMenu::OnScrollbarValueChanged() {
     const auto* bar = _leaderboardScrollbar.get();
     if (!bar || bar->value != 0 || !_canLoadMoreEntries) return;
-    GetLeaderboard(Constants::LeaderboardName, friendsSelected(), _entries);
+    GetLeaderboard(statistic, friendsSelected(), _entries);
 }
 
 bool LeaderboardMenu::friendsSelected() const {
@@ -164,7 +166,31 @@ void LeaderboardMenu::OnFilterChanged() {
     if (!platform::leaderboardClient(world()).isLoggedOnService()) return;
     restartList();
     if (auto* s = _filterSlider.get()) s->interactable = false;
-    GetLeaderboard(Constants::LeaderboardName, friendsSelected(), 0);
+    GetLeaderboard(statistic, friendsSelected(), 0);
+}
+
+void LeaderboardMenu::ToggleDailyBoard() {
+    auto& client = platform::leaderboardClient(world());
+    const bool toDaily = !platform::isDailyBoard(statistic);
+    auto show = [this](const std::string& board, const std::string& title) {
+        statistic = board;
+        if (auto* t = titleText.get()) t->text = title;
+        if (auto* t = dailyChoiceLabel.get()) t->text = platform::isDailyBoard(board) ? "All time" : "Today";
+        if (!platform::leaderboardClient(world()).isLoggedOnService()) return;
+        restartList();
+        GetLeaderboard(statistic, friendsSelected(), 0);
+    };
+    if (!toDaily) return show(Constants::LeaderboardName, "Leaderboard");
+    // The service names the day's board; without it, the day the game keeps is the day of the same name.
+    const std::string day = platform::today(world());
+    // The title names the day by its month and day, as short as "Leaderboard".
+    if (!client.isLoggedOnService()) return show(platform::dailyBoardOf(day), "Daily " + day.substr(5));
+    const engine::Handle<LeaderboardMenu> self(this);
+    client.getDaily([self, show](const std::optional<platform::DailyInfo>& info) {
+        if (!self) return;
+        const std::string day = info ? info->day : platform::today(self->world());
+        show(info ? info->board : platform::dailyBoardOf(day), "Daily " + (day.size() > 5 ? day.substr(5) : day));
+    });
 }
 
 void LeaderboardMenu::Back() { world().loadScene(kBackTarget); }

@@ -49,6 +49,14 @@ public:
     float rowSpacing = 0.95f;
     /// Says why the list is empty (not logged in, no scores yet); hidden while rows are shown.
     engine::Handle<engine::Text> emptyListText;
+    /// The board listed: "Default", or the day's board once the daily choice is taken.
+    std::string statistic = "Default";
+    /// The screen's title and the daily choice's label, which tell which board is listed.
+    engine::Handle<engine::Text> titleText;
+    engine::Handle<engine::Text> dailyChoiceLabel;
+    /// The daily choice beside the slider: lists today's board instead of the all-time one, or back. The
+    /// slider still picks friends or everyone within it.
+    void ToggleDailyBoard();
 
     void start() override;
     void update() override;
