@@ -1,6 +1,7 @@
 #pragma once
 // Objects: a name, an active flag, a transform, ordered children and components. Created and destroyed only
 // through the World; referenced through Handle<Object>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +35,20 @@ public:
     // --- transform: 2D with depth. Rotation about z turns positions; x and y angles are carried along
     //     for the callers that read them back, but a 2D engine draws them as zero. ---
     const Vec3& localPosition() const { return localPos_; }
-    void setLocalPosition(const Vec3& p) { localPos_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPos_ = p;
+        placed();
+    }
     const Vec3& localEuler() const { return localEuler_; }
-    void setLocalEuler(const Vec3& e) { localEuler_ = e; }
+    void setLocalEuler(const Vec3& e) {
+        localEuler_ = e;
+        turned();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        placed();
+    }
     Vec3 position() const;  ///< world position
     void setPosition(const Vec3& world);
     Vec3 euler() const;  ///< world Euler angles in degrees
@@ -47,7 +57,19 @@ public:
     /// From this object's local space to world space, and back.
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
-    void rotateZ(float degrees) { localEuler_.z += degrees; }
+    void rotateZ(float degrees) {
+        localEuler_.z += degrees;
+        turned();
+    }
+
+    /// When the transform last changed, as a tick of the world's transform clock (which only goes forward,
+    /// so an unchanged tick means an unchanged world transform). A change of an ancestor counts: this is
+    /// the newest tick along the chain up to the root, so a moved parent reaches every child without a walk
+    /// down the tree when it moves. `originChangedAt` leaves out this object's own rotation, which turns
+    /// everything about the origin but not the origin itself nor the scale (a centred square or circle
+    /// does not move when its own object turns).
+    uint64_t transformChangedAt() const;
+    uint64_t originChangedAt() const;
 
     // --- hierarchy ---
     Object* parent() const { return parent_; }
@@ -74,6 +96,7 @@ public:
         c->classTag_ = detail::classTag<T>();
         c->updates_ = detail::hasOwnUpdate<T>;
         c->starts_ = detail::hasOwnStart<T>;
+        c->hearsOverlaps_ = detail::hearsOverlaps<T>;
         attach(std::move(c));
         return ref;
     }
@@ -117,6 +140,13 @@ private:
     Vec3 localPos_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    // Transform clock ticks: the newest change of this object's own position, scale or parent, and of its own
+    // rotation. Kept apart because an own turn leaves the origin where it is.
+    uint64_t placedAt_ = 0;
+    uint64_t turnedAt_ = 0;
+    uint64_t* transformClock_;  // the world's
+    void placed() { placedAt_ = ++*transformClock_; }
+    void turned() { turnedAt_ = ++*transformClock_; }
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
