@@ -11,14 +11,9 @@ namespace engine {
 
 void Collider::awake() { world().registerCollider(this); }
 
-Collider::Bounds Collider::bounds() const {
+Collider::Bounds Collider::workOutBounds(float a, float b) const {
     const Object& o = gameObject();
-    float a, b;
-    localExtent(a, b);
     Kept& k = kept_;
-    if (k.valid && k.offset == offset && k.a == a && k.b == b &&
-        (k.turnFree ? o.originChangedAt() : o.transformChangedAt()) == k.at)
-        return k.bounds;
     Bounds out;
     worldBounds(out.centre, out.halfW, out.halfH);
     out.circle = isCircle();

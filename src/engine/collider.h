@@ -5,6 +5,7 @@
 // either, so only moving bodies are tested against the rest.
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/object.h"
 
 namespace engine {
 
@@ -32,7 +33,15 @@ public:
     };
     /// Kept from the last call while the object's transform (and the area's offset and size) stay as they
     /// were: most areas stand still most frames, and the overlap step, touch and the bot ask every frame.
-    Bounds bounds() const;
+    Bounds bounds() const {
+        float a, b;
+        localExtent(a, b);
+        const Kept& k = kept_;
+        if (k.valid && k.offset == offset && k.a == a && k.b == b &&
+            (k.turnFree ? gameObject().originChangedAt() : gameObject().transformChangedAt()) == k.at)
+            return k.bounds;
+        return workOutBounds(a, b);
+    }
     /// How many times the bounds were worked out rather than taken as kept (a seam for tests).
     uint64_t boundsComputed() const { return boundsComputed_; }
     /// The one overlap rule: strictly overlapping, so boxes that only share an edge do not count and two
@@ -47,6 +56,7 @@ protected:
     virtual void localExtent(float& a, float& b) const = 0;
 
 private:
+    Bounds workOutBounds(float a, float b) const;
     struct Kept {
         Bounds bounds;
         Vec3 offset;

@@ -62,7 +62,7 @@ public:
     virtual const MethodTable& methods() const;
 
     Object& gameObject() const { return *object_; }
-    World& world() const;
+    inline World& world() const;  ///< (inline in object.h)
 
     bool enabled() const { return enabled_; }
     /// Switching a component on or off calls onEnable/onDisable when its object is active in the hierarchy.

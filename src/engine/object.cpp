@@ -58,14 +58,6 @@ void Object::setEuler(const Vec3& world) {
     turned();
 }
 
-uint64_t Object::originChangedAt() const {
-    uint64_t at = placedAt_;
-    for (const Object* o = parent_; o; o = o->parent_) at = std::max({at, o->placedAt_, o->turnedAt_});
-    return at;
-}
-
-uint64_t Object::transformChangedAt() const { return std::max(originChangedAt(), turnedAt_); }
-
 Vec3 Object::lossyScale() const {
     if (!parent_) return localScale_;
     const Vec3 p = parent_->lossyScale();

@@ -1,6 +1,7 @@
 #pragma once
 // Objects: a name, an active flag, a transform, ordered children and components. Created and destroyed only
 // through the World; referenced through Handle<Object>.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,8 +69,12 @@ public:
     /// down the tree when it moves. `originChangedAt` leaves out this object's own rotation, which turns
     /// everything about the origin but not the origin itself nor the scale (a centred square or circle
     /// does not move when its own object turns).
-    uint64_t transformChangedAt() const;
-    uint64_t originChangedAt() const;
+    uint64_t transformChangedAt() const { return std::max(originChangedAt(), turnedAt_); }
+    uint64_t originChangedAt() const {
+        uint64_t at = placedAt_;
+        for (const Object* o = parent_; o; o = o->parent_) at = std::max({at, o->placedAt_, o->turnedAt_});
+        return at;
+    }
 
     // --- hierarchy ---
     Object* parent() const { return parent_; }
@@ -97,6 +102,7 @@ public:
         c->updates_ = detail::hasOwnUpdate<T>;
         c->starts_ = detail::hasOwnStart<T>;
         c->hearsOverlaps_ = detail::hearsOverlaps<T>;
+        mayHearOverlaps_ = mayHearOverlaps_ || detail::hearsOverlaps<T>;
         attach(std::move(c));
         return ref;
     }
@@ -122,6 +128,9 @@ public:
         return nullptr;
     }
     Component* getComponentByClass(const std::string& className) const;
+    /// A component of a class with overlap hooks was added at some time (it may have gone since): the
+    /// overlap step passes the others by without looking at their components.
+    bool mayHearOverlaps() const { return mayHearOverlaps_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
@@ -137,6 +146,7 @@ private:
     bool destroying_ = false;
     bool dead_ = false;  // destroyed; deleted at the next compaction
     bool kept_ = false;
+    bool mayHearOverlaps_ = false;
     Vec3 localPos_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
@@ -158,6 +168,8 @@ T* Component::getComponent() const {
 }
 
 inline bool Component::destroying() const { return destroying_ || object_->destroying(); }
+
+inline World& Component::world() const { return object_->world(); }
 
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroying() && object_->activeInHierarchy();

@@ -22,16 +22,7 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
     for (Collider* c : colliders) {
         if (!c->detectsOverlaps || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying
         anyMoving = anyMoving || c->body != 0;
-        const Collider::Bounds b = c->bounds();
-        // The sweep must never drop a pair the exact test accepts: its extents are widened by far more than
-        // the rounding of either computation, and an area at no finite place meets everything.
-        const float slack = (std::abs(b.centre.x) + b.halfW) * 1e-6f;
-        float lo = b.centre.x - b.halfW - slack, hi = b.centre.x + b.halfW + slack;
-        if (!std::isfinite(lo) || !std::isfinite(hi)) {
-            lo = -std::numeric_limits<float>::infinity();
-            hi = std::numeric_limits<float>::infinity();
-        }
-        live.push_back({c, Handle<Collider>(c).id(), c->body, b, lo, hi});
+        live.push_back({c, Handle<Collider>(c).id(), c->body, c->bounds(), 0, 0});
     }
     // The same areas with the same bodies where they were at the last step overlap as they did, so the last
     // step's pairs are this step's, in the same order, and nothing begins or ends. Most steps move nothing.
@@ -51,6 +42,18 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
     std::vector<Pair>& now = now_;
     if (!same) now.clear();
     if (anyMoving && !same) {
+        for (Live& e : live) {
+            // The sweep must never drop a pair the exact test accepts: its extents are widened by far more
+            // than the rounding of either computation, and an area at no finite place meets everything.
+            const Collider::Bounds& b = e.b;
+            const float slack = (std::abs(b.centre.x) + b.halfW) * 1e-6f;
+            e.lo = b.centre.x - b.halfW - slack;
+            e.hi = b.centre.x + b.halfW + slack;
+            if (!std::isfinite(e.lo) || !std::isfinite(e.hi)) {
+                e.lo = -std::numeric_limits<float>::infinity();
+                e.hi = std::numeric_limits<float>::infinity();
+            }
+        }
         if (sweep_.size() != live.size()) {
             sweep_.resize(live.size());
             std::iota(sweep_.begin(), sweep_.end(), 0u);
@@ -96,7 +99,7 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
     // `now` is in registration order of its first area, then of its second: deterministic.
     auto notify = [](const Handle<Object>& receiver, const Overlap& info, bool stay) {
         Object* o = receiver.get();
-        if (!o || o->destroying() || !o->activeInHierarchy()) return;
+        if (!o || !o->mayHearOverlaps() || o->destroying() || !o->activeInHierarchy()) return;
         const auto& comps = o->components();
         for (size_t k = 0; k < comps.size(); ++k) {  // by index: a handler may add components
             Component* c = comps[k].get();

@@ -33,7 +33,7 @@ private:
         uint64_t id;  // the area's handle id: the same area, not another one made where it was
         int body;
         Collider::Bounds b;
-        float lo, hi;  // the bounds along x, widened by a few rounding steps (see run)
+        float lo, hi;  // the bounds along x, widened by a few rounding steps (see run); set for a sweep only
     };
     std::vector<Pair> pairs_;  // overlapping at the last step, in the order they began
     // Working lists of one step, kept from step to step so that a frame allocates nothing here.
