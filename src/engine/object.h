@@ -63,18 +63,14 @@ public:
         turned();
     }
 
-    /// When the transform last changed, as a tick of the world's transform clock (which only goes forward,
-    /// so an unchanged tick means an unchanged world transform). A change of an ancestor counts: this is
-    /// the newest tick along the chain up to the root, so a moved parent reaches every child without a walk
-    /// down the tree when it moves. `originChangedAt` leaves out this object's own rotation, which turns
-    /// everything about the origin but not the origin itself nor the scale (a centred square or circle
-    /// does not move when its own object turns).
+    /// When the world transform last changed, as a tick of the world's transform clock (which only goes
+    /// forward, so an unchanged tick means an unchanged world transform). A change of an ancestor counts:
+    /// every change is carried down the subtree when it is made, so asking costs no walk up the chain, which
+    /// the overlap step does for every area every frame. `originChangedAt` leaves out this object's own
+    /// rotation, which turns everything about the origin but not the origin itself nor the scale (a centred
+    /// square or circle does not move when its own object turns).
     uint64_t transformChangedAt() const { return std::max(originChangedAt(), turnedAt_); }
-    uint64_t originChangedAt() const {
-        uint64_t at = placedAt_;
-        for (const Object* o = parent_; o; o = o->parent_) at = std::max({at, o->placedAt_, o->turnedAt_});
-        return at;
-    }
+    uint64_t originChangedAt() const { return std::max(placedAt_, aboveAt_); }
 
     // --- hierarchy ---
     Object* parent() const { return parent_; }
@@ -150,13 +146,26 @@ private:
     Vec3 localPos_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    // Transform clock ticks: the newest change of this object's own position, scale or parent, and of its own
-    // rotation. Kept apart because an own turn leaves the origin where it is.
+    // Transform clock ticks: the newest change of this object's own position, scale or parent, of its own
+    // rotation (kept apart: an own turn leaves the origin where it is), and of any ancestor's transform.
     uint64_t placedAt_ = 0;
     uint64_t turnedAt_ = 0;
+    uint64_t aboveAt_ = 0;
     uint64_t* transformClock_;  // the world's
-    void placed() { placedAt_ = ++*transformClock_; }
-    void turned() { turnedAt_ = ++*transformClock_; }
+    void placed() {
+        placedAt_ = ++*transformClock_;
+        carryDown(placedAt_);
+    }
+    void turned() {
+        turnedAt_ = ++*transformClock_;
+        carryDown(turnedAt_);
+    }
+    void carryDown(uint64_t tick) {
+        for (Object* c : children_) {
+            c->aboveAt_ = tick;
+            c->carryDown(tick);
+        }
+    }
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

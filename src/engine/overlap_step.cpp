@@ -15,15 +15,18 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
     // bodies can report, so two static areas (body 0) are never tested. A sweep along x finds the candidates:
     // only areas whose x extents meet get the exact test. The pairs come out by the first area's registration
     // order, then the second's, whatever order the sweep met them in.
+    // Without a moving area nothing can overlap, and no bounds are needed: only the last pairs' exits.
+    auto takesPart = [](const Collider* c) {
+        return c->detectsOverlaps && c->isActiveAndEnabled();  // isActiveAndEnabled: not destroying either
+    };
+    const bool anyMoving = std::any_of(colliders.begin(), colliders.end(),
+                                       [&](const Collider* c) { return c->body != 0 && takesPart(c); });
     live_.swap(lastLive_);  // the last step's areas, to tell whether the pairs can have changed
     std::vector<Live>& live = live_;
     live.clear();
-    bool anyMoving = false;
-    for (Collider* c : colliders) {
-        if (!c->detectsOverlaps || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying
-        anyMoving = anyMoving || c->body != 0;
-        live.push_back({c, Handle<Collider>(c).id(), c->body, c->bounds(), 0, 0});
-    }
+    if (anyMoving)
+        for (Collider* c : colliders)
+            if (takesPart(c)) live.push_back({c, Handle<Collider>(c).id(), c->body, c->bounds(), 0, 0});
     // The same areas with the same bodies where they were at the last step overlap as they did, so the last
     // step's pairs are this step's, in the same order, and nothing begins or ends. Most steps move nothing.
     auto sameAsLast = [this] {
