@@ -618,3 +618,58 @@ TEST(AreaBounds, AStillWorldWorksOutNoBoundsAndAChangeOnlyThoseItReaches) {
         EXPECT_EQ(computed() - was, c.worked) << "and nothing more while it stands still";
     }
 }
+
+namespace {
+
+// Listeners with one hook each, and a class that only inherits one: the step tells only the classes with
+// hooks, so it must know them whichever hook they have and wherever they got it.
+class StayOnly : public engine::Component {
+    ENGINE_COMPONENT(StayOnly)
+public:
+    static void bindMethods(engine::MethodTable&) {}
+    explicit StayOnly(std::vector<std::string>* ev) : ev_(ev) {}
+    void onOverlapStay(const engine::Overlap&) override { ev_->push_back(gameObject().name() + ".stay"); }
+
+private:
+    std::vector<std::string>* ev_;
+};
+
+class ExitOnly : public engine::Component {
+    ENGINE_COMPONENT(ExitOnly)
+public:
+    static void bindMethods(engine::MethodTable&) {}
+    explicit ExitOnly(std::vector<std::string>* ev) : ev_(ev) {}
+    void onOverlapExit(const engine::Overlap&) override { ev_->push_back(gameObject().name() + ".exit"); }
+
+private:
+    std::vector<std::string>* ev_;
+};
+
+class InheritsStay : public StayOnly {
+    ENGINE_COMPONENT(InheritsStay)
+public:
+    static void bindMethods(engine::MethodTable&) {}
+    using StayOnly::StayOnly;
+};
+
+}  // namespace
+
+TEST(Overlap, EveryKindOfListenerIsToldEvenOneAddedWhileTheOverlapLasts) {
+    std::vector<std::string> ev;
+    HeadlessRuntime rt;
+    engine::World& w = rt.world();
+    Object& cell = w.createObject("cell");
+    cell.addComponent<BoxArea>(1.0f, 1.0f);
+    Object& die = w.createObject("die");
+    die.addComponent<BoxArea>(0.5f, 0.5f).body = 1;
+    rt.step();  // they overlap, and neither has a listener yet
+    EXPECT_TRUE(ev.empty());
+    cell.addComponent<ExitOnly>(&ev);
+    die.addComponent<InheritsStay>(&ev);
+    rt.step();
+    EXPECT_EQ(ev, (std::vector<std::string>{"die.stay"}));
+    ev.clear();
+    die.setLocalPosition({5, 0, 0});
+    rt.step();
+    EXPECT_EQ(ev, (std::vector<std::string>{"cell.exit"}));
+}
