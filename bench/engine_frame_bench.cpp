@@ -1,5 +1,5 @@
 // One frame of a busy scene: 200 objects each with an updating component, and 50 overlap areas
-// (40 static cells and the 10 areas of a dragged piece body). Budget: 5 µs (bench/run).
+// (40 static cells and the 10 areas of a dragged piece body). Budget: 2.5 µs (bench/run).
 #include <benchmark/benchmark.h>
 
 #include "backend/headless/headless_runtime.h"

@@ -89,7 +89,13 @@ AutoplayBot::AutoplayBot(engine::World& world, StepFn step, uint64_t seed)
     : w_(world), step_(std::move(step)), rng_(seed) {}
 
 const BoardView& AutoplayBot::board() const {
+    // Between two frames the board cannot change (the bot's touches wait for the next frame), so the view
+    // is checked once a frame, not at every look.
+    const uint64_t frame = w_.time().frame, loads = w_.sceneLoads();
+    if (board_ && frame == checkedFrame_ && loads == checkedLoads_) return *board_;
     if (!board_ || !board_->current()) board_.emplace(w_);
+    checkedFrame_ = frame;
+    checkedLoads_ = loads;
     return *board_;
 }
 
@@ -167,7 +173,7 @@ PlannedDrop AutoplayBot::plan() {
     const engine::Vec3 o0 = b.dieOffset(0);
     const engine::Vec3 o1 = pair ? b.dieOffset(1) : engine::Vec3{};
 
-    const std::vector<engine::Vec3> centres = b.cellCentres();
+    const BoardView::Centres cells = b.cellCentres();
     std::vector<PlannedDrop> moves;
     for (int t = 0; t < (pair ? 4 : 1); ++t) {
         // Each tap turns the piece by a quarter turn in its own direction; the offsets turn with it.
@@ -176,7 +182,7 @@ PlannedDrop AutoplayBot::plan() {
         const engine::Vec3 rel = turn(o1 - o0, degrees);
         for (int k = 0; k < n; ++k) {
             if (!free[size_t(k)]) continue;
-            const engine::Vec3 centre = centres[size_t(k)];
+            const engine::Vec3 centre = cells.at[size_t(k)];
             // The dragged piece is kept inside x in [-3, 3], y in [-5, 5]: die 0 must be reachable.
             const engine::Vec3 piecePos = centre - d0;
             if (std::fabs(piecePos.x) > 3 || std::fabs(piecePos.y) > 5) continue;
@@ -184,7 +190,7 @@ PlannedDrop AutoplayBot::plan() {
             BoardModel after = board;
             putDie(after, k, dice[0]->DiceNumber);
             if (pair) {
-                const int k1 = b.cellAt(centre + rel, centres);
+                const int k1 = b.cellAt(centre + rel, cells);
                 if (k1 < 0 || k1 == k || !free[size_t(k1)]) continue;
                 m.secondCell = k1;
                 putDie(after, k1, dice[1]->DiceNumber);

@@ -84,6 +84,7 @@ private:
     std::vector<uint64_t> lastMerged_;
     std::set<uint64_t> finals_;
     mutable std::optional<BoardView> board_;
+    mutable uint64_t checkedFrame_ = 0, checkedLoads_ = 0;  // when board_ was last found current
 };
 
 }  // namespace app

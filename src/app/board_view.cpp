@@ -141,17 +141,24 @@ engine::Vec3 BoardView::fingerFor(int k) const {
 
 int BoardView::cellAt(const engine::Vec3& p) const { return cellAt(p, cellCentres()); }
 
-std::vector<engine::Vec3> BoardView::cellCentres() const {
-    std::vector<engine::Vec3> out(cells_.size());
+BoardView::Centres BoardView::cellCentres() const {
+    Centres out{std::vector<engine::Vec3>(cells_.size()), std::vector<char>(cells_.size(), 0)};
     for (int k = 0; k < int(cells_.size()); ++k)
-        if (const engine::Object* c = cellObject(k)) out[size_t(k)] = c->position();
+        if (const engine::Object* c = cellObject(k)) {
+            out.at[size_t(k)] = c->position();
+            out.live[size_t(k)] = 1;
+        }
     return out;
 }
 
-int BoardView::cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& centres) const {
+int BoardView::cellAt(const engine::Vec3& p, const Centres& cells) const {
     if (cells_.size() < 2) return cells_.empty() ? -1 : 0;
+    // The cells as they were when the centres were taken, in this frame: the plan asks this for every cell
+    // and every turn, and looking each cell up again made it a walk over the board per question.
+    const std::vector<engine::Vec3>& centres = cells.at;
+    const std::vector<char>& live = cells.live;
     // Cells of one board are laid out on a regular grid: neighbours in a row are one spacing apart.
-    if (!cellObject(0) || !cellObject(1)) return -1;
+    if (!live[0] || !live[1]) return -1;
     const engine::Vec3 d = centres[1] - centres[0];
     const float half = 0.5f * std::sqrt(d.x * d.x + d.y * d.y);
     // The nearest cell by std::hypot, the first of equals. The squares of the distances (exact enough in
@@ -162,11 +169,11 @@ int BoardView::cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& ce
     };
     double least = std::numeric_limits<double>::infinity();
     for (int k = 0; k < int(cells_.size()); ++k)
-        if (const double s = square(k); s < least && cellObject(k)) least = s;
+        if (const double s = square(k); s < least && live[size_t(k)]) least = s;
     int best = -1;
     float bestDist = std::numeric_limits<float>::max();
     for (int k = 0; k < int(cells_.size()); ++k) {
-        if (!(square(k) <= least * (1 + 1e-5)) || !cellObject(k)) continue;
+        if (!(square(k) <= least * (1 + 1e-5)) || !live[size_t(k)]) continue;
         const engine::Vec3 q = centres[size_t(k)];
         const float dist = std::hypot(q.x - p.x, q.y - p.y);
         if (dist < bestDist) {

@@ -65,10 +65,15 @@ public:
     engine::Vec3 fingerFor(int k) const;
     /// The cell whose centre lies within half a cell of this world point, or -1.
     int cellAt(const engine::Vec3& p) const;
-    /// The world position of every cell (a cell that is gone at the origin), for many cellAt questions in a row.
-    std::vector<engine::Vec3> cellCentres() const;
+    /// The world position of every cell (a cell that is gone at the origin) and whether it is there, for
+    /// many cellAt questions in a row.
+    struct Centres {
+        std::vector<engine::Vec3> at;
+        std::vector<char> live;
+    };
+    Centres cellCentres() const;
     /// cellAt over centres taken by cellCentres in the same frame.
-    int cellAt(const engine::Vec3& p, const std::vector<engine::Vec3>& centres) const;
+    int cellAt(const engine::Vec3& p, const Centres& centres) const;
 
 private:
     engine::World& w_;

@@ -11,11 +11,22 @@ namespace engine {
 
 void Collider::awake() { world().registerCollider(this); }
 
-Collider::Bounds Collider::bounds() const {
-    Bounds b;
-    worldBounds(b.centre, b.halfW, b.halfH);
-    b.circle = isCircle();
-    return b;
+Collider::Bounds Collider::workOutBounds(float a, float b) const {
+    const Object& o = gameObject();
+    Kept& k = kept_;
+    Bounds out;
+    worldBounds(out.centre, out.halfW, out.halfH);
+    out.circle = isCircle();
+    ++boundsComputed_;
+    // A centred circle or square reads no angle of its own object (worldBounds), so its own turns leave it.
+    k.turnFree = offset.x == 0 && offset.y == 0 && (out.circle || out.halfW == out.halfH);
+    k.at = k.turnFree ? o.originChangedAt() : o.transformChangedAt();
+    k.bounds = out;
+    k.offset = offset;
+    k.a = a;
+    k.b = b;
+    k.valid = true;
+    return out;
 }
 
 bool Collider::overlap(const Bounds& a, const Bounds& b) {
@@ -45,11 +56,9 @@ void CircleArea::worldBounds(Vec3& centre, float& halfW, float& halfH) const {
 }
 
 bool CircleArea::containsPoint(const Vec3& p) const {
-    Vec3 c;
-    float hw, hh;
-    worldBounds(c, hw, hh);
-    const float dx = p.x - c.x, dy = p.y - c.y;
-    return dx * dx + dy * dy <= hw * hw;
+    const Bounds b = bounds();
+    const float dx = p.x - b.centre.x, dy = p.y - b.centre.y;
+    return dx * dx + dy * dy <= b.halfW * b.halfW;
 }
 
 void BoxArea::worldBounds(Vec3& centre, float& halfW, float& halfH) const {
@@ -65,10 +74,8 @@ void BoxArea::worldBounds(Vec3& centre, float& halfW, float& halfH) const {
 }
 
 bool BoxArea::containsPoint(const Vec3& p) const {
-    Vec3 c;
-    float hw, hh;
-    worldBounds(c, hw, hh);
-    return std::abs(p.x - c.x) <= hw && std::abs(p.y - c.y) <= hh;
+    const Bounds b = bounds();
+    return std::abs(p.x - b.centre.x) <= b.halfW && std::abs(p.y - b.centre.y) <= b.halfH;
 }
 
 }  // namespace engine

@@ -10,8 +10,6 @@ const MethodTable& Component::methods() const {
     return empty;
 }
 
-World& Component::world() const { return object_->world(); }
-
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

@@ -15,6 +15,7 @@ namespace engine {
 class Object;
 class World;
 class Collider;
+class OverlapStep;
 
 /// What an overlap notification tells: the other area and its object. Either may be empty when the other
 /// side has been destroyed since the areas last touched.
@@ -43,6 +44,11 @@ template <class T>
 constexpr bool hasOwnUpdate = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
 template <class T>
 constexpr bool hasOwnStart = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
+/// The same for the overlap hooks: the overlap step tells only the components that listen.
+template <class T>
+constexpr bool hearsOverlaps =
+    !std::is_same_v<decltype(&T::onOverlapStay), void (Component::*)(const Overlap&)> ||
+    !std::is_same_v<decltype(&T::onOverlapExit), void (Component::*)(const Overlap&)>;
 }  // namespace detail
 
 class Component : public Entity {
@@ -56,7 +62,7 @@ public:
     virtual const MethodTable& methods() const;
 
     Object& gameObject() const { return *object_; }
-    World& world() const;
+    inline World& world() const;  ///< (inline in object.h)
 
     bool enabled() const { return enabled_; }
     /// Switching a component on or off calls onEnable/onDisable when its object is active in the hierarchy.
@@ -110,6 +116,7 @@ public:
 private:
     friend class World;
     friend class Object;
+    friend class OverlapStep;
     Object* object_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -123,6 +130,7 @@ private:
     const void* classTag_ = nullptr;
     bool updates_ = true;
     bool starts_ = true;
+    bool hearsOverlaps_ = true;
 };
 
 namespace detail {

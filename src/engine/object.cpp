@@ -17,7 +17,8 @@ Vec3 turnZ(const Vec3& v, float degrees) {
 }
 }  // namespace
 
-Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+Object::Object(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transformClock_(&world.transformClock_) {}
 
 Object::~Object() = default;
 
@@ -45,11 +46,17 @@ bool Object::kept() const {
 
 Vec3 Object::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
 
-void Object::setPosition(const Vec3& world) { localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world; }
+void Object::setPosition(const Vec3& world) {
+    localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    placed();
+}
 
 Vec3 Object::euler() const { return parent_ ? parent_->euler() + localEuler_ : localEuler_; }
 
-void Object::setEuler(const Vec3& world) { localEuler_ = parent_ ? world - parent_->euler() : world; }
+void Object::setEuler(const Vec3& world) {
+    localEuler_ = parent_ ? world - parent_->euler() : world;
+    turned();
+}
 
 Vec3 Object::lossyScale() const {
     if (!parent_) return localScale_;
@@ -103,6 +110,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    placed();  // a new chain above: whatever it holds, this tick is newer than any of it
     refreshActiveInHierarchy();
     if (keepWorld) {
         setPosition(wp);
@@ -110,6 +118,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        placed();
     }
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) world_->activationChanged(this, nowActive);

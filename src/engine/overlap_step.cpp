@@ -11,30 +11,52 @@
 namespace engine {
 
 void OverlapStep::run(const std::vector<Collider*>& colliders) {
-    // Bounds are computed once per area per step. Only pairs with different bodies can report, so two
-    // static areas (body 0) are never tested. A sweep along x finds the candidates: only areas whose x
-    // extents meet get the exact test. The pairs come out by the first area's registration order, then the
-    // second's, whatever order the sweep met them in.
+    // Bounds come from each area, which keeps them while its object stands still. Only pairs with different
+    // bodies can report, so two static areas (body 0) are never tested. A sweep along x finds the candidates:
+    // only areas whose x extents meet get the exact test. The pairs come out by the first area's registration
+    // order, then the second's, whatever order the sweep met them in.
+    // Without a moving area nothing can overlap, and no bounds are needed: only the last pairs' exits.
+    auto takesPart = [](const Collider* c) {
+        return c->detectsOverlaps && c->isActiveAndEnabled();  // isActiveAndEnabled: not destroying either
+    };
+    const bool anyMoving = std::any_of(colliders.begin(), colliders.end(),
+                                       [&](const Collider* c) { return c->body != 0 && takesPart(c); });
+    live_.swap(lastLive_);  // the last step's areas, to tell whether the pairs can have changed
     std::vector<Live>& live = live_;
     live.clear();
-    bool anyMoving = false;
-    for (Collider* c : colliders) {
-        if (!c->detectsOverlaps || !c->isActiveAndEnabled()) continue;  // isActiveAndEnabled: not destroying
-        anyMoving = anyMoving || c->body != 0;
-        const Collider::Bounds b = c->bounds();
-        // The sweep must never drop a pair the exact test accepts: its extents are widened by far more than
-        // the rounding of either computation, and an area at no finite place meets everything.
-        const float slack = (std::abs(b.centre.x) + b.halfW) * 1e-6f;
-        float lo = b.centre.x - b.halfW - slack, hi = b.centre.x + b.halfW + slack;
-        if (!std::isfinite(lo) || !std::isfinite(hi)) {
-            lo = -std::numeric_limits<float>::infinity();
-            hi = std::numeric_limits<float>::infinity();
+    if (anyMoving)
+        for (Collider* c : colliders)
+            if (takesPart(c)) live.push_back({c, Handle<Collider>(c).id(), c->body, c->bounds(), 0, 0});
+    // The same areas with the same bodies where they were at the last step overlap as they did, so the last
+    // step's pairs are this step's, in the same order, and nothing begins or ends. Most steps move nothing.
+    auto sameAsLast = [this] {
+        if (!foundFresh_ || live_.size() != lastLive_.size()) return false;
+        for (size_t i = 0; i < live_.size(); ++i) {
+            const Live& x = live_[i];
+            const Live& y = lastLive_[i];
+            if (x.id != y.id || x.body != y.body || x.b.centre.x != y.b.centre.x || x.b.centre.y != y.b.centre.y ||
+                x.b.halfW != y.b.halfW || x.b.halfH != y.b.halfH || x.b.circle != y.b.circle)
+                return false;
         }
-        live.push_back({c, c->body, b, lo, hi});
-    }
+        return true;
+    };
+    const bool same = anyMoving && sameAsLast();
+    foundFresh_ = anyMoving;  // with no moving area nothing is looked for
     std::vector<Pair>& now = now_;
-    now.clear();
-    if (anyMoving) {
+    if (!same) now.clear();
+    if (anyMoving && !same) {
+        for (Live& e : live) {
+            // The sweep must never drop a pair the exact test accepts: its extents are widened by far more
+            // than the rounding of either computation, and an area at no finite place meets everything.
+            const Collider::Bounds& b = e.b;
+            const float slack = (std::abs(b.centre.x) + b.halfW) * 1e-6f;
+            e.lo = b.centre.x - b.halfW - slack;
+            e.hi = b.centre.x + b.halfW + slack;
+            if (!std::isfinite(e.lo) || !std::isfinite(e.hi)) {
+                e.lo = -std::numeric_limits<float>::infinity();
+                e.hi = std::numeric_limits<float>::infinity();
+            }
+        }
         if (sweep_.size() != live.size()) {
             sweep_.resize(live.size());
             std::iota(sweep_.begin(), sweep_.end(), 0u);
@@ -80,11 +102,11 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
     // `now` is in registration order of its first area, then of its second: deterministic.
     auto notify = [](const Handle<Object>& receiver, const Overlap& info, bool stay) {
         Object* o = receiver.get();
-        if (!o || o->destroying() || !o->activeInHierarchy()) return;
+        if (!o || !o->mayHearOverlaps() || o->destroying() || !o->activeInHierarchy()) return;
         const auto& comps = o->components();
         for (size_t k = 0; k < comps.size(); ++k) {  // by index: a handler may add components
             Component* c = comps[k].get();
-            if (c->destroying()) continue;
+            if (!c->hearsOverlaps_ || c->destroying()) continue;
             if (stay) c->onOverlapStay(info);
             else c->onOverlapExit(info);
         }
@@ -92,7 +114,7 @@ void OverlapStep::run(const std::vector<Collider*>& colliders) {
     // Exits first, in the order the pairs began, so a stay in this step sees the state after the exit. The
     // usual step has the same pairs as the last one, in the same order: nothing begins or ends.
     auto sameKey = [](const Pair& x, const Pair& y) { return key(x) == key(y); };
-    if (now.size() != pairs_.size() || !std::equal(now.begin(), now.end(), pairs_.begin(), sameKey)) {
+    if (!same && (now.size() != pairs_.size() || !std::equal(now.begin(), now.end(), pairs_.begin(), sameKey))) {
         std::vector<Key>& sorted = sorted_;
         auto sortKeys = [&sorted](const std::vector<Pair>& pairs) {
             sorted.clear();

@@ -270,6 +270,7 @@ void World::destroyNow(Object* obj) {
         auto& sib = p->children_;
         sib.erase(std::find(sib.begin(), sib.end(), obj));
         obj->parent_ = nullptr;
+        obj->placed();
         obj->refreshActiveInHierarchy();
     }
     needsCompact_ = true;

@@ -300,6 +300,10 @@ private:
     InputListener inputListener_;
     bool quit_ = false;
     int covers_ = 0;
+    // Ticks once for every change of any object's transform (object.h): a cache keyed by a tick is fresh
+    // while the tick is the same.
+    friend class Object;
+    uint64_t transformClock_ = 0;
 };
 
 }  // namespace engine
