@@ -11,9 +11,8 @@ namespace {
 
 using backend::DrawItem;
 
-// Past this many bytes of textures, the ones unused for a while go. Textures of the software renderer
-// live in our own memory, so this bounds the resident size too.
-constexpr size_t kBudget = 16u << 20;
+// Textures unused for this many frames go once the cache is over its budget (backend::screenBudget).
+// Textures of the software renderer live in our own memory, so this bounds the resident size too.
 constexpr uint64_t kKeepFrames = 120;
 constexpr int kSettleFrames = 4;
 // Blue, green, red and an unused byte, in memory order.
@@ -36,6 +35,7 @@ Renderer::Renderer(SDL_Renderer* renderer, TTF_Font* font, const engine::SpriteA
 Renderer::~Renderer() {
     for (auto& [k, c] : sprites_) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
+    for (Cached& c : frameTexts_) SDL_DestroyTexture(c.texture);
 }
 
 std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) const {
@@ -120,47 +120,58 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
 
 Renderer::Cached* Renderer::text(const DrawItem& it) {
     if (!font_) return nullptr;
-    const int px = backend::textPixels(it);
     // Looked up before touching the font: changing its size drops FreeType's glyph cache, which would
     // make every frame lay out every text again.
     const TextKey key = backend::textKey(it);
+    const bool changing = changing_.changing(it, key, frame_);
     auto found = texts_.find(key);
     if (found == texts_.end()) {
-        TTF_SetFontSize(font_, px);
-        int natural = 0, lineH = 0;
-        TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
-        const bool multiline = it.text.find('\n') != std::string::npos;
-        if (backend::shrinksToWidth(it, multiline, natural)) {
-            // Smaller until the line fits.
-            for (int fitted = backend::firstShrunkPixels(it, px, natural); fitted >= 1; fitted--) {
-                TTF_SetFontSize(font_, fitted);
-                TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
-                if (natural <= int(it.w)) break;
-            }
+        Cached c;
+        if (!renderText(it, c)) return nullptr;
+        if (changing) {
+            oneFrameTexts_++;
+            return &frameTexts_.emplace_back(c);
         }
-        const int wrap = backend::wrapWidth(it, multiline, natural, px, TTF_FontLineSkip(font_));
-        const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = nullptr;
-        if (wrap > 0 || multiline) {
-            TTF_SetFontWrappedAlign(font_, it.align == engine::Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                           : it.align == engine::Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                                    : TTF_WRAPPED_ALIGN_CENTER);
-            s = TTF_RenderUTF8_Blended_Wrapped(font_, it.text.c_str(), white, Uint32(wrap));
-        } else {
-            s = TTF_RenderUTF8_Blended(font_, it.text.c_str(), white);
-        }
-        if (!s) return nullptr;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-        Cached c{t, s->w, s->h, frame_, size_t(s->w) * size_t(s->h) * 4};
-        SDL_FreeSurface(s);
-        if (!t) return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         bytes_ += c.bytes;
         found = texts_.emplace(key, c).first;
     }
     found->second.used = frame_;
     return &found->second;
+}
+
+bool Renderer::renderText(const DrawItem& it, Cached& out) {
+    const int px = backend::textPixels(it);
+    TTF_SetFontSize(font_, px);
+    int natural = 0, lineH = 0;
+    TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
+    const bool multiline = it.text.find('\n') != std::string::npos;
+    if (backend::shrinksToWidth(it, multiline, natural)) {
+        // Smaller until the line fits.
+        for (int fitted = backend::firstShrunkPixels(it, px, natural); fitted >= 1; fitted--) {
+            TTF_SetFontSize(font_, fitted);
+            TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
+            if (natural <= int(it.w)) break;
+        }
+    }
+    const int wrap = backend::wrapWidth(it, multiline, natural, px, TTF_FontLineSkip(font_));
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = nullptr;
+    if (wrap > 0 || multiline) {
+        TTF_SetFontWrappedAlign(font_, it.align == engine::Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : it.align == engine::Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                : TTF_WRAPPED_ALIGN_CENTER);
+        s = TTF_RenderUTF8_Blended_Wrapped(font_, it.text.c_str(), white, Uint32(wrap));
+    } else {
+        s = TTF_RenderUTF8_Blended(font_, it.text.c_str(), white);
+    }
+    if (!s) return false;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    out = Cached{t, s->w, s->h, frame_, size_t(s->w) * size_t(s->h) * 4};
+    SDL_FreeSurface(s);
+    if (!t) return false;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return true;
 }
 
 void Renderer::drawSprite(const DrawItem& it, Cached* c) {
@@ -354,6 +365,7 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
     const SDL_Rect screen{0, 0, ow, oh};
+    budget_ = backend::screenBudget(ow, oh);
 
     // Textures first (they decide what an item looks like), then what each item covers.
     std::vector<Cached*> tex(items.size(), nullptr);
@@ -367,7 +379,12 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
         uint64_t what = uint64_t(it.kind) + 1;  // what it shows, wherever and however it shows it
         mix(what, mixString(it.sprite));
         mix(what, mixString(it.text));
-        mix(what, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
+        // A sprite's texture tells whether it is stretched from a neighbour's size or drawn at its own; a
+        // text's picture follows from its key alone (a changing text gets a new texture every frame).
+        if (it.kind == DrawItem::Kind::Text)
+            mix(what, uint64_t(tex[i] != nullptr));
+        else
+            mix(what, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
         uint64_t h = what;
         for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix(h, quantise(c, 1.0f / 1024));
         for (float v : {it.cx, it.cy, it.w, it.h, it.fontPx}) mix(h, quantise(v, 1.0f / 16));
@@ -417,16 +434,25 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     last_ = std::move(now);
     haveLast_ = true;
     lastW_ = ow, lastH_ = oh, lastBg_ = bg;
+    for (Cached& c : frameTexts_) SDL_DestroyTexture(c.texture);
+    frameTexts_.clear();
     evict();
     return !damage_.empty();
 }
 
 void Renderer::evict() {
-    for (auto it = wanted_.begin(); it != wanted_.end();)
-        it = frame_ - it->second.last > kKeepFrames ? wanted_.erase(it) : std::next(it);
+    // A size not asked for this frame starts its streak again when it is.
+    for (auto it = wanted_.begin(); it != wanted_.end();) it = it->second.last != frame_ ? wanted_.erase(it) : std::next(it);
+    changing_.prune(frame_);
     auto destroy = [](auto& entry) { SDL_DestroyTexture(entry.texture); };
-    backend::evictCold(texts_, bytes_, kBudget, frame_, kKeepFrames, destroy);
-    backend::evictCold(sprites_, bytes_, kBudget, frame_, kKeepFrames, destroy);
+    if (sceneGone_) {
+        sceneGone_ = false;
+        backend::evictUnused(texts_, bytes_, frame_, destroy);
+        backend::evictUnused(sprites_, bytes_, frame_, destroy);
+        return;
+    }
+    backend::evictCold(texts_, bytes_, budget_, frame_, kKeepFrames, destroy);
+    backend::evictCold(sprites_, bytes_, budget_, frame_, kKeepFrames, destroy);
 }
 
 }  // namespace sdlwin
