@@ -35,6 +35,8 @@ engine::Pixmap KeptArt::draw(const std::string& id, int width, int height) const
     if (cache::read(path, label(width, height), px.rgba) && px.rgba.size() == size_t(width) * size_t(height) * 4) {
         px.width = width;
         px.height = height;
+        std::error_code ec;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
         return px;
     }
     px = art_.draw(id, width, height);

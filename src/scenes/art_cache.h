@@ -7,7 +7,10 @@
 //
 // One folder per build (cache::buildKey): a new build never reads an old build's pictures, and the first
 // picture it keeps removes the folders of other builds. A folder holds at most kMaxKept pictures (window
-// sizes come and go); keeping one more removes the one kept longest ago.
+// sizes come and go); keeping one more removes the one used longest ago. A picture read back counts as used
+// (its file's time is set to the read's): the first screen's pictures are kept at the first start and only
+// read after it, so going by the time they were kept would make them the first to go once the folder is full,
+// and every later start would draw its first screen again.
 #include <string>
 
 #include "engine/sprite_art.h"
