@@ -68,11 +68,17 @@ SDL_Rect Renderer::shownPart(const DrawItem& it, int tw, int th, const SDL_Rect&
     return {seen.x - placed.x, seen.y - placed.y, seen.w, seen.h};
 }
 
+Renderer::SpriteKey Renderer::spriteKey(const DrawItem& item, const SDL_Rect& screen) const {
+    const auto [tw, th] = textureSize(item.sprite, item.w, item.h);
+    const SDL_Rect part = shownPart(item, tw, th, screen);
+    return SpriteKey{item.sprite, tw, th, part.x, part.y, part.w, part.h};
+}
+
 Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen) {
     const std::string& id = item.sprite;
-    const auto [tw, th] = textureSize(id, item.w, item.h);
-    const SDL_Rect part = shownPart(item, tw, th, screen);
-    auto key = SpriteKey{id, tw, th, part.x, part.y, part.w, part.h};
+    const SpriteKey key = spriteKey(item, screen);
+    const int tw = std::get<1>(key), th = std::get<2>(key);
+    const SDL_Rect part{std::get<3>(key), std::get<4>(key), std::get<5>(key), std::get<6>(key)};
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
         Wanted& want = wanted_[key];
@@ -366,6 +372,7 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     SDL_GetRendererOutputSize(r_, &ow, &oh);
     const SDL_Rect screen{0, 0, ow, oh};
     budget_ = backend::screenBudget(ow, oh);
+    if (sceneGone_) freeGoneScene(items, screen);
 
     // Textures first (they decide what an item looks like), then what each item covers.
     std::vector<Cached*> tex(items.size(), nullptr);
@@ -440,17 +447,26 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     return !damage_.empty();
 }
 
+void Renderer::freeGoneScene(const std::vector<DrawItem>& items, const SDL_Rect& screen) {
+    // Before any texture of the new scene is made: the two scenes' pictures at once would be the peak.
+    sceneGone_ = false;
+    for (const DrawItem& it : items) {
+        if (it.kind == DrawItem::Kind::Sprite)
+            if (auto found = sprites_.find(spriteKey(it, screen)); found != sprites_.end()) found->second.used = frame_;
+        if (it.kind == DrawItem::Kind::Text)
+            if (auto found = texts_.find(backend::textKey(it)); found != texts_.end()) found->second.used = frame_;
+    }
+    auto destroy = [](auto& entry) { SDL_DestroyTexture(entry.texture); };
+    backend::evictUnused(texts_, bytes_, frame_, destroy);
+    backend::evictUnused(sprites_, bytes_, frame_, destroy);
+    wanted_.clear();
+}
+
 void Renderer::evict() {
     // A size not asked for this frame starts its streak again when it is.
     for (auto it = wanted_.begin(); it != wanted_.end();) it = it->second.last != frame_ ? wanted_.erase(it) : std::next(it);
     changing_.prune(frame_);
     auto destroy = [](auto& entry) { SDL_DestroyTexture(entry.texture); };
-    if (sceneGone_) {
-        sceneGone_ = false;
-        backend::evictUnused(texts_, bytes_, frame_, destroy);
-        backend::evictUnused(sprites_, bytes_, frame_, destroy);
-        return;
-    }
     backend::evictCold(texts_, bytes_, budget_, frame_, kKeepFrames, destroy);
     backend::evictCold(sprites_, bytes_, budget_, frame_, kKeepFrames, destroy);
 }

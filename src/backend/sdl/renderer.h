@@ -42,7 +42,8 @@ public:
     /// stays in memory between frames), only the parts of the screen where something changed since the
     /// last call are painted again. Returns false when nothing needed painting.
     bool draw(const std::vector<backend::DrawItem>& items, const engine::Color& background, bool partial = false);
-    /// The scene the items come from has been replaced: the next draw frees every texture it does not use.
+    /// The scene the items come from has been replaced: the next draw frees every texture it does not use,
+    /// before it makes any.
     void sceneChanged() { sceneGone_ = true; }
     /// Rectangles painted by the last draw (the whole screen after a full one).
     const std::vector<SDL_Rect>& lastDamage() const { return damage_; }
@@ -79,6 +80,7 @@ private:
         SDL_Rect box;
     };
 
+    SpriteKey spriteKey(const DrawItem& it, const SDL_Rect& screen) const;
     Cached* sprite(const DrawItem& it, const SDL_Rect& screen);
     /// The part of a tw × th picture that `it` shows on `screen`: the whole picture but for an unturned
     /// background copied pixel for pixel by a software renderer.
@@ -98,6 +100,8 @@ private:
     void paint(const std::vector<DrawItem>& items, const std::vector<Cached*>& tex, const std::vector<Shown>& shown,
                const SDL_Rect& region, const engine::Color& bg);
     std::vector<SDL_Rect> changedRegions(const std::vector<Shown>& now) const;
+    /// Frees every texture the items do not use (after a scene change), before the frame makes its own.
+    void freeGoneScene(const std::vector<DrawItem>& items, const SDL_Rect& screen);
     void evict();
 
     SDL_Renderer* r_;

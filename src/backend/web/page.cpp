@@ -89,6 +89,7 @@ public:
     void paint(const std::vector<DrawItem>& items, const engine::Color& bg) {
         frame_++;
         budget_ = backend::screenBudget(df_js_width(), df_js_height());
+        if (sceneGone_) freeGoneScene(items);
         df_js_begin(bg.r, bg.g, bg.b);
         for (const DrawItem& it : items) {
             const bool clipped = it.clipped;
@@ -117,7 +118,8 @@ public:
         evict();
     }
 
-    /// The scene the items come from has been replaced: the next paint lets every picture it does not use go.
+    /// The scene the items come from has been replaced: the next paint lets every picture it does not use go,
+    /// before it makes any.
     void sceneChanged() { sceneGone_ = true; }
 
     /// From now on every picture is drawn at its real size.
@@ -312,19 +314,35 @@ private:
         return &found->second;
     }
 
+    /// Lets every picture the items do not use go (after a scene change), before the paint makes its own:
+    /// the two scenes' pictures at once would be the peak.
+    void freeGoneScene(const std::vector<DrawItem>& items) {
+        sceneGone_ = false;
+        for (const DrawItem& it : items) {
+            if (it.kind == DrawItem::Kind::Sprite) {
+                const auto [tw, th] = backend::textureSize(art_.fillsScreen(it.sprite), it.w, it.h);
+                SpriteKey key{it.sprite, rgbOf(it.color), tw, th};
+                if (auto owed = owed_.find(key); owed != owed_.end()) key = owed->second;
+                if (auto found = sprites_.find(key); found != sprites_.end()) found->second.used = frame_;
+            }
+            if (it.kind == DrawItem::Kind::Text)
+                if (auto found = texts_.find(TextKey{backend::textKey(it), rgbOf(it.color)}); found != texts_.end())
+                    found->second.used = frame_;
+        }
+        auto forget = [](Picture& p) { df_js_forget(p.handle); };
+        backend::evictUnused(texts_, bytes_, frame_, forget);
+        backend::evictUnused(sprites_, bytes_, frame_, forget);
+        wanted_.clear();
+        for (auto it = owed_.begin(); it != owed_.end();) it = sprites_.count(it->second) ? std::next(it) : owed_.erase(it);
+    }
+
     void evict() {
         // A size not asked for this frame starts its streak again when it is.
         for (auto it = wanted_.begin(); it != wanted_.end();) it = it->second.last != frame_ ? wanted_.erase(it) : std::next(it);
         changing_.prune(frame_);
         auto forget = [](Picture& p) { df_js_forget(p.handle); };
-        if (sceneGone_) {
-            sceneGone_ = false;
-            backend::evictUnused(texts_, bytes_, frame_, forget);
-            backend::evictUnused(sprites_, bytes_, frame_, forget);
-        } else {
-            backend::evictCold(texts_, bytes_, budget_, frame_, kKeepFrames, forget);
-            backend::evictCold(sprites_, bytes_, budget_, frame_, kKeepFrames, forget);
-        }
+        backend::evictCold(texts_, bytes_, budget_, frame_, kKeepFrames, forget);
+        backend::evictCold(sprites_, bytes_, budget_, frame_, kKeepFrames, forget);
         // A sharp picture owed for a stretched one that went is owed no more.
         for (auto it = owed_.begin(); it != owed_.end();) it = sprites_.count(it->second) ? std::next(it) : owed_.erase(it);
     }

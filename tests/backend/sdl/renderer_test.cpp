@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -456,10 +457,19 @@ TEST_F(RendererTest, ColdTexturesGoPastAFewScreensWorth) {
     EXPECT_GT(r.cachedTextures(), 1u) << "some cold ones stay, within the budget";
 }
 
-// When a scene goes, what only it drew goes with it; what the next scene draws too is kept as it is.
+// When a scene goes, what only it drew goes with it, before the next scene's pictures are made (both at
+// once would be the peak); what the next scene draws too is kept as it is.
 TEST_F(RendererTest, TheTexturesOfAGoneSceneAreFreed) {
-    const FlatArt flat;
+    struct WatchedArt : FlatArt {
+        std::function<void()> drawing;
+        engine::Pixmap draw(const std::string& id, int w, int h) const override {
+            if (drawing) drawing();
+            return FlatArt::draw(id, w, h);
+        }
+    } flat;
     sdlwin::Renderer r(sdl, font, flat);
+    size_t heldAtLastDraw = 0;
+    flat.drawing = [&] { heldAtLastDraw = r.cachedTextures(); };
     DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
     back.sprite = "backdrop";
     DrawItem logo = item(DrawItem::Kind::Sprite, 100, 60, 120, 60);
@@ -475,6 +485,7 @@ TEST_F(RendererTest, TheTexturesOfAGoneSceneAreFreed) {
     board.sprite = "board";
     r.sceneChanged();
     r.draw({back, board}, grey);
+    EXPECT_EQ(heldAtLastDraw, 1u) << "the board was drawn after the logo and the title had gone";
     EXPECT_EQ(r.cachedTextures(), 2u) << "the logo and the title went with their scene";
     EXPECT_EQ(r.cachedBytes(), size_t(200 * 200 + 160 * 160) * 4);
     const auto asked = [&](const std::string& id) {
