@@ -27,6 +27,9 @@ public:
     KeptArt(const engine::SpriteArt& art, std::string cacheDir, std::string buildKey);
 
     engine::Pixmap draw(const std::string& id, int width, int height) const override;
+    /// A kept picture's part is read from its file without holding the whole picture; one not kept yet is
+    /// drawn whole and kept.
+    engine::Pixmap drawPart(const std::string& id, int width, int height, int x, int y, int w, int h) const override;
     bool fillsScreen(const std::string& id) const override { return art_.fillsScreen(id); }
 
     /// The file a picture is kept in, or "" when it is not kept.

@@ -90,10 +90,14 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
                 return near;
             }
         wanted_.erase(key);
-        const engine::Pixmap px = art_.draw(id, tw, th);
+        // Only the part shown: a background's picture is larger than the screen, and its kept file is read
+        // without the rest ever being held.
+        const bool whole = part.x == 0 && part.y == 0 && part.w == tw && part.h == th;
+        const engine::Pixmap px = whole ? art_.draw(id, tw, th) : art_.drawPart(id, tw, th, part.x, part.y, part.w, part.h);
         rasterised_++;
+        if (px.width != part.w || px.height != part.h) return nullptr;
         const size_t rowBytes = size_t(px.width) * 4;
-        const uint8_t* first = px.rgba.data() + size_t(part.y) * rowBytes + size_t(part.x) * 4;
+        const uint8_t* first = px.rgba.data();
         bool opaque = true;
         for (int y = 0; y < part.h && opaque; y++)
             for (size_t i = 3; i < size_t(part.w) * 4 && opaque; i += 4) opaque = first[y * rowBytes + i] == 255;
@@ -114,7 +118,7 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
         SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Cached c{t, px.width, px.height, frame_, size_t(part.w) * size_t(part.h) * 4};
+        Cached c{t, tw, th, frame_, size_t(part.w) * size_t(part.h) * 4};
         c.opaque = opaque;
         c.part = part;
         bytes_ += c.bytes;
