@@ -1,5 +1,6 @@
 #include "scenes/art_cache.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -35,11 +36,43 @@ engine::Pixmap KeptArt::draw(const std::string& id, int width, int height) const
     if (cache::read(path, label(width, height), px.rgba) && px.rgba.size() == size_t(width) * size_t(height) * 4) {
         px.width = width;
         px.height = height;
+        std::error_code ec;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
         return px;
     }
     px = art_.draw(id, width, height);
     keep(path, px);
     return px;
+}
+
+engine::Pixmap KeptArt::drawPart(const std::string& id, int width, int height, int x, int y, int w, int h) const {
+    const std::string path = keptPath(id, width, height);
+    if (!path.empty() && x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= width && y + h <= height) {
+        engine::Pixmap part{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+        const size_t rowBytes = size_t(width) * 4, from = size_t(x) * 4, partBytes = size_t(w) * 4;
+        size_t at = 0;  // bytes of the whole picture handed over so far
+        const bool whole = cache::read(path, label(width, height), [&](const uint8_t* data, size_t bytes) {
+            // Of each row of the part, the bytes of this piece that fall in it.
+            for (size_t end = at + bytes; at < end;) {
+                const size_t row = at / rowBytes, col = at % rowBytes;
+                const size_t rowEnd = std::min(end, row * rowBytes + rowBytes);
+                if (row >= size_t(y) && row < size_t(y + h)) {
+                    const size_t lo = std::max(col, from), hi = std::min(col + (rowEnd - at), from + partBytes);
+                    if (lo < hi)
+                        std::copy(data + (lo - col), data + (hi - col),
+                                  part.rgba.begin() + long((row - size_t(y)) * partBytes + (lo - from)));
+                }
+                data += rowEnd - at;
+                at = rowEnd;
+            }
+        });
+        if (whole && at == rowBytes * size_t(height)) {
+            std::error_code ec;
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
+            return part;
+        }
+    }
+    return engine::SpriteArt::drawPart(id, width, height, x, y, w, h);
 }
 
 void KeptArt::keep(const std::string& path, const engine::Pixmap& px) const {

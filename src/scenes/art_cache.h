@@ -7,7 +7,10 @@
 //
 // One folder per build (cache::buildKey): a new build never reads an old build's pictures, and the first
 // picture it keeps removes the folders of other builds. A folder holds at most kMaxKept pictures (window
-// sizes come and go); keeping one more removes the one kept longest ago.
+// sizes come and go); keeping one more removes the one used longest ago. A picture read back counts as used
+// (its file's time is set to the read's): the first screen's pictures are kept at the first start and only
+// read after it, so going by the time they were kept would make them the first to go once the folder is full,
+// and every later start would draw its first screen again.
 #include <string>
 
 #include "engine/sprite_art.h"
@@ -24,6 +27,9 @@ public:
     KeptArt(const engine::SpriteArt& art, std::string cacheDir, std::string buildKey);
 
     engine::Pixmap draw(const std::string& id, int width, int height) const override;
+    /// A kept picture's part is read from its file without holding the whole picture; one not kept yet is
+    /// drawn whole and kept.
+    engine::Pixmap drawPart(const std::string& id, int width, int height, int x, int y, int w, int h) const override;
     bool fillsScreen(const std::string& id) const override { return art_.fillsScreen(id); }
 
     /// The file a picture is kept in, or "" when it is not kept.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,10 +27,12 @@ struct Header {
 
 constexpr uint64_t kMaxPayload = uint64_t(1) << 30;
 
+constexpr uint64_t kPrime = 1099511628211ull;
+constexpr uint64_t kOffset = 1469598103934665603ull;
+
 /// FNV-1a over 8-byte words (then the last bytes one by one): a picture is megabytes, read at every start.
 uint64_t checksum(const void* data, size_t bytes) {
-    constexpr uint64_t kPrime = 1099511628211ull;
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = kOffset;
     const auto* p = static_cast<const unsigned char*>(data);
     size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {
@@ -40,6 +43,34 @@ uint64_t checksum(const void* data, size_t bytes) {
     for (; i < bytes; i++) h = (h ^ p[i]) * kPrime;
     return h;
 }
+
+/// The same checksum over a payload that comes in pieces of any length.
+class RunningChecksum {
+public:
+    void add(const unsigned char* p, size_t bytes) {
+        while (bytes > 0 && held_ > 0) {  // finish the word a piece before left open
+            word_[held_++] = *p++, bytes--;
+            if (held_ == 8) takeWord(word_), held_ = 0;
+        }
+        for (; bytes >= 8; p += 8, bytes -= 8) takeWord(p);
+        for (; bytes > 0; bytes--) word_[held_++] = *p++;
+    }
+    uint64_t value() const {
+        uint64_t h = h_;
+        for (int i = 0; i < held_; i++) h = (h ^ word_[i]) * kPrime;
+        return h;
+    }
+
+private:
+    void takeWord(const unsigned char* p) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h_ = (h_ ^ word) * kPrime;
+    }
+    uint64_t h_ = kOffset;
+    unsigned char word_[8] = {};
+    int held_ = 0;
+};
 
 }  // namespace
 
@@ -57,6 +88,28 @@ bool read(const std::string& path, const Label& label, const std::function<void*
     if (!data) return false;
     if (!f.read(static_cast<char*>(data), std::streamsize(h.bytes))) return false;
     return checksum(data, size_t(h.bytes)) == h.checksum;
+}
+
+bool read(const std::string& path, const Label& label, const std::function<void(const uint8_t* data, size_t bytes)>& take) {
+    std::ifstream f(path, std::ios::binary);
+    Header h{};
+    if (!f.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || std::memcmp(h.kind, label.kind, sizeof h.kind) != 0 ||
+        h.a != label.a || h.b != label.b || h.bytes > kMaxPayload)
+        return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size != sizeof h + h.bytes) return false;
+    RunningChecksum sum;
+    std::vector<uint8_t> piece(size_t(64) << 10);
+    for (uint64_t left = h.bytes; left > 0;) {
+        const size_t n = size_t(std::min<uint64_t>(left, piece.size()));
+        if (!f.read(reinterpret_cast<char*>(piece.data()), std::streamsize(n))) return false;
+        sum.add(piece.data(), n);
+        take(piece.data(), n);
+        left -= n;
+    }
+    return sum.value() == h.checksum;
 }
 
 bool read(const std::string& path, const Label& label, std::vector<uint8_t>& payload) {

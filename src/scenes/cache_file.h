@@ -26,6 +26,10 @@ bool read(const std::string& path, const Label& label, std::vector<uint8_t>& pay
 /// `place(bytes)` returns where a payload of that many bytes goes, or null to refuse that size. After a
 /// false return the storage holds nothing usable.
 bool read(const std::string& path, const Label& label, const std::function<void*(size_t bytes)>& place);
+/// The same, handed to `take` in pieces as it is read, in order, so that a caller keeping only some of a
+/// large payload never holds it whole. The payload is checked only once all of it has been handed over: after
+/// a false return nothing handed over may be used.
+bool read(const std::string& path, const Label& label, const std::function<void(const uint8_t* data, size_t bytes)>& take);
 /// Writes the file (making its folder), replacing any earlier one at once. Failures are silent.
 void write(const std::string& path, const Label& label, const void* data, size_t bytes);
 

@@ -109,3 +109,44 @@ TEST(KeptArt, AFullFolderLetsThePictureKeptLongestAgoGo) {
     EXPECT_TRUE(std::filesystem::exists(kept.keptPath("die.1", 60, 61)));
     EXPECT_TRUE(std::filesystem::exists(kept.keptPath("die.2", 60, 60)));
 }
+
+// A screen shows only part of a background larger than it: that part is read back from the kept file alone,
+// the same pixels as the whole picture's, and a damaged file is drawn again.
+TEST(KeptArt, APartOfAKeptPictureIsReadBackAsTheSamePixels) {
+    TempFolder cache("art");
+    CountingArt art;
+    const scenes::KeptArt kept(art, cache.dir.string(), "build1");
+    constexpr int kW = 301, kH = 257;  // odd widths: rows do not fall on the file's pieces or checksum words
+    const engine::Pixmap whole = scenes::art::draw("theme.bg.3", kW, kH);
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+    } cases[] = {
+        {"the middle", 37, 41, 200, 150},
+        {"the top left corner", 0, 0, 1, 1},
+        {"the bottom rows, whole", 0, 200, kW, kH - 200},
+        {"the last column", kW - 1, 0, 1, kH},
+        {"all of it", 0, 0, kW, kH},
+    };
+    for (bool damaged : {false, true}) {
+        (void)kept.draw("theme.bg.3", kW, kH);
+        if (damaged) {
+            const std::string path = kept.keptPath("theme.bg.3", kW, kH);
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(-7, std::ios::end);
+            f.put('\x5a');
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (damaged ? ", damaged file" : ""));
+            const int drawsBefore = art.draws;
+            const engine::Pixmap part = kept.drawPart("theme.bg.3", kW, kH, c.x, c.y, c.w, c.h);
+            ASSERT_EQ(part.width, c.w);
+            ASSERT_EQ(part.height, c.h);
+            for (int y = 0; y < c.h; y++)
+                for (int x = 0; x < c.w; x++)
+                    ASSERT_EQ(part.at(x, y), whole.at(c.x + x, c.y + y)) << x << "," << y;
+            EXPECT_EQ(art.draws, drawsBefore + (damaged && &c == &cases[0] ? 1 : 0))
+                << "read back without drawing, but for a damaged file, drawn once and kept again";
+        }
+    }
+}

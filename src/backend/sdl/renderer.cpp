@@ -11,9 +11,8 @@ namespace {
 
 using backend::DrawItem;
 
-// Past this many bytes of textures, the ones unused for a while go. Textures of the software renderer
-// live in our own memory, so this bounds the resident size too.
-constexpr size_t kBudget = 16u << 20;
+// Textures unused for this many frames go once the cache is over its budget (backend::screenBudget).
+// Textures of the software renderer live in our own memory, so this bounds the resident size too.
 constexpr uint64_t kKeepFrames = 120;
 constexpr int kSettleFrames = 4;
 // Blue, green, red and an unused byte, in memory order.
@@ -36,6 +35,7 @@ Renderer::Renderer(SDL_Renderer* renderer, TTF_Font* font, const engine::SpriteA
 Renderer::~Renderer() {
     for (auto& [k, c] : sprites_) SDL_DestroyTexture(c.texture);
     for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
+    for (Cached& c : frameTexts_) SDL_DestroyTexture(c.texture);
 }
 
 std::pair<int, int> Renderer::textureSize(const std::string& id, float w, float h) const {
@@ -68,11 +68,17 @@ SDL_Rect Renderer::shownPart(const DrawItem& it, int tw, int th, const SDL_Rect&
     return {seen.x - placed.x, seen.y - placed.y, seen.w, seen.h};
 }
 
+Renderer::SpriteKey Renderer::spriteKey(const DrawItem& item, const SDL_Rect& screen) const {
+    const auto [tw, th] = textureSize(item.sprite, item.w, item.h);
+    const SDL_Rect part = shownPart(item, tw, th, screen);
+    return SpriteKey{item.sprite, tw, th, part.x, part.y, part.w, part.h};
+}
+
 Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen) {
     const std::string& id = item.sprite;
-    const auto [tw, th] = textureSize(id, item.w, item.h);
-    const SDL_Rect part = shownPart(item, tw, th, screen);
-    auto key = SpriteKey{id, tw, th, part.x, part.y, part.w, part.h};
+    const SpriteKey key = spriteKey(item, screen);
+    const int tw = std::get<1>(key), th = std::get<2>(key);
+    const SDL_Rect part{std::get<3>(key), std::get<4>(key), std::get<5>(key), std::get<6>(key)};
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
         Wanted& want = wanted_[key];
@@ -84,10 +90,14 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
                 return near;
             }
         wanted_.erase(key);
-        const engine::Pixmap px = art_.draw(id, tw, th);
+        // Only the part shown: a background's picture is larger than the screen, and its kept file is read
+        // without the rest ever being held.
+        const bool whole = part.x == 0 && part.y == 0 && part.w == tw && part.h == th;
+        const engine::Pixmap px = whole ? art_.draw(id, tw, th) : art_.drawPart(id, tw, th, part.x, part.y, part.w, part.h);
         rasterised_++;
+        if (px.width != part.w || px.height != part.h) return nullptr;
         const size_t rowBytes = size_t(px.width) * 4;
-        const uint8_t* first = px.rgba.data() + size_t(part.y) * rowBytes + size_t(part.x) * 4;
+        const uint8_t* first = px.rgba.data();
         bool opaque = true;
         for (int y = 0; y < part.h && opaque; y++)
             for (size_t i = 3; i < size_t(part.w) * 4 && opaque; i += 4) opaque = first[y * rowBytes + i] == 255;
@@ -108,7 +118,7 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
         SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        Cached c{t, px.width, px.height, frame_, size_t(part.w) * size_t(part.h) * 4};
+        Cached c{t, tw, th, frame_, size_t(part.w) * size_t(part.h) * 4};
         c.opaque = opaque;
         c.part = part;
         bytes_ += c.bytes;
@@ -120,47 +130,58 @@ Renderer::Cached* Renderer::sprite(const DrawItem& item, const SDL_Rect& screen)
 
 Renderer::Cached* Renderer::text(const DrawItem& it) {
     if (!font_) return nullptr;
-    const int px = backend::textPixels(it);
     // Looked up before touching the font: changing its size drops FreeType's glyph cache, which would
     // make every frame lay out every text again.
     const TextKey key = backend::textKey(it);
+    const bool changing = changing_.changing(it, key, frame_);
     auto found = texts_.find(key);
     if (found == texts_.end()) {
-        TTF_SetFontSize(font_, px);
-        int natural = 0, lineH = 0;
-        TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
-        const bool multiline = it.text.find('\n') != std::string::npos;
-        if (backend::shrinksToWidth(it, multiline, natural)) {
-            // Smaller until the line fits.
-            for (int fitted = backend::firstShrunkPixels(it, px, natural); fitted >= 1; fitted--) {
-                TTF_SetFontSize(font_, fitted);
-                TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
-                if (natural <= int(it.w)) break;
-            }
+        Cached c;
+        if (!renderText(it, c)) return nullptr;
+        if (changing) {
+            oneFrameTexts_++;
+            return &frameTexts_.emplace_back(c);
         }
-        const int wrap = backend::wrapWidth(it, multiline, natural, px, TTF_FontLineSkip(font_));
-        const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = nullptr;
-        if (wrap > 0 || multiline) {
-            TTF_SetFontWrappedAlign(font_, it.align == engine::Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                           : it.align == engine::Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                                    : TTF_WRAPPED_ALIGN_CENTER);
-            s = TTF_RenderUTF8_Blended_Wrapped(font_, it.text.c_str(), white, Uint32(wrap));
-        } else {
-            s = TTF_RenderUTF8_Blended(font_, it.text.c_str(), white);
-        }
-        if (!s) return nullptr;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-        Cached c{t, s->w, s->h, frame_, size_t(s->w) * size_t(s->h) * 4};
-        SDL_FreeSurface(s);
-        if (!t) return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         bytes_ += c.bytes;
         found = texts_.emplace(key, c).first;
     }
     found->second.used = frame_;
     return &found->second;
+}
+
+bool Renderer::renderText(const DrawItem& it, Cached& out) {
+    const int px = backend::textPixels(it);
+    TTF_SetFontSize(font_, px);
+    int natural = 0, lineH = 0;
+    TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
+    const bool multiline = it.text.find('\n') != std::string::npos;
+    if (backend::shrinksToWidth(it, multiline, natural)) {
+        // Smaller until the line fits.
+        for (int fitted = backend::firstShrunkPixels(it, px, natural); fitted >= 1; fitted--) {
+            TTF_SetFontSize(font_, fitted);
+            TTF_SizeUTF8(font_, it.text.c_str(), &natural, &lineH);
+            if (natural <= int(it.w)) break;
+        }
+    }
+    const int wrap = backend::wrapWidth(it, multiline, natural, px, TTF_FontLineSkip(font_));
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* s = nullptr;
+    if (wrap > 0 || multiline) {
+        TTF_SetFontWrappedAlign(font_, it.align == engine::Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                       : it.align == engine::Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                : TTF_WRAPPED_ALIGN_CENTER);
+        s = TTF_RenderUTF8_Blended_Wrapped(font_, it.text.c_str(), white, Uint32(wrap));
+    } else {
+        s = TTF_RenderUTF8_Blended(font_, it.text.c_str(), white);
+    }
+    if (!s) return false;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    out = Cached{t, s->w, s->h, frame_, size_t(s->w) * size_t(s->h) * 4};
+    SDL_FreeSurface(s);
+    if (!t) return false;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return true;
 }
 
 void Renderer::drawSprite(const DrawItem& it, Cached* c) {
@@ -354,6 +375,8 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(r_, &ow, &oh);
     const SDL_Rect screen{0, 0, ow, oh};
+    budget_ = backend::screenBudget(ow, oh);
+    if (sceneGone_) freeGoneScene(items, screen);
 
     // Textures first (they decide what an item looks like), then what each item covers.
     std::vector<Cached*> tex(items.size(), nullptr);
@@ -367,7 +390,12 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
         uint64_t what = uint64_t(it.kind) + 1;  // what it shows, wherever and however it shows it
         mix(what, mixString(it.sprite));
         mix(what, mixString(it.text));
-        mix(what, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
+        // A sprite's texture tells whether it is stretched from a neighbour's size or drawn at its own; a
+        // text's picture follows from its key alone (a changing text gets a new texture every frame).
+        if (it.kind == DrawItem::Kind::Text)
+            mix(what, uint64_t(tex[i] != nullptr));
+        else
+            mix(what, uint64_t(reinterpret_cast<uintptr_t>(tex[i] ? tex[i]->texture : nullptr)));
         uint64_t h = what;
         for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mix(h, quantise(c, 1.0f / 1024));
         for (float v : {it.cx, it.cy, it.w, it.h, it.fontPx}) mix(h, quantise(v, 1.0f / 16));
@@ -417,16 +445,34 @@ bool Renderer::draw(const std::vector<DrawItem>& items, const engine::Color& bg,
     last_ = std::move(now);
     haveLast_ = true;
     lastW_ = ow, lastH_ = oh, lastBg_ = bg;
+    for (Cached& c : frameTexts_) SDL_DestroyTexture(c.texture);
+    frameTexts_.clear();
     evict();
     return !damage_.empty();
 }
 
-void Renderer::evict() {
-    for (auto it = wanted_.begin(); it != wanted_.end();)
-        it = frame_ - it->second.last > kKeepFrames ? wanted_.erase(it) : std::next(it);
+void Renderer::freeGoneScene(const std::vector<DrawItem>& items, const SDL_Rect& screen) {
+    // Before any texture of the new scene is made: the two scenes' pictures at once would be the peak.
+    sceneGone_ = false;
+    for (const DrawItem& it : items) {
+        if (it.kind == DrawItem::Kind::Sprite)
+            if (auto found = sprites_.find(spriteKey(it, screen)); found != sprites_.end()) found->second.used = frame_;
+        if (it.kind == DrawItem::Kind::Text)
+            if (auto found = texts_.find(backend::textKey(it)); found != texts_.end()) found->second.used = frame_;
+    }
     auto destroy = [](auto& entry) { SDL_DestroyTexture(entry.texture); };
-    backend::evictCold(texts_, bytes_, kBudget, frame_, kKeepFrames, destroy);
-    backend::evictCold(sprites_, bytes_, kBudget, frame_, kKeepFrames, destroy);
+    backend::evictUnused(texts_, bytes_, frame_, destroy);
+    backend::evictUnused(sprites_, bytes_, frame_, destroy);
+    wanted_.clear();
+}
+
+void Renderer::evict() {
+    // A size not asked for this frame starts its streak again when it is.
+    for (auto it = wanted_.begin(); it != wanted_.end();) it = it->second.last != frame_ ? wanted_.erase(it) : std::next(it);
+    changing_.prune(frame_);
+    auto destroy = [](auto& entry) { SDL_DestroyTexture(entry.texture); };
+    backend::evictCold(texts_, bytes_, budget_, frame_, kKeepFrames, destroy);
+    backend::evictCold(sprites_, bytes_, budget_, frame_, kKeepFrames, destroy);
 }
 
 }  // namespace sdlwin

@@ -232,7 +232,15 @@ void WindowSession::fitScreen(engine::World& w, InputRouter* in) {
     if (in) in->setPixelRatio(ww > 0 ? float(pw) / float(ww) : 1, wh > 0 ? float(ph) / float(wh) : 1);
 }
 
+void WindowSession::noticeScenes(const std::vector<const engine::World*>& worlds) {
+    std::vector<std::pair<const engine::World*, uint64_t>> now;
+    for (const engine::World* w : worlds) now.emplace_back(w, w->sceneLoads());
+    if (now != scenesDrawn_) renderer_->sceneChanged();
+    scenesDrawn_ = std::move(now);
+}
+
 bool WindowSession::draw(const std::vector<backend::DrawItem>& items, bool partial) {
+    noticeScenes({world_.get()});
     return renderer_->draw(items, world_->camera().background, partial);
 }
 
@@ -245,6 +253,7 @@ bool WindowSession::drawWatch(Watch& watch, bool partial, uint64_t* print) {
         std::vector<backend::DrawItem> more = backend::buildDrawList(*w);
         items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
+    noticeScenes({worlds.begin(), worlds.end()});
     if (print) {
         const uint64_t now = backend::fingerprint(items);
         if (partial && now == *print) return false;

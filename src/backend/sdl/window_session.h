@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/sdl/input.h"
@@ -90,6 +91,9 @@ public:
 
 private:
     void setIcon();
+    /// Tells the renderer when a scene it drew from has been replaced (or another world is shown), so the
+    /// textures only the gone scene used are freed.
+    void noticeScenes(const std::vector<const engine::World*>& worlds);
 
     WindowOptions opt_;
     const engine::SpriteArt& art_;
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<TempDir> temp_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<InputRouter> input_;
+    std::vector<std::pair<const engine::World*, uint64_t>> scenesDrawn_;  ///< the worlds last drawn, with their scene loads
 
     std::function<Clock::time_point()> clock_;
     bool vsync_ = false;

@@ -21,4 +21,28 @@ TextKey textKey(const DrawItem& it) {
     return TextKey{it.text, textPixels(it), int(it.w), int(it.h), int(it.align) | int(it.fitWidth) << 4};
 }
 
+size_t screenBudget(int width, int height) {
+    constexpr size_t kScreens = 3;
+    return kScreens * size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4;
+}
+
+bool ChangingTexts::changing(const DrawItem& it, const TextKey& key, uint64_t frame) {
+    if (frame != frame_) frame_ = frame, atCentre_.clear();
+    const long x = std::lround(it.cx), y = std::lround(it.cy);
+    const int order = atCentre_[{x, y}]++;
+    auto [at, fresh] = places_.try_emplace(Where{x, y, order});
+    Place& p = at->second;
+    if (fresh)
+        p.key = key;
+    else if (p.key != key)
+        p.key = key, p.changed = frame;
+    p.seen = frame;
+    return p.changed != 0 && frame - p.changed < kQuietFrames;
+}
+
+void ChangingTexts::prune(uint64_t frame) {
+    for (auto it = places_.begin(); it != places_.end();)
+        it = it->second.seen != frame ? places_.erase(it) : std::next(it);
+}
+
 }  // namespace backend

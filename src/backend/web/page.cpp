@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "backend/shared/draw_list.h"
@@ -61,8 +63,7 @@ using backend::DrawItem;
 
 // DejaVu Sans: ascender 1901 and descender 483 of 2048 units, which is also its line height.
 constexpr double kLineHeightEm = (1901.0 + 483.0) / 2048.0;
-// Past this many bytes of pictures, the ones unused for a while go.
-constexpr size_t kBudget = 24u << 20;
+// Pictures unused for this many frames go once the cache is over its budget (backend::screenBudget).
 constexpr uint64_t kKeepFrames = 120;
 constexpr int kSettleFrames = 4;
 // Before the first frame, a sprite of more pixels than this is drawn at half its width and height (on a
@@ -77,13 +78,18 @@ uint32_t rgbOf(const engine::Color& c) {
 }
 
 /// Paints a draw list on the canvas. A tinted sprite is a picture of its own (the art's pixels multiplied by
-/// the tint once), so a paint is only copies of pictures; its alpha is the copy's.
+/// the tint once), so a paint is only copies of pictures; its alpha is the copy's. What the pictures weigh
+/// is bounded by what a screen shows, as in the window: cold pictures go past a few screens' worth, a gone
+/// scene's pictures go with it, and a text whose words keep changing is drawn from a picture made for the
+/// frame (backend::ChangingTexts).
 class CanvasPainter {
 public:
     explicit CanvasPainter(const engine::SpriteArt& art) : art_(art) {}
 
     void paint(const std::vector<DrawItem>& items, const engine::Color& bg) {
         frame_++;
+        budget_ = backend::screenBudget(df_js_width(), df_js_height());
+        if (sceneGone_) freeGoneScene(items);
         df_js_begin(bg.r, bg.g, bg.b);
         for (const DrawItem& it : items) {
             const bool clipped = it.clipped;
@@ -107,8 +113,14 @@ public:
             }
         }
         df_js_end();
+        for (const Picture& p : frameTexts_) df_js_forget(p.handle);
+        frameTexts_.clear();
         evict();
     }
+
+    /// The scene the items come from has been replaced: the next paint lets every picture it does not use go,
+    /// before it makes any.
+    void sceneChanged() { sceneGone_ = true; }
 
     /// From now on every picture is drawn at its real size.
     void firstFrameShown() { quick_ = false; }
@@ -262,6 +274,7 @@ private:
     const Picture* text(const DrawItem& it) {
         if (it.text.empty()) return nullptr;
         const TextKey key{backend::textKey(it), rgbOf(it.color)};
+        const bool changing = changing_.changing(it, key.first, frame_);
         auto found = texts_.find(key);
         if (found == texts_.end()) {
             int px = backend::textPixels(it);
@@ -291,6 +304,9 @@ private:
             p.handle = df_js_text(joined.c_str(), px, lineSkip, w, h, align, it.color.r, it.color.g, it.color.b);
             p.w = w, p.h = h;
             p.bytes = size_t(w) * size_t(h) * 4;
+            if (changing) {
+                return &frameTexts_.emplace_back(p);
+            }
             bytes_ += p.bytes;
             found = texts_.emplace(key, p).first;
         }
@@ -298,12 +314,37 @@ private:
         return &found->second;
     }
 
-    void evict() {
-        for (auto it = wanted_.begin(); it != wanted_.end();)
-            it = frame_ - it->second.last > kKeepFrames ? wanted_.erase(it) : std::next(it);
+    /// Lets every picture the items do not use go (after a scene change), before the paint makes its own:
+    /// the two scenes' pictures at once would be the peak.
+    void freeGoneScene(const std::vector<DrawItem>& items) {
+        sceneGone_ = false;
+        for (const DrawItem& it : items) {
+            if (it.kind == DrawItem::Kind::Sprite) {
+                const auto [tw, th] = backend::textureSize(art_.fillsScreen(it.sprite), it.w, it.h);
+                SpriteKey key{it.sprite, rgbOf(it.color), tw, th};
+                if (auto owed = owed_.find(key); owed != owed_.end()) key = owed->second;
+                if (auto found = sprites_.find(key); found != sprites_.end()) found->second.used = frame_;
+            }
+            if (it.kind == DrawItem::Kind::Text)
+                if (auto found = texts_.find(TextKey{backend::textKey(it), rgbOf(it.color)}); found != texts_.end())
+                    found->second.used = frame_;
+        }
         auto forget = [](Picture& p) { df_js_forget(p.handle); };
-        backend::evictCold(texts_, bytes_, kBudget, frame_, kKeepFrames, forget);
-        backend::evictCold(sprites_, bytes_, kBudget, frame_, kKeepFrames, forget);
+        backend::evictUnused(texts_, bytes_, frame_, forget);
+        backend::evictUnused(sprites_, bytes_, frame_, forget);
+        wanted_.clear();
+        for (auto it = owed_.begin(); it != owed_.end();) it = sprites_.count(it->second) ? std::next(it) : owed_.erase(it);
+    }
+
+    void evict() {
+        // A size not asked for this frame starts its streak again when it is.
+        for (auto it = wanted_.begin(); it != wanted_.end();) it = it->second.last != frame_ ? wanted_.erase(it) : std::next(it);
+        changing_.prune(frame_);
+        auto forget = [](Picture& p) { df_js_forget(p.handle); };
+        backend::evictCold(texts_, bytes_, budget_, frame_, kKeepFrames, forget);
+        backend::evictCold(sprites_, bytes_, budget_, frame_, kKeepFrames, forget);
+        // A sharp picture owed for a stretched one that went is owed no more.
+        for (auto it = owed_.begin(); it != owed_.end();) it = sprites_.count(it->second) ? std::next(it) : owed_.erase(it);
     }
 
     struct Wanted {
@@ -317,7 +358,11 @@ private:
     std::map<SpriteKey, Wanted> wanted_;
     std::unordered_map<std::string, int> widths_;
     std::map<SpriteKey, SpriteKey> owed_;  // a picture the first frame stretched -> the smaller one it drew
+    backend::ChangingTexts changing_;
+    std::deque<Picture> frameTexts_;  // pictures of this frame's changing texts, let go after it is painted
     size_t bytes_ = 0;
+    size_t budget_ = 0;
+    bool sceneGone_ = false;
     uint64_t frame_ = 0;
     bool quick_ = true;
 };
@@ -486,6 +531,7 @@ public:
         const auto items = backend::buildDrawList(world_);
         if (pacer_.paint(backend::fingerprint(items), steps) == backend::PlayPacer::Paint::None) return;
         if (!shown_) df_js_mark("paint");
+        noticeScenes({&world_});
         painter_.paint(items, world_.camera().background);
         if (!shown_) {
             shown_ = true;
@@ -538,7 +584,17 @@ private:
         const uint64_t print = backend::fingerprint(items);
         if (print == watchPrint_) return;
         watchPrint_ = print;
+        noticeScenes({shown.begin(), shown.end()});
         painter_.paint(items, shown.front()->camera().background);
+    }
+
+    /// Tells the painter when a scene it painted from has been replaced (or another world is shown), so the
+    /// pictures only the gone scene used go.
+    void noticeScenes(const std::vector<const engine::World*>& worlds) {
+        std::vector<std::pair<const engine::World*, uint64_t>> now;
+        for (const engine::World* w : worlds) now.emplace_back(w, w->sceneLoads());
+        if (now != scenesPainted_) painter_.sceneChanged();
+        scenesPainted_ = std::move(now);
     }
 
     /// The world's screen is the canvas's backing size; true when it changed.
@@ -557,6 +613,7 @@ private:
 
     engine::World world_;
     CanvasPainter painter_;
+    std::vector<std::pair<const engine::World*, uint64_t>> scenesPainted_;  ///< the worlds last painted, with their scene loads
     PageAudio audio_;
     std::function<std::string(engine::World&)> dump_;
     WatchAsked watchAsked_;

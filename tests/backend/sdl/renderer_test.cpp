@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "backend/sdl/fonts.h"
+#include "backend/shared/texture_keys.h"
 #include "scenes/art.h"
 
 namespace {
@@ -382,6 +385,116 @@ TEST_F(RendererTest, RepaintingOnlyWhatChangedGivesTheFullPicture) {
     full.reset();
     SDL_DestroyRenderer(fullSdl);
     SDL_FreeSurface(fullSurface);
+}
+
+// A score counting up (or swelling before each point) gets no texture of its own per value: the cache keeps
+// what the screen shows, and once the score holds still it is cached and the screen goes back to rest.
+TEST_F(RendererTest, AScoreCountingUpLeavesTheCacheHoldingOnlyTheScreensWorth) {
+    struct Case {
+        const char* what;
+        float swell;  ///< extra pixels of font size at each value, 0 for none
+    };
+    const Case cases[] = {{"counting up", 0}, {"counting up and swelling", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sdlwin::Renderer r(sdl, font, art);
+        DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
+        back.sprite = "theme.bg.1";
+        DrawItem die = item(DrawItem::Kind::Sprite, 40, 150, 40, 40);
+        die.sprite = "die.3";
+        DrawItem label = item(DrawItem::Kind::Text, 100, 30, 120, 30);
+        label.text = "Score";
+        label.fontPx = 18;
+        DrawItem score = item(DrawItem::Kind::Text, 100, 70, 120, 40);
+        score.fontPx = 24;
+        const auto screen = [&](int value, int frame) {
+            score.text = std::to_string(value);
+            score.fontPx = 24 + (frame % 2 ? c.swell : 0);
+            return std::vector<DrawItem>{back, die, label, score};
+        };
+        int frame = 0;
+        for (int value = 1; value <= 1000; value++)
+            for (int hold = 0; hold < 2; hold++) {  // each value stays two frames
+                r.draw(screen(value, frame++), grey, true);
+                ASSERT_LE(r.cachedTextures(), 4u) << "value " << value;
+            }
+        EXPECT_LE(r.cachedBytes(), backend::screenBudget(200, 200));
+        EXPECT_GE(r.textsForOneFrame(), 1000u) << "the values were drawn";
+        const engine::Color white{1, 1, 1, 1};
+        EXPECT_GT(countNear(white, 0.2f, 40, 50, 160, 90), 20) << "the last value shows";
+        // Drawn from a texture of its frame, it looks as it would from the cache.
+        const std::vector<uint8_t> counted(static_cast<uint8_t*>(surface->pixels),
+                                           static_cast<uint8_t*>(surface->pixels) + surface->pitch * surface->h);
+        sdlwin::Renderer(sdl, font, art).draw(screen(1000, frame - 1), grey);
+        EXPECT_TRUE(std::equal(counted.begin(), counted.end(), static_cast<uint8_t*>(surface->pixels)));
+
+        // Held still, the score is cached and the screen stops repainting.
+        score.fontPx = 24;
+        const std::vector<DrawItem> still{back, die, label, score};
+        for (uint64_t f = 0; f <= backend::ChangingTexts::kQuietFrames; f++) r.draw(still, grey, true);
+        const uint64_t oneFrame = r.textsForOneFrame();
+        EXPECT_FALSE(r.draw(still, grey, true));
+        EXPECT_EQ(r.textsForOneFrame(), oneFrame);
+        EXPECT_EQ(r.cachedTextures(), 5u) << "what the screen shows, and the value the count started from";
+    }
+}
+
+// Pictures seen once and not again (every size a die was shown at, a dialog closed) go once the cache is
+// over a few screens' worth, however much lies in memory.
+TEST_F(RendererTest, ColdTexturesGoPastAFewScreensWorth) {
+    const FlatArt flat;
+    sdlwin::Renderer r(sdl, font, flat);
+    for (int i = 0; i < 60; i++) {
+        DrawItem s = item(DrawItem::Kind::Sprite, 100, 100, 100, 100);
+        s.sprite = "picture." + std::to_string(i);
+        for (int f = 0; f < 3; f++) r.draw({s}, grey);
+    }
+    ASSERT_EQ(flat.asked.size(), 60u);
+    DrawItem now = item(DrawItem::Kind::Sprite, 100, 100, 100, 100);
+    now.sprite = "picture.now";
+    for (int f = 0; f < 200; f++) r.draw({now}, grey);
+    EXPECT_LE(r.cachedBytes(), backend::screenBudget(200, 200));
+    EXPECT_GT(r.cachedTextures(), 1u) << "some cold ones stay, within the budget";
+}
+
+// When a scene goes, what only it drew goes with it, before the next scene's pictures are made (both at
+// once would be the peak); what the next scene draws too is kept as it is.
+TEST_F(RendererTest, TheTexturesOfAGoneSceneAreFreed) {
+    struct WatchedArt : FlatArt {
+        std::function<void()> drawing;
+        engine::Pixmap draw(const std::string& id, int w, int h) const override {
+            if (drawing) drawing();
+            return FlatArt::draw(id, w, h);
+        }
+    } flat;
+    sdlwin::Renderer r(sdl, font, flat);
+    size_t heldAtLastDraw = 0;
+    flat.drawing = [&] { heldAtLastDraw = r.cachedTextures(); };
+    DrawItem back = item(DrawItem::Kind::Sprite, 100, 100, 200, 200);
+    back.sprite = "backdrop";
+    DrawItem logo = item(DrawItem::Kind::Sprite, 100, 60, 120, 60);
+    logo.sprite = "logo";
+    DrawItem title = item(DrawItem::Kind::Text, 100, 150, 160, 30);
+    title.text = "Dice Fuse";
+    title.fontPx = 24;
+    r.draw({back, logo, title}, grey);
+    r.draw({back, logo, title}, grey);
+    ASSERT_EQ(r.cachedTextures(), 3u);
+
+    DrawItem board = item(DrawItem::Kind::Sprite, 100, 120, 160, 160);
+    board.sprite = "board";
+    r.sceneChanged();
+    r.draw({back, board}, grey);
+    EXPECT_EQ(heldAtLastDraw, 1u) << "the board was drawn after the logo and the title had gone";
+    EXPECT_EQ(r.cachedTextures(), 2u) << "the logo and the title went with their scene";
+    EXPECT_EQ(r.cachedBytes(), size_t(200 * 200 + 160 * 160) * 4);
+    const auto asked = [&](const std::string& id) {
+        return std::count_if(flat.asked.begin(), flat.asked.end(), [&](const auto& a) { return std::get<0>(a) == id; });
+    };
+    EXPECT_EQ(asked("backdrop"), 1) << "the picture both scenes show is not drawn again";
+    // Without a scene change, a picture unused for a frame stays.
+    r.draw({back}, grey);
+    EXPECT_EQ(r.cachedTextures(), 2u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,69 @@ TEST(TextureKeys, ATextsKeyChangesWithItsPictureAndNotWithWhereItIsOrItsTint) {
         change(it);
         EXPECT_NE(backend::textKey(it), key);
     }
+}
+
+// Frame by frame, which texts of a screen are taken for changing ones (drawn without a cache entry).
+TEST(TextureKeys, OnlyTextsWhoseWordsOrSizeChangedInTheLastFramesAreChanging) {
+    struct Shown {
+        float cx, cy;
+        std::string text;
+        float px;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::vector<Shown>(int frame)> screen;  ///< the texts of frame 1, 2, ...
+        std::function<bool(int frame, size_t index)> changing;
+    };
+    static constexpr int kCounted = 100;  // frames a score counts up for
+    static constexpr int kQuiet = int(backend::ChangingTexts::kQuietFrames);
+    const Case cases[] = {
+        {"labels holding still",
+         [](int) { return std::vector<Shown>{{100, 40, "Best", 20}, {100, 80, "Score", 20}}; },
+         [](int, size_t) { return false; }},
+        {"a score counting up beside a label: changing from its first new value until it has held still",
+         [](int f) { return std::vector<Shown>{{100, 40, "Score", 20}, {100, 80, std::to_string(std::min(f, kCounted)), 20}}; },
+         [](int f, size_t i) { return i == 1 && f >= 2 && f < kCounted + kQuiet; }},
+        {"a score swelling at one value",
+         [](int f) { return std::vector<Shown>{{100, 80, "42", 20.0f + float(f % 5)}}; },
+         [](int f, size_t) { return f >= 2; }},
+        {"a label sliding in with a dialog",
+         [](int f) { return std::vector<Shown>{{100, 40.0f + 3.0f * float(f), "Restart?", 20}}; },
+         [](int, size_t) { return false; }},
+        {"two labels at one centre (a shadow under its text) are told apart by their order",
+         [](int) { return std::vector<Shown>{{100, 40, "Paused", 22}, {100, 40, "Paused", 20}}; },
+         [](int, size_t) { return false; }},
+        {"a message gone and another shown in its place later",
+         [](int f) {
+             if (f <= 10) return std::vector<Shown>{{100, 40, "Sound off", 20}};
+             if (f <= 12) return std::vector<Shown>{};
+             return std::vector<Shown>{{100, 40, "Sound on", 20}};
+         },
+         [](int, size_t) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend::ChangingTexts changing;
+        for (int frame = 1; frame <= kCounted + 2 * kQuiet; frame++) {
+            const std::vector<Shown> shown = c.screen(frame);
+            for (size_t i = 0; i < shown.size(); i++) {
+                DrawItem it;
+                it.kind = DrawItem::Kind::Text;
+                it.cx = shown[i].cx, it.cy = shown[i].cy, it.w = 120, it.h = 30, it.fontPx = shown[i].px;
+                it.text = shown[i].text;
+                EXPECT_EQ(changing.changing(it, backend::textKey(it), uint64_t(frame)), c.changing(frame, i))
+                    << "frame " << frame << ", text " << i;
+            }
+            changing.prune(uint64_t(frame));
+            EXPECT_EQ(changing.places(), shown.size()) << "frame " << frame << ": places of earlier frames pile up";
+        }
+    }
+}
+
+TEST(TextureKeys, TheBudgetForColdTexturesIsAFewScreensWorth) {
+    EXPECT_EQ(backend::screenBudget(540, 960), size_t(3) * 540 * 960 * 4);
+    EXPECT_EQ(backend::screenBudget(1080, 1920), 4 * backend::screenBudget(540, 960)) << "grows with the screen";
+    EXPECT_GT(backend::screenBudget(0, 0), 0u);
 }
 
 }  // namespace
