@@ -109,7 +109,7 @@ int playInWindow(WindowSession& session) {
     session.world().loadSceneNow(0);
     session.mark("first scene");
     PlayFrames frames(session);
-    runFrames(frames);
+    runFrames(frames, session.displayWait());
     return 0;
 }
 
