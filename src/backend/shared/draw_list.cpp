@@ -29,7 +29,6 @@ void mixIn(uint64_t& h, const std::string& s) {
 }
 uint64_t q(float v, float step) { return uint64_t(int64_t(std::lround(v / step))); }
 
-
 void mixItem(uint64_t& h, const DrawItem& it) {
     mixIn(h, uint64_t(it.kind));
     mixIn(h, it.sprite);
@@ -43,7 +42,6 @@ void mixItem(uint64_t& h, const DrawItem& it) {
 }
 
 constexpr uint64_t kPrintSeed = 0xcbf29ce484222325ull;
-
 
 struct Entry {
     int band;   // 0 background widgets, 1 sprites and particles, 2 interface widgets
