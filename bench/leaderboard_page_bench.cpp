@@ -1,15 +1,19 @@
-// A leaderboard page at 100,000 players, on the stand-ins the game plays against without a network: the
-// social network's file (social.json, every player's account) and the embedded service's database
-// (leaderboard.sqlite, every player's best), both seeded beside a store as a long-lived folder would hold
-// them. Two frames are measured, as the leaderboard menu sees them:
+// A leaderboard page at 100,000 players (DF_PAGE_PLAYERS sets another number: bench/run takes 10, 1,000 and
+// 100,000), on the stand-ins the game plays against without a network: the social network's file
+// (social.json, every player's account) and the embedded service's database (leaderboard.sqlite, every
+// player's best), both seeded beside a store as a long-lived folder would hold them. Three frames are
+// measured, as the leaderboard menu and a finished game see them:
 // - the frame the page's rows arrive in (the service's page query),
-// - the frame the rows' names and pictures arrive in (ten rows: a name and a picture each).
-// Budget: both well under a 16.7 ms frame.
+// - the frame the rows' names and pictures arrive in (ten rows: a name and a picture each),
+// - the frame a finished game's score is recorded in (a new best, so it is written).
+// Budget: each well under a 16.7 ms frame.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,8 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPlayers = 100000;
 constexpr int kRows = 10;
+
+int players() {
+    static const int n = [] {
+        const char* v = std::getenv("DF_PAGE_PLAYERS");
+        const int asked = v ? std::atoi(v) : 0;
+        return asked > 0 ? asked : 100000;
+    }();
+    return n;
+}
 
 std::string accountOf(int i) { return "player" + std::to_string(i); }
 
@@ -42,9 +54,10 @@ struct Folder {
         fs::remove_all(dir);
         fs::create_directories(dir);
         nlohmann::json accounts = nlohmann::json::object();
-        for (int i = 1; i <= kPlayers; ++i) {
+        const int n = players();
+        for (int i = 1; i <= n; ++i) {
             nlohmann::json friends = nlohmann::json::array();
-            for (int f = 1; f <= 3; ++f) friends.push_back(accountOf((i + f * 7919) % kPlayers + 1));
+            for (int f = 1; f <= 3; ++f) friends.push_back(accountOf((i + f * 7919) % n + 1));
             accounts[accountOf(i)] = {{"name", "Player Number " + std::to_string(i)}, {"friends", friends}};
         }
         const nlohmann::json data{{"accounts", accounts},
@@ -53,13 +66,15 @@ struct Folder {
 
         sqlite3* db = nullptr;
         sqlite3_open(board.c_str(), &db);
+        const std::string count = std::to_string(n), spread = std::to_string(std::max(n / 2, 1));
         sqlite3_exec(db,
-                     "CREATE TABLE players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '');"
+                     ("CREATE TABLE players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '');"
                      "CREATE TABLE statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
                      " verified INTEGER NOT NULL DEFAULT 0, reached INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, name));"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + count + ")"
                      " INSERT INTO players SELECT 'player' || i, 'player' || i FROM n;"
-                     "INSERT INTO statistics SELECT account, 'Default', (rowid * 7919) % 50000, 0, rowid FROM players;",
+                     "INSERT INTO statistics SELECT account, 'Default', (rowid * 7919) % " + spread + ", 0, rowid FROM players;")
+                         .c_str(),
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
@@ -113,7 +128,7 @@ void BM_FrameTheNamesAndPicturesArriveIn(benchmark::State& state) {
     int answers = 0;
     for (auto _ : state) {
         for (int row = 0; row < kRows; ++row) {
-            const std::string id = accountOf(row * 9973 % kPlayers + 1);
+            const std::string id = accountOf(row * 9973 % players() + 1);
             s.network.api("/" + id + "?fields=name", [&](const platform::GraphResult& r) { answers += r.error.empty(); });
             s.network.api("/" + id + "/picture?type=square&width=64&height=64",
                           [&](const platform::GraphResult& r) { answers += r.texture.has_value(); });
@@ -123,5 +138,17 @@ void BM_FrameTheNamesAndPicturesArriveIn(benchmark::State& state) {
     if (answers == 0) state.SkipWithError("no answers");
 }
 BENCHMARK(BM_FrameTheNamesAndPicturesArriveIn)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAScoreIsRecordedIn(benchmark::State& state) {
+    Stand s;
+    std::string error = "no answer";
+    int value = 1000000;  // above every seeded best, and higher each time: every post writes a new best
+    for (auto _ : state) {
+        s.service.updateStatistic(s.ticket, "Default", ++value, [&](const std::string& e) { error = e; });
+        s.next();
+    }
+    if (!error.empty()) state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_FrameAScoreIsRecordedIn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

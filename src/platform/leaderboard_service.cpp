@@ -25,6 +25,9 @@ const std::vector<std::vector<const char*>>& migrations() {
         // 1: the page order (best first, then who reached it first, then the account), so a page is read
         // off the index instead of sorting every player of the statistic, and a rank is a range count.
         {"CREATE INDEX IF NOT EXISTS statistics_page ON statistics (name, value DESC, reached, account)"},
+        // 2: the counter a new best takes is one past the highest so far, over every statistic: with this
+        // index that is the index's last entry, instead of a pass over every player's every best.
+        {"CREATE INDEX IF NOT EXISTS statistics_reached ON statistics (reached)"},
     };
     return steps;
 }
@@ -133,6 +136,15 @@ const char* EmbeddedLeaderboardService::playerRowSql() {
            " (SELECT count(*) FROM statistics o WHERE o.name = s.name AND o.value > s.value),"
            " (SELECT count(*) FROM statistics o WHERE o.name = s.name)"
            " FROM statistics s JOIN players p ON p.account = s.account WHERE s.name = ?1 AND s.account = ?2";
+}
+
+const char* EmbeddedLeaderboardService::storeSql() {
+    return "INSERT INTO statistics (account, name, value, verified, reached)"
+           " VALUES (?1, ?2, ?3, ?4, (SELECT coalesce(max(reached), 0) + 1 FROM statistics))"
+           " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified,"
+           " reached = CASE WHEN excluded.value = statistics.value THEN statistics.reached ELSE excluded.reached END"
+           " WHERE excluded.value > statistics.value OR"
+           " (excluded.value = statistics.value AND excluded.verified > statistics.verified)";
 }
 
 int EmbeddedLeaderboardService::schemaVersion() { return int(migrations().size()); }
@@ -295,13 +307,7 @@ std::string EmbeddedLeaderboardService::store(const std::string& player, const s
     if (!verdict.verified && (settings_.requireVerified || isDailyBoard(statistic))) return kNotVerified + verdict.why;
     // The player's best is kept, as the score server keeps it: a better value replaces it (with its mark
     // and its place among equals), an equal one that is verified adds the mark, a lower one changes nothing.
-    if (!exec("INSERT INTO statistics (account, name, value, verified, reached)"
-              " VALUES (?1, ?2, ?3, ?4, (SELECT coalesce(max(reached), 0) + 1 FROM statistics))"
-              " ON CONFLICT (account, name) DO UPDATE SET value = excluded.value, verified = excluded.verified,"
-              " reached = CASE WHEN excluded.value = statistics.value THEN statistics.reached ELSE excluded.reached END"
-              " WHERE excluded.value > statistics.value OR"
-              " (excluded.value = statistics.value AND excluded.verified > statistics.verified)",
-              {player, statistic}, {value, verdict.verified ? 1 : 0}))
+    if (!exec(storeSql(), {player, statistic}, {value, verdict.verified ? 1 : 0}))
         return "the service could not store the statistic";
     return "";
 }

@@ -171,6 +171,8 @@ public:
     static std::string pageSql(bool friendsOnly);
     static std::string rankSql(bool friendsOnly);
     static const char* playerRowSql();
+    /// The statement that records a score (?1 account, ?2 statistic, ?3 value, ?4 verified).
+    static const char* storeSql();
 
 private:
     /// Adds a column files from before it lack (a run beside this one may have added it first).

@@ -362,12 +362,46 @@ TEST_F(SocialStandInsTest, AnOldFileGetsThePageIndexInPlaceAndKeepsItsRows) {
     EXPECT_EQ(file.column("PRAGMA user_version"),
               std::vector<std::string>{std::to_string(EmbeddedLeaderboardService::schemaVersion())});
     EXPECT_EQ(file.column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'statistics'"
-                          " AND name = 'statistics_page'"),
-              std::vector<std::string>{"statistics_page"});
+                          " AND name IN ('statistics_page', 'statistics_reached') ORDER BY name"),
+              (std::vector<std::string>{"statistics_page", "statistics_reached"}));
     EXPECT_EQ(file.column("SELECT count(*) FROM statistics"), std::vector<std::string>{"5"});
     // Opened again, the migrated file is left as it is.
     auto again = service(*a);
     EXPECT_EQ(page(*again, *a, ticketOf(*a, *again), false).size(), 4u);
+    EXPECT_FALSE(log.contains("cannot migrate"));
+}
+
+TEST_F(SocialStandInsTest, AFileWithThePageIndexGetsTheReachedIndexInPlaceAndNewBestsStillRankAfterOldTies) {
+    auto a = phone("a.sqlite");
+    logIn(*a, "ann");
+    {
+        // A file as the first migration left it: the page index, but nothing over `reached` alone.
+        Sql old(dir + "/leaderboard.sqlite");
+        old.exec("CREATE TABLE players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '')");
+        old.exec("CREATE TABLE statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
+                 " verified INTEGER NOT NULL DEFAULT 0, reached INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, name))");
+        old.exec("CREATE INDEX statistics_page ON statistics (name, value DESC, reached, account)");
+        old.exec("PRAGMA user_version = 1");
+        old.exec("INSERT INTO players VALUES ('bo', 'Bo'), ('cy', 'Cy')");
+        // Bo reached 40 late (reached 9, on another board's counter too); Cy reached it early.
+        old.exec("INSERT INTO statistics VALUES ('bo', 'Default', 40, 0, 9), ('cy', 'Default', 40, 0, 2),"
+                 " ('cy', 'Other', 3, 0, 7)");
+    }
+    {
+        auto s = service(*a);
+        const std::string t = ticketOf(*a, *s);
+        post(*s, *a, t, 40);  // ties with both: reached after every post so far, so it ranks last of the three
+        std::vector<std::string> got;
+        for (const auto& r : page(*s, *a, t, false)) got.push_back(r.displayName + ":" + std::to_string(r.value));
+        EXPECT_EQ(got, (std::vector<std::string>{"Cy:40", "Bo:40", "ann:40"}));
+    }
+    Sql file(dir + "/leaderboard.sqlite");
+    EXPECT_EQ(file.column("PRAGMA user_version"),
+              std::vector<std::string>{std::to_string(EmbeddedLeaderboardService::schemaVersion())});
+    EXPECT_EQ(file.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'statistics_reached'"),
+              std::vector<std::string>{"statistics_reached"});
+    EXPECT_EQ(file.column("SELECT reached FROM statistics WHERE account = 'ann'"), std::vector<std::string>{"10"});
+    EXPECT_EQ(file.column("SELECT count(*) FROM statistics"), std::vector<std::string>{"4"});
     EXPECT_FALSE(log.contains("cannot migrate"));
 }
 
@@ -392,7 +426,10 @@ TEST_F(SocialStandInsTest, PagesAndRanksAreReadOffTheIndexNeverAScanOrASortOfThe
                           Case{EmbeddedLeaderboardService::rankSql(false), "statistics_page (name=? AND value>?)", false},
                           Case{EmbeddedLeaderboardService::pageSql(true), "(account=? AND name=?)", true},
                           Case{EmbeddedLeaderboardService::rankSql(true), "(account=? AND name=?)", true},
-                          Case{EmbeddedLeaderboardService::playerRowSql(), "statistics_page (name=? AND value>?)", false}}) {
+                          Case{EmbeddedLeaderboardService::playerRowSql(), "statistics_page (name=? AND value>?)", false},
+                          // Recording a score takes the next counter off the end of an index, not a pass
+                          // over every best of every board.
+                          Case{EmbeddedLeaderboardService::storeSql(), "COVERING INDEX statistics_reached", false}}) {
         const std::vector<std::string> plan = file.column("EXPLAIN QUERY PLAN " + c.sql, 3);
         std::string all;
         for (const auto& step : plan) all += step + "\n";

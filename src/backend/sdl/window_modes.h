@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "backend/sdl/display_wait.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/window_session.h"
 #include "backend/shared/play_pacer.h"
@@ -80,7 +81,7 @@ void sleepFor(double seconds);
 /// waiting as it asks, in SDL's event queue when it waits for input (the event that ends the wait is
 /// handed to it).
 template <class Frames>
-void runFrames(Frames& frames) {
+void runFrames(Frames& frames, DisplayWait& display) {
     while (frames.frame()) {
         const backend::NextFrame next = frames.next();
         SDL_Event e;
@@ -88,7 +89,7 @@ void runFrames(Frames& frames) {
             case backend::NextFrame::Kind::Now: break;
             case backend::NextFrame::Kind::Sleep: sleepFor(next.seconds); break;
             case backend::NextFrame::Kind::Rest:
-                if (SDL_WaitEventTimeout(&e, int(std::lround(next.seconds * 1000)))) frames.take(e);
+                if (display.wait(int(std::lround(next.seconds * 1000)), e)) frames.take(e);
                 break;
             case backend::NextFrame::Kind::Away:
                 if (SDL_WaitEvent(&e)) frames.take(e);

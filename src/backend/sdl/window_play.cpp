@@ -89,8 +89,15 @@ bool PlayFrames::frame() {
         return false;
     }
     if (pacer_.mayPaint(steps)) {
-        const auto items = backend::buildDrawList(w);
-        const backend::PlayPacer::Paint paint = pacer_.paint(backend::fingerprint(items), steps);
+        // Input came or the whole screen is due: this frame paints, and the list gives the print on its
+        // walk. Otherwise the print alone tells whether anything moved (at rest, nothing).
+        uint64_t print = 0;
+        std::vector<backend::DrawItem> items;
+        const bool listed = pacer_.paints(steps);
+        if (listed) items = backend::buildDrawList(w, print);
+        else print = backend::fingerprintOf(w);
+        const backend::PlayPacer::Paint paint = pacer_.paint(print, steps);
+        if (paint != backend::PlayPacer::Paint::None && !listed) items = backend::buildDrawList(w);
         if (paint != backend::PlayPacer::Paint::None) {
             if (!s_.firstFrameShown()) s_.mark("first step");
             if (s_.draw(items, paint == backend::PlayPacer::Paint::Changed)) {
@@ -109,7 +116,7 @@ int playInWindow(WindowSession& session) {
     session.world().loadSceneNow(0);
     session.mark("first scene");
     PlayFrames frames(session);
-    runFrames(frames);
+    runFrames(frames, session.displayWait());
     return 0;
 }
 

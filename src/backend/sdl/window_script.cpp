@@ -26,7 +26,7 @@ int scriptInWindow(WindowSession& session) {
     if (int rc = runScript(session, true); rc != 0) return rc;
     if (session.input().quitAsked() || session.world().quitRequested()) return 0;
     PlayFrames frames(session);
-    runFrames(frames);
+    runFrames(frames, session.displayWait());
     return 0;
 }
 

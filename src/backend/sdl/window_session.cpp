@@ -136,6 +136,7 @@ int WindowSession::open() {
         return 1;
     }
     SDL_SetWindowMinimumSize(window_, 180, 320);
+    displayWait_ = std::make_unique<DisplayWait>(window_);
     if (!opt_.icon.empty()) setIcon();
     mark("window");
     // Hardware when there is one, software otherwise. SDL_RENDER_DRIVER in the environment pins one.

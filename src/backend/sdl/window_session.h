@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/sdl/display_wait.h"
 #include "backend/sdl/input.h"
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/renderer.h"
@@ -63,6 +64,8 @@ public:
     MixerAudio& audio() { return *audio_; }
     SDL_Renderer* sdlRenderer() { return sdlRenderer_; }
     const ScriptRunner& scriptRunner() const { return runner_; }
+    /// How the loop waits for input while the screen rests.
+    DisplayWait& displayWait() { return *displayWait_; }
 
     /// The time the frames of play and watching go by: the steady clock, or a test's.
     Clock::time_point now() const { return clock_ ? clock_() : Clock::now(); }
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<InputRouter> input_;
     std::vector<std::pair<const engine::World*, uint64_t>> scenesDrawn_;  ///< the worlds last drawn, with their scene loads
+    std::unique_ptr<DisplayWait> displayWait_;
 
     std::function<Clock::time_point()> clock_;
     bool vsync_ = false;

@@ -54,7 +54,7 @@ int watchInWindow(WindowSession& session) {
     // Watching a record is all this window does: it closes when the watching is over.
     if (auto watch = o.watch ? o.watch(w) : nullptr) {
         WatchFrames frames(session, *watch);
-        runFrames(frames);
+        runFrames(frames, session.displayWait());
     }
     w.notifyQuit();
     return 0;

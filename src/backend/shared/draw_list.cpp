@@ -13,6 +13,36 @@ namespace {
 
 using engine::Object;
 
+// A word at a time: the fingerprint is taken of every item of every frame, and it only has to tell two
+// frames apart, not be the same across builds.
+void mixIn(uint64_t& h, uint64_t v) {
+    h ^= v;
+    h *= 0x100000001b3ull;
+    h ^= h >> 29;
+}
+void mixIn(uint64_t& h, const std::string& s) {
+    for (unsigned char ch : s) {
+        h ^= ch;
+        h *= 0x100000001b3ull;
+    }
+    mixIn(h, s.size());
+}
+uint64_t q(float v, float step) { return uint64_t(int64_t(std::lround(v / step))); }
+
+void mixItem(uint64_t& h, const DrawItem& it) {
+    mixIn(h, uint64_t(it.kind));
+    mixIn(h, it.sprite);
+    mixIn(h, it.text);
+    for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mixIn(h, q(c, 1.0f / 512));
+    for (float v : {it.cx, it.cy, it.w, it.h, it.angle, it.fontPx}) mixIn(h, q(v, 0.25f));
+    mixIn(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4 |
+                 uint64_t(it.fitWidth) << 5);
+    if (it.clipped)
+        for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mixIn(h, q(v, 0.25f));
+}
+
+constexpr uint64_t kPrintSeed = 0xcbf29ce484222325ull;
+
 struct Entry {
     int band;   // 0 background widgets, 1 sprites and particles, 2 interface widgets
     int order;  // sorting order or layer
@@ -28,7 +58,18 @@ struct ScrollClip {
 
 class Builder {
 public:
-    explicit Builder(engine::World& w) : w_(w), ppu_(pixelsPerUnit(w)) {}
+    /// `listing` false: the walk only takes the print, and keeps no item.
+    Builder(engine::World& w, bool listing) : w_(w), ppu_(pixelsPerUnit(w)), listing_(listing) {}
+
+    /// The print of the walk: every item with its band and order, in the order they are found, which with
+    /// them decides the drawing order. Items a scroll view clips are known only after the walk; with one on
+    /// screen the print is that of the finished list instead.
+    bool walkPrinted() const { return clips_.empty(); }
+    uint64_t walkPrint() const {
+        uint64_t h = walk_;
+        mixIn(h, found_);
+        return h;
+    }
 
     std::vector<DrawItem> build() {
         // One walk over the objects finds the items and the scroll views; clips are applied after it, as a
@@ -49,6 +90,7 @@ public:
                 else if (auto* wd = c->as<engine::Widget>()) widget(*o, *wd);
             }
         }
+        if (!listing_) return {};
         if (!clips_.empty())
             for (Entry& e : entries_) applyClip(*e.object, e.item);
         // Sorted by key and position, then moved out once: an item is two strings and a dozen numbers, and
@@ -85,7 +127,14 @@ private:
     void add(const Object& o, int band, int order, DrawItem it) {
         if (it.w < 0.01f || it.h < 0.01f) return;
         if (it.color.a <= 0.002f && it.kind != DrawItem::Kind::Text) return;
-        entries_.push_back({band, order, std::move(it), &o});
+        keep(o, band, order, std::move(it));
+    }
+
+    void keep(const Object& o, int band, int order, DrawItem&& it) {
+        mixIn(walk_, uint64_t(uint32_t(band)) << 32 | uint32_t(order));
+        mixItem(walk_, it);
+        found_++;
+        if (listing_) entries_.push_back({band, order, std::move(it), &o});
     }
 
     void sprite(const Object& o, const engine::SpriteRenderer& s) {
@@ -127,7 +176,7 @@ private:
             it.fitWidth = t->fitWidth;
             it.fontPx = t->fontSize * ppu_ * std::fabs(o.lossyScale().y);
             if (it.fontPx < 1 || it.color.a <= 0.002f) return;
-            entries_.push_back({band, wd.layer, std::move(it), &o});
+            keep(o, band, wd.layer, std::move(it));
         } else if (auto* im = wd.as<engine::Image>()) {
             DrawItem it = placed(o, wd.size);
             it.kind = im->sprite.empty() ? DrawItem::Kind::Fill : DrawItem::Kind::Sprite;
@@ -219,25 +268,12 @@ private:
 
     engine::World& w_;
     float ppu_;
+    bool listing_;
+    uint64_t walk_ = kPrintSeed;
+    size_t found_ = 0;
     std::vector<ScrollClip> clips_;
     std::vector<Entry> entries_;
 };
-
-// A word at a time: the fingerprint is taken of every item of every frame, and it only has to tell two
-// frames apart, not be the same across builds.
-void mixIn(uint64_t& h, uint64_t v) {
-    h ^= v;
-    h *= 0x100000001b3ull;
-    h ^= h >> 29;
-}
-void mixIn(uint64_t& h, const std::string& s) {
-    for (unsigned char ch : s) {
-        h ^= ch;
-        h *= 0x100000001b3ull;
-    }
-    mixIn(h, s.size());
-}
-uint64_t q(float v, float step) { return uint64_t(int64_t(std::lround(v / step))); }
 
 }  // namespace
 
@@ -246,21 +282,27 @@ float pixelsPerUnit(engine::World& world) {
     return size > 0 ? float(world.screen().height) / (2 * size) : 1.0f;
 }
 
-std::vector<DrawItem> buildDrawList(engine::World& world) { return Builder(world).build(); }
+std::vector<DrawItem> buildDrawList(engine::World& world) { return Builder(world, true).build(); }
+
+std::vector<DrawItem> buildDrawList(engine::World& world, uint64_t& print) {
+    Builder b(world, true);
+    std::vector<DrawItem> items = b.build();
+    print = b.walkPrinted() ? b.walkPrint() : fingerprint(items);
+    return items;
+}
+
+uint64_t fingerprintOf(engine::World& world) {
+    Builder b(world, false);
+    b.build();
+    if (b.walkPrinted()) return b.walkPrint();
+    uint64_t print = 0;
+    buildDrawList(world, print);
+    return print;
+}
 
 uint64_t fingerprint(const std::vector<DrawItem>& items) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (const auto& it : items) {
-        mixIn(h, uint64_t(it.kind));
-        mixIn(h, it.sprite);
-        mixIn(h, it.text);
-        for (float c : {it.color.r, it.color.g, it.color.b, it.color.a}) mixIn(h, q(c, 1.0f / 512));
-        for (float v : {it.cx, it.cy, it.w, it.h, it.angle, it.fontPx}) mixIn(h, q(v, 0.25f));
-        mixIn(h, uint64_t(it.flipX) | uint64_t(it.flipY) << 1 | uint64_t(it.align) << 2 | uint64_t(it.clipped) << 4 |
-                        uint64_t(it.fitWidth) << 5);
-        if (it.clipped)
-            for (float v : {it.clip.x, it.clip.y, it.clip.w, it.clip.h}) mixIn(h, q(v, 0.25f));
-    }
+    uint64_t h = kPrintSeed;
+    for (const auto& it : items) mixItem(h, it);
     mixIn(h, items.size());
     return h;
 }

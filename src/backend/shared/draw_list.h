@@ -53,6 +53,13 @@ float pixelsPerUnit(engine::World& world);
 
 /// Every visible thing of the world in drawing order.
 std::vector<DrawItem> buildDrawList(engine::World& world);
+/// The same, with the world's print (fingerprintOf) taken on the same walk.
+std::vector<DrawItem> buildDrawList(engine::World& world, uint64_t& print);
+
+/// A fingerprint of what the world shows, taken without making the list: a frame at rest asks it a dozen
+/// times a second only to find nothing changed, and the list's strings, its sort and its copy were more than
+/// half of that frame. Equal prints mean equal lists; it is not the same number as fingerprint() of the list.
+uint64_t fingerprintOf(engine::World& world);
 
 /// A fingerprint of what the list shows (positions to a quarter pixel): equal fingerprints on two frames
 /// mean nothing on screen moved, so the window may skip drawing and rest.

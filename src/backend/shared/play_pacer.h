@@ -45,6 +45,9 @@ public:
 
     /// Whether a frame that ran `steps` steps needs its draw list at all.
     bool mayPaint(int steps) const { return steps > 0 || whole_; }
+    /// Whether a frame that ran `steps` steps paints whatever its list holds (input came, or the whole
+    /// screen is due), so its list is wanted before its print.
+    bool paints(int steps) const { return whole_ || (input_ && steps > 0); }
     /// What the frame paints, given the fingerprint of its draw list; counts the still steps.
     Paint paint(uint64_t print, int steps) {
         Paint p = Paint::None;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/sprite.h"
@@ -271,6 +273,61 @@ TEST_F(DrawListTest, FingerprintChangesOnlyWhenTheScreenWould) {
     const uint64_t one = backend::fingerprint(backend::buildDrawList(world));
     t.text = "2";
     EXPECT_NE(backend::fingerprint(backend::buildDrawList(world)), one);
+}
+
+}  // namespace
+
+namespace {
+
+// The print a resting frame takes without making the list must tell the same frames apart as the list's
+// own: a change it misses would leave the screen stale, and one it invents would paint for nothing.
+TEST_F(DrawListTest, TheWorldsPrintChangesExactlyWhenItsListDoes) {
+    auto& die = sprite("Die", "die.2", 1);
+    auto& other = sprite("Other", "die.5", 2);
+    auto& score = widget<engine::Text>("Score", 0);
+    score.text = "10";
+    auto& button = widget<engine::Button>("Pause", 3);
+    button.sprite = "icon.pause";
+    auto& view = widget<engine::ScrollView>("List", 0);
+    view.size = {4, 2};
+    view.setEnabled(false);  // the board has none; the leaderboard's list is switched on by its case
+    Object& content = world.createObject("Content", &view.gameObject());
+    view.content = &content;
+    auto& row = widget<engine::Text>("Row", 1, &content);
+    row.text = "Player 1";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [] {}},
+        {"a hundredth of a pixel", [&] { die.gameObject().setPosition({0.0001f, 0, 0}); }},
+        {"two pixels", [&] { die.gameObject().setPosition({0.02f, 0, 0}); }},
+        {"another face", [&] { die.sprite = "die.3"; }},
+        {"the sorting order swapped", [&] { die.sortingOrder = 3; }},
+        {"the first order back, by the other sprite", [&] { other.sortingOrder = 4; }},
+        {"a colour", [&] { die.color = {1, 0.5f, 0.5f, 1}; }},
+        {"the text", [&] { score.text = "11"; }},
+        {"a button switched off", [&] { button.interactable = false; }},
+        {"a sprite switched off", [&] { other.setEnabled(false); }},
+        {"a list on screen", [&] { view.setEnabled(true); }},
+        {"a row of the list moved", [&] { row.gameObject().setLocalPosition({0, 0.5f, 0}); }},
+        {"nothing, with a list", [] {}},
+        {"the list scrolled off", [&] { view.setEnabled(false); }},
+    };
+    uint64_t lastList = backend::fingerprint(backend::buildDrawList(world));
+    uint64_t lastWorld = backend::fingerprintOf(world);
+    for (const Case& c : cases) {
+        c.change();
+        const uint64_t list = backend::fingerprint(backend::buildDrawList(world));
+        const uint64_t print = backend::fingerprintOf(world);
+        uint64_t walked = 0;
+        backend::buildDrawList(world, walked);
+        EXPECT_EQ(walked, print) << c.what << ": the list's walk and the print alone agree";
+        EXPECT_EQ(list != lastList, print != lastWorld) << c.what;
+        lastList = list;
+        lastWorld = print;
+    }
 }
 
 }  // namespace

@@ -44,6 +44,12 @@ TEST(PlayPacer, AFramePaintsWhatChangedOrWhatInputMayHaveChanged) {
         frame(p, 0, 1);  // the first, whole paint
         if (c.input) p.inputCame();
         if (c.whole) p.paintWhole();
+        // Told before the print whether the frame paints whatever it shows: input after a step, or a whole
+        // paint. Then the list is made at once; otherwise only the print is taken first.
+        PlayPacer same = p;
+        const int steps = same.advance(c.seconds);
+        const bool certain = same.paints(steps);
+        EXPECT_EQ(certain, c.whole || (c.input && c.paint != Paint::None)) << c.what;
         EXPECT_EQ(frame(p, c.seconds, c.print), c.paint) << c.what;
     }
 }
