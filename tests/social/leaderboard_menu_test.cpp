@@ -261,6 +261,57 @@ TEST_F(LeaderboardMenuTest, AHundredAndFiftyRowsHaveObjectsOnlyNearTheViewAndEac
     EXPECT_EQ(menu()->_entries, 151) << "the last page came back short: the end asks for no more";
 }
 
+TEST_F(LeaderboardMenuTest, AListThatJumpedToThePlayerGrowsUpwardAPageAtATimeWithTheRowsInSightStaying) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(numberedPlayers(40));
+    openAsMe();
+    showEveryone();
+    frames(12);  // the player's own row
+    LeaderboardEntry* pinned = menu()->pinnedRow.get();
+    ASSERT_NE(pinned, nullptr);
+    ASSERT_TRUE(pinned->gameObject().activeInHierarchy()) << "the first page does not reach the 41st";
+    EXPECT_EQ(pinned->userNameText->text, "You are #41");
+    menu()->JumpToPlayer();
+    waitForPage();  // the page around the player
+    waitForPage();  // the rows above it, asked for at once: the page alone does not fill the view
+    EXPECT_FALSE(pinned->gameObject().activeInHierarchy());
+    ASSERT_EQ(menu()->firstPosition(), 25);
+    engine::ScrollView& view = *menu()->_scrollRect;
+    auto inSight = [&] {
+        std::vector<std::string> out;
+        for (LeaderboardEntry* e : rowObjects()) {
+            // Row i's top is i rows below the content's top, which the view's offset is measured from.
+            const float top = -e->gameObject().localPosition().y;
+            if (top >= view.offset - 1e-3f && top + menu()->rowSpacing <= view.offset + view.size.y + 1e-3f)
+                out.push_back(e->userNameText->text);
+        }
+        return out;
+    };
+    EXPECT_EQ(inSight(), (std::vector<std::string>{"Player 36", "Player 37", "Player 38", "Player 39", "Player 40",
+                                                   "Mia Moss"}));
+    // To the top of what is loaded: the page above comes, and what was in sight stays in sight.
+    view.scrollBy(-view.offset);
+    frames(1);
+    const auto before = inSight();
+    ASSERT_TRUE(requestOut());
+    waitForPage();
+    EXPECT_EQ(inSight(), before);
+    EXPECT_EQ(menu()->firstPosition(), 15);
+    view.scrollBy(-view.offset);
+    frames(1);
+    waitForPage();
+    view.scrollBy(-view.offset);
+    frames(1);
+    waitForPage();
+    EXPECT_EQ(menu()->firstPosition(), 0);
+    std::vector<std::string> expected;
+    for (int rank = 1; rank <= 41; ++rank) expected.push_back(std::to_string(rank));
+    EXPECT_EQ(ranks(), expected) << "every row once, in order";
+    view.scrollBy(-view.offset);
+    frames(30);
+    EXPECT_FALSE(requestOut()) << "at the top of the board nothing more is asked";
+}
+
 TEST_F(LeaderboardMenuTest, ThePlayersOwnRowShowsTheirNameAndPictureWithoutARequest) {
     network().putAccount("me", "Mia Moss");
     seedScores({{"zed", "Zed Zane", 50}}, "me");
