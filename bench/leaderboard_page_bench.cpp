@@ -7,6 +7,10 @@
 // - the frame the rows' names and pictures arrive in (ten rows: a name and a picture each),
 // - the frame a finished game's score is recorded in (a new best, so it is written).
 // Budget: each well under a 16.7 ms frame.
+//
+// And the leaderboard screen's idle frame (the world's step and the draw list, no painting) with 11 and
+// with 150 rows loaded in everyone's list, six of them in view: a frame that does nothing should not grow
+// with the rows scrolled past.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -22,9 +26,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/headless/headless_runtime.h"
+#include "backend/shared/draw_list.h"
 #include "engine/log.h"
+#include "engine/widgets.h"
 #include "platform/leaderboard_service.h"
 #include "platform/social_network.h"
+#include "platform/social_services.h"
+#include "scenes/scenes.h"
+#include "social/leaderboard_menu.h"
 
 namespace {
 
@@ -150,5 +160,69 @@ void BM_FrameAScoreIsRecordedIn(benchmark::State& state) {
     if (!error.empty()) state.SkipWithError(error.c_str());
 }
 BENCHMARK(BM_FrameAScoreIsRecordedIn)->Unit(benchmark::kMillisecond);
+
+/// A folder of `players` players (social.json and leaderboard.sqlite as the stand-ins keep them), the store
+/// "store.sqlite" logged in to the network as player1.
+struct SmallBoard {
+    fs::path dir;
+    explicit SmallBoard(int players)
+        : dir(fs::temp_directory_path() /
+              ("dicefuse-idle-bench-" + std::to_string(::getpid()) + "-" + std::to_string(players))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        nlohmann::json accounts = nlohmann::json::object();
+        for (int i = 1; i <= players; ++i)
+            accounts[accountOf(i)] = {{"name", "Player Number " + std::to_string(i)}, {"friends", nlohmann::json::array()}};
+        const nlohmann::json data{
+            {"accounts", accounts},
+            {"profiles", {{"store.sqlite", {{"account", accountOf(1)}, {"token", "0123456789abcdef0123456789abcdef"}}}}}};
+        std::ofstream((dir / "social.json").string()) << data.dump(1) << "\n";
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / "leaderboard.sqlite").string().c_str(), &db);
+        const std::string sql =
+            "CREATE TABLE players (account TEXT PRIMARY KEY, display_name TEXT NOT NULL DEFAULT '');"
+            "CREATE TABLE statistics (account TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
+            " verified INTEGER NOT NULL DEFAULT 0, reached INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, name));"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(players) +
+            ") INSERT INTO players SELECT 'player' || i, 'player' || i FROM n;"
+            "INSERT INTO statistics SELECT account, 'Default', 100000 - rowid, 0, rowid FROM players;";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    ~SmallBoard() { fs::remove_all(dir); }
+};
+
+void BM_LeaderboardIdleFrame(benchmark::State& state) {
+    const int players = int(state.range(0));
+    SmallBoard board(players);
+    engine::HeadlessRuntime rt((board.dir / "store.sqlite").string());
+    engine::World& w = rt.world();
+    registerScenes(w);
+    auto& client = platform::leaderboardClient(w);
+    client.logOnSocial(nullptr, nullptr);
+    for (int i = 0; i < 300 && !client.isLoggedOnService(); ++i) rt.step();
+    w.loadSceneNow(w.sceneIndex("02_LeaderboardMenu"));
+    rt.frames(30);
+    auto* menu = w.findComponent<LeaderboardMenu>();
+    if (!menu || !client.isLoggedOnService()) return state.SkipWithError("the leaderboard did not open logged in");
+    menu->_filterSlider->value = 1;
+    rt.frames(30);
+    // Everyone's pages to the end, as the finger would ask for them.
+    for (int page = 0; page < 40 && menu->_canLoadMoreEntries; ++page) {
+        menu->_leaderboardScrollbar->value = 0;
+        rt.frames(15);
+        menu->_leaderboardScrollbar->value = 0.5f;
+        rt.frames(1);
+    }
+    rt.frames(60);  // names and pictures
+    if (menu->_entries != players) return state.SkipWithError("not every row was loaded");
+    for (auto _ : state) {
+        rt.step();
+        benchmark::DoNotOptimize(backend::buildDrawList(w));
+    }
+    state.counters["rows"] = double(menu->_entries);
+}
+BENCHMARK(BM_LeaderboardIdleFrame)->ArgName("rows")->Arg(11)->Arg(150)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

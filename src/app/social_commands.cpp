@@ -210,20 +210,54 @@ ordered_json socialState(engine::World& w, DumpCursor& cursor) {
     const auto& client = platform::leaderboardClient(w);
     auto& network = platform::socialNetwork(w);
 
+    // The list's loaded rows, from what the list holds: only those near the view have an object.
     ordered_json rows = ordered_json::array();
+    ordered_json rowObjects = ordered_json::array();
+    ordered_json inView = ordered_json::array();
+    ordered_json pinned = nullptr;
     const auto* menu = w.findComponent<LeaderboardMenu>();
-    if (const engine::Object* parent = menu ? menu->_leaderboardEntryParent.get() : nullptr) {
-        for (const engine::Object* child : parent->children()) {
-            const auto* e = live(child) ? child->getComponent<LeaderboardEntry>() : nullptr;
-            if (!e) continue;
+    if (menu) {
+        const auto objects = menu->liveRows();
+        const LeaderboardEntry* style = !objects.empty() ? objects.front().entry : menu->pinnedRow.get();
+        const int nameLength = style ? style->maxNameLength : 0;
+        const int n = int(menu->listed().size());
+        for (int i = 0; i < n; ++i) {
+            const auto& r = menu->listed()[size_t(i)];
+            const int rank = r.row.position + 1;
             rows.push_back(ordered_json{
-                {"rank", numberIn(textOf(e->userPositionText))},
-                {"name", textOf(e->userNameText)},
-                {"score", numberIn(textOf(e->userScoreText))},
-                {"own", live(e->ownRowMarker.get()) && e->ownRowMarker->activeSelf()},
-                {"box", boxOf(*e)},
-                {"verified", live(e->verifiedBadge.get()) && e->verifiedBadge->activeSelf()},
+                {"rank", rank},
+                {"name", LeaderboardEntry::ShownName(r.name, nameLength)},
+                {"score", r.row.value},
+                {"own", r.own},
+                {"box", rank == 1 ? ordered_json("gold") : rank == 2 ? ordered_json("silver")
+                                                   : rank == 3 ? ordered_json("bronze") : ordered_json(nullptr)},
+                {"verified", r.row.verified},
             });
+        }
+        // The objects as they show, with the place in the list each stands at (0 the first loaded row).
+        for (const auto& l : objects) {
+            const LeaderboardEntry& e = *l.entry;
+            rowObjects.push_back(ordered_json{
+                {"place", int(std::lround(-e.gameObject().localPosition().y / menu->rowSpacing))},
+                {"rank", numberIn(textOf(e.userPositionText))},
+                {"name", textOf(e.userNameText)},
+                {"own", live(e.ownRowMarker.get()) && e.ownRowMarker->activeSelf()},
+                {"box", boxOf(e)},
+            });
+        }
+        // The ranks of the loaded rows wholly in sight (the pinned row covers the view's last place).
+        if (const auto* view = menu->_scrollRect.get()) {
+            const bool pin = menu->pinnedRow && menu->pinnedRow->gameObject().activeInHierarchy();
+            const float top = view->offset, bottom = view->offset + view->size.y - (pin ? menu->rowSpacing : 0.0f);
+            for (int i = 0; i < n; ++i)
+                if (menu->rowSpacing * float(i) >= top - 1e-3f && menu->rowSpacing * float(i + 1) <= bottom + 1e-3f)
+                    inView.push_back(menu->listed()[size_t(i)].row.position + 1);
+            if (pin) {
+                const LeaderboardEntry& e = *menu->pinnedRow;
+                pinned = ordered_json{{"says", textOf(e.userNameText)},
+                                      {"rank", numberIn(textOf(e.userPositionText))},
+                                      {"score", numberIn(textOf(e.userScoreText))}};
+            }
         }
     }
     ordered_json friends = ordered_json::array();
@@ -250,6 +284,10 @@ ordered_json socialState(engine::World& w, DumpCursor& cursor) {
         {"canLoadMore", menu ? ordered_json(menu->_canLoadMoreEntries) : ordered_json(nullptr)},
         {"entries", menu ? ordered_json(menu->_entries) : ordered_json(nullptr)},
         {"board", menu ? ordered_json(menu->statistic) : ordered_json(nullptr)},
+        {"rowObjects", menu ? rowObjects : ordered_json(nullptr)},
+        {"inView", menu ? inView : ordered_json(nullptr)},
+        {"pinned", pinned},
+        {"pageOut", menu ? ordered_json(menu->pageOut()) : ordered_json(nullptr)},
         // The line that says why the list is empty (or that the login is under way), while it is shown.
         {"says", menu && live(menu->emptyListText.get() ? &menu->emptyListText->gameObject() : nullptr) &&
                          menu->emptyListText->gameObject().activeInHierarchy()

@@ -118,8 +118,14 @@ public:
     float wheelStep = 0.5f;
 
     bool takesTouches() const override { return true; }
-    void touchDown(const Vec3& p) override { lastY_ = p.y; }
+    void touchDown(const Vec3& p) override {
+        lastY_ = p.y;
+        held_ = true;
+    }
     void touchMove(const Vec3& p) override;
+    void touchUp(const Vec3&, bool) override { held_ = false; }
+    /// A finger is on the list (from its touch down to its touch up).
+    bool held() const { return held_; }
     bool takesWheel() const override { return vertical && !verticalLocked; }
     void wheel(float notches) override { scrollBy(-notches * wheelStep); }
     /// Moves the content by `dy` world units (positive: further down the list), within its ends, and the
@@ -130,6 +136,7 @@ public:
 
 private:
     float lastY_ = 0;
+    bool held_ = false;
 };
 
 /// How canvases follow the screen: 0 matches the reference width, 1 the reference height.

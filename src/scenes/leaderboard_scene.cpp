@@ -71,6 +71,33 @@ engine::Object& entryRow(engine::World& w) {
     return row;
 }
 
+/// Every widget of the tree drawn `by` layers higher.
+void raise(engine::Object& o, int by) {
+    for (auto& c : o.components())
+        if (auto* wd = c->as<engine::Widget>()) wd->layer += by;
+    for (engine::Object* child : o.children()) raise(*child, by);
+}
+
+/// The player's own row as the list shows it, over the view's last place, hidden until the list needs it:
+/// the whole row is a button that jumps to the player's place.
+LeaderboardEntry& pinnedRow(engine::World& w, engine::Object& parent, LeaderboardMenu& menu) {
+    engine::Object& row = entryRow(w);
+    row.setName("PinnedRow");
+    // An opaque ground over the whole place, so the list's rows scrolling beneath do not show through.
+    ui::image(w, "Cover", &row, "", {0, 0, 0}, {kViewSize.x, kRowSpacing}, 0, {0.15f, 0.17f, 0.33f, 1});
+    row.setParent(&parent);
+    row.setLocalPosition({kViewX, kViewY - kViewSize.y * 0.5f + kRowSpacing * 0.5f, 0});
+    // Above the list's rows, which scroll beneath it.
+    raise(row, 4);
+    auto& tap = row.addComponent<engine::Button>();
+    tap.size = {kRowWidth, kRowHeight};
+    tap.layer = 8;
+    tap.color = {1, 1, 1, 0};
+    tap.bind(menu, "JumpToPlayer");
+    row.setActive(false);
+    return *row.getComponent<LeaderboardEntry>();
+}
+
 /// A friends-list row: the friend's name, in the next place of the list (three to a line, in the order they
 /// are made); the list's scrollable height and its backdrop follow.
 engine::Template friendRow(engine::Handle<engine::ScrollView> list, engine::Handle<engine::Object> backdrop) {
@@ -155,6 +182,7 @@ void buildLeaderboard(engine::World& w) {
     dailyChoice.bind(controller, "ToggleDailyBoard");
     if (engine::Object* label = dailyChoice.gameObject().findChild("Label"))
         controller.dailyChoiceLabel = label->getComponent<engine::Text>();
+    controller.pinnedRow = &pinnedRow(w, canvas, controller);
     controllerObj.addComponent<PSActivate>();
 
     // The friends list of the social network, under the share and friends buttons: a short list of its own,

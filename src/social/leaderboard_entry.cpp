@@ -25,9 +25,7 @@ void LeaderboardEntry::SetUserPosition(int userPosition) {
     }
 }
 
-namespace {
-/// The text cut to at most `most` characters (UTF-8 code points), the last of them "…" when it was cut.
-std::string shortened(const std::string& s, int most) {
+std::string LeaderboardEntry::ShownName(const std::string& s, int most) {
     if (most <= 0) return s;
     std::vector<size_t> starts;  // where each character begins
     for (size_t i = 0; i < s.size(); ++i)
@@ -37,10 +35,9 @@ std::string shortened(const std::string& s, int most) {
     while (!cut.empty() && cut.back() == ' ') cut.pop_back();
     return cut + "\u2026";
 }
-}  // namespace
 
 void LeaderboardEntry::SetUserName(const std::string& userName) {
-    if (auto* t = userNameText.get()) t->text = shortened(userName, maxNameLength);
+    if (auto* t = userNameText.get()) t->text = ShownName(userName, maxNameLength);
 }
 
 void LeaderboardEntry::SetUserScore(int userScore) {

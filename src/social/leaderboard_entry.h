@@ -30,6 +30,10 @@ public:
     /// name is drawn at the one size of the template. 0: no limit.
     int maxNameLength = 12;
 
+    /// The name as a row shows it: at most `most` characters (UTF-8 code points), the last of them "…" when
+    /// it was cut; 0 no limit.
+    static std::string ShownName(const std::string& name, int most);
+
     void SetUserPictureSprite(const Sprite& userPictureSprite);
     void SetUserPosition(int userPosition);
     void SetUserName(const std::string& userName);

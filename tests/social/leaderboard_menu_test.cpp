@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "screens/keyboard_play.h"
 #include "seams/toast_seam.h"
@@ -19,17 +20,40 @@ class LeaderboardMenuTest : public SocialTest {
 public:
     LeaderboardMenu* menu() { return world().findComponent<LeaderboardMenu>(); }
 
-    /// The rows shown, top down.
-    std::vector<LeaderboardEntry*> rows() {
+    /// A loaded row of the list as it shows: read off its object where it has one (near the view), else
+    /// what its object would show once scrolled to.
+    struct Row {
+        std::string rank, name, score, picture;
+        bool own = false;
+    };
+    /// The list's loaded rows, top down.
+    std::vector<Row> rows() {
+        std::vector<Row> out;
+        for (const auto& r : menu()->listed()) {
+            out.push_back({std::to_string(r.row.position + 1), LeaderboardEntry::ShownName(r.name, 12),
+                           std::to_string(r.row.value), r.picture ? r.picture->texture : "avatar.none", r.own});
+        }
+        for (const auto& live : menu()->liveRows()) {
+            LeaderboardEntry& e = *live.entry;
+            out.at(size_t(live.index)) = {e.userPositionText->text, e.userNameText->text, e.userScoreText->text,
+                                          e.userPictureImage->sprite, e.ownRowMarker->activeSelf()};
+        }
+        return out;
+    }
+    /// The row objects there are, top down.
+    std::vector<LeaderboardEntry*> rowObjects() {
         std::vector<LeaderboardEntry*> out;
         for (engine::Object* c : menu()->_leaderboardEntryParent->children())
-            if (!c->destroying())
+            if (!c->destroying() && c->activeSelf())
                 if (auto* e = c->getComponent<LeaderboardEntry>()) out.push_back(e);
+        std::sort(out.begin(), out.end(), [](LeaderboardEntry* a, LeaderboardEntry* b) {
+            return a->gameObject().localPosition().y > b->gameObject().localPosition().y;
+        });
         return out;
     }
     std::vector<std::string> ranks() {
         std::vector<std::string> out;
-        for (auto* e : rows()) out.push_back(e->userPositionText->text);
+        for (const auto& r : rows()) out.push_back(r.rank);
         return out;
     }
     bool requestOut() { return menu()->_scrollRect->verticalLocked; }
@@ -101,13 +125,13 @@ TEST_F(LeaderboardMenuTest, AfterSwitchingToEveryoneTheFirstPageStartsAtRankOneA
     EXPECT_EQ(ranks(), (std::vector<std::string>{"1"})) << "friends: nobody but me";
     showEveryone();
     ASSERT_EQ(rows().size(), 10u);
-    EXPECT_EQ(rows()[0]->userPositionText->text, "1");
-    EXPECT_EQ(rows()[0]->userNameText->text, "Player A");
-    EXPECT_EQ(rows()[0]->userScoreText->text, "100");
+    EXPECT_EQ(rows()[0].rank, "1");
+    EXPECT_EQ(rows()[0].name, "Player A");
+    EXPECT_EQ(rows()[0].score, "100");
     scrollTo(0);
     waitForPage();
     EXPECT_EQ(ranks(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}));
-    EXPECT_EQ(rows()[12]->userNameText->text, "Mia Moss");
+    EXPECT_EQ(rows()[12].name, "Mia Moss");
     EXPECT_FALSE(menu()->_canLoadMoreEntries);
 }
 
@@ -124,6 +148,170 @@ TEST_F(LeaderboardMenuTest, OnlyAScrollbarAtExactlyZeroAsksForTheNextPage) {
     EXPECT_TRUE(requestOut());
 }
 
+TEST_F(LeaderboardMenuTest, WhileAPageIsOutTheEndOfTheListAsksForNoOther) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(players(24, 100));
+    openAsMe();
+    showEveryone();
+    scrollTo(0);
+    ASSERT_TRUE(requestOut());
+    // The end reached again before the page came (the bar moved by something other than the locked list).
+    scrollTo(0.5f);
+    scrollTo(0);
+    waitForPage();
+    frames(30);  // a second page, had one been asked for
+    std::vector<std::string> expected;
+    for (int rank = 1; rank <= 20; ++rank) expected.push_back(std::to_string(rank));
+    EXPECT_EQ(ranks(), expected) << "one page, once";
+    EXPECT_FALSE(menu()->pageOut());
+}
+
+TEST_F(LeaderboardMenuTest, AFingerThatDraggedTheListToItsEndAsksForOnePageAndHoldsItTillItLifts) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(players(24, 100));
+    openAsMe();
+    showEveryone();
+    engine::ScrollView& view = *menu()->_scrollRect;
+    const engine::Vec3 at = view.gameObject().position();
+    rt->touchDown(at);
+    frames(1);
+    // Far past the end, and on while the page comes: the drag does not run on into the new rows.
+    float oldEnd = -1;
+    for (int i = 1; i <= 40; ++i) {
+        rt->touchMove({at.x, at.y + 0.5f * float(i), 0});
+        frames(1);
+        if (oldEnd < 0 && requestOut()) oldEnd = view.maxOffset();
+    }
+    EXPECT_EQ(menu()->_entries, 20);
+    EXPECT_FLOAT_EQ(view.offset, oldEnd) << "held at the old end";
+    EXPECT_TRUE(view.verticalLocked) << "held until the finger lifts";
+    rt->touchUp({at.x, at.y + 20, 0});
+    frames(1);
+    EXPECT_FALSE(view.verticalLocked);
+    frames(30);
+    EXPECT_EQ(menu()->_entries, 20) << "no second page for the same drag";
+}
+
+/// `n` players "Player 1" … "Player n", best first (1000, 999, …).
+std::vector<Player> numberedPlayers(int n) {
+    std::vector<Player> out;
+    for (int i = 1; i <= n; ++i) {
+        std::string id = "p", name = "Player ";
+        id += std::to_string(i);
+        name += std::to_string(i);
+        out.push_back({id, name, 1001 - i});
+    }
+    return out;
+}
+
+TEST_F(LeaderboardMenuTest, AHundredAndFiftyRowsHaveObjectsOnlyNearTheViewAndEachShowsItsOwnRowWhereItStands) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(numberedPlayers(150));
+    openAsMe();
+    showEveryone();
+    for (int page = 0; page < 20 && menu()->_canLoadMoreEntries; ++page) {
+        scrollTo(0);
+        waitForPage();
+    }
+    ASSERT_EQ(menu()->_entries, 151) << "everyone and me";
+    // The template's own box colour, which every rank below the top three keeps.
+    engine::Object& probe = world().instantiate(menu()->_entryPrefab);
+    const engine::Color slate = probe.getComponent<LeaderboardEntry>()->userPositionBox->color;
+    world().destroy(&probe);
+
+    engine::ScrollView& view = *menu()->_scrollRect;
+    const float spacing = menu()->rowSpacing;
+    const size_t most = size_t(std::ceil(view.size.y / spacing)) + 1 + 2 * size_t(menu()->spareRows);
+    auto nameOf = [](int rank) { return rank <= 150 ? "Player " + std::to_string(rank) : std::string("Mia Moss"); };
+    auto check = [&](const std::string& where) {
+        const auto objects = rowObjects();
+        EXPECT_LE(objects.size(), most) << where;
+        std::set<int> places;
+        for (LeaderboardEntry* e : objects) {
+            const int place = int(std::lround(-e->gameObject().localPosition().y / spacing));
+            places.insert(place);
+            const int rank = place + 1;
+            EXPECT_EQ(e->userPositionText->text, std::to_string(rank)) << where;
+            EXPECT_EQ(e->userNameText->text, nameOf(rank)) << where;
+            EXPECT_EQ(e->userScoreText->text, rank <= 150 ? std::to_string(1001 - rank) : "5") << where;
+            EXPECT_EQ(e->ownRowMarker->activeSelf(), rank == 151) << where << ", rank " << rank;
+            const engine::Color box = e->userPositionBox->color;
+            const engine::Color want = rank == 1 ? e->golden : rank == 2 ? e->silver : rank == 3 ? e->bronze : slate;
+            EXPECT_TRUE(box.r == want.r && box.g == want.g && box.b == want.b) << where << ", rank " << rank;
+        }
+        EXPECT_EQ(places.size(), objects.size()) << where << ": two objects at one place";
+        // Every row the view shows, even in part, has its object.
+        const int first = int(std::floor(view.offset / spacing));
+        const int last = std::min(150, int(std::ceil((view.offset + view.size.y) / spacing)) - 1);
+        for (int i = first; i <= last; ++i) EXPECT_TRUE(places.count(i)) << where << ": row " << i << " in view";
+    };
+    check("at the end");
+    // Up to the top and down again, by steps that are no whole number of rows.
+    for (int step = 0; view.offset > 0 && step < 1000; ++step) {
+        view.scrollBy(-0.35f);
+        frames(1);
+        check("up, at offset " + std::to_string(view.offset));
+    }
+    EXPECT_EQ(view.offset, 0);
+    for (int step = 0; view.offset < view.maxOffset() && step < 1000; ++step) {
+        view.scrollBy(0.35f);
+        frames(1);
+        check("down, at offset " + std::to_string(view.offset));
+    }
+    EXPECT_EQ(menu()->_entries, 151) << "the last page came back short: the end asks for no more";
+}
+
+TEST_F(LeaderboardMenuTest, AListThatJumpedToThePlayerGrowsUpwardAPageAtATimeWithTheRowsInSightStaying) {
+    network().putAccount("me", "Mia Moss");
+    seedScores(numberedPlayers(40));
+    openAsMe();
+    showEveryone();
+    frames(12);  // the player's own row
+    LeaderboardEntry* pinned = menu()->pinnedRow.get();
+    ASSERT_NE(pinned, nullptr);
+    ASSERT_TRUE(pinned->gameObject().activeInHierarchy()) << "the first page does not reach the 41st";
+    EXPECT_EQ(pinned->userNameText->text, "You are #41");
+    menu()->JumpToPlayer();
+    waitForPage();  // the page around the player
+    waitForPage();  // the rows above it, asked for at once: the page alone does not fill the view
+    EXPECT_FALSE(pinned->gameObject().activeInHierarchy());
+    ASSERT_EQ(menu()->firstPosition(), 25);
+    engine::ScrollView& view = *menu()->_scrollRect;
+    auto inSight = [&] {
+        std::vector<std::string> out;
+        for (LeaderboardEntry* e : rowObjects()) {
+            // Row i's top is i rows below the content's top, which the view's offset is measured from.
+            const float top = -e->gameObject().localPosition().y;
+            if (top >= view.offset - 1e-3f && top + menu()->rowSpacing <= view.offset + view.size.y + 1e-3f)
+                out.push_back(e->userNameText->text);
+        }
+        return out;
+    };
+    EXPECT_EQ(inSight(), (std::vector<std::string>{"Player 36", "Player 37", "Player 38", "Player 39", "Player 40",
+                                                   "Mia Moss"}));
+    // To the top of what is loaded: the page above comes, and what was in sight stays in sight.
+    view.scrollBy(-view.offset);
+    frames(1);
+    const auto before = inSight();
+    ASSERT_TRUE(requestOut());
+    waitForPage();
+    EXPECT_EQ(inSight(), before);
+    EXPECT_EQ(menu()->firstPosition(), 15);
+    view.scrollBy(-view.offset);
+    frames(1);
+    waitForPage();
+    view.scrollBy(-view.offset);
+    frames(1);
+    waitForPage();
+    EXPECT_EQ(menu()->firstPosition(), 0);
+    std::vector<std::string> expected;
+    for (int rank = 1; rank <= 41; ++rank) expected.push_back(std::to_string(rank));
+    EXPECT_EQ(ranks(), expected) << "every row once, in order";
+    view.scrollBy(-view.offset);
+    frames(30);
+    EXPECT_FALSE(requestOut()) << "at the top of the board nothing more is asked";
+}
+
 TEST_F(LeaderboardMenuTest, ThePlayersOwnRowShowsTheirNameAndPictureWithoutARequest) {
     network().putAccount("me", "Mia Moss");
     seedScores({{"zed", "Zed Zane", 50}}, "me");
@@ -133,17 +321,19 @@ TEST_F(LeaderboardMenuTest, ThePlayersOwnRowShowsTheirNameAndPictureWithoutARequ
     frames(12);
     open("02_LeaderboardMenu");
     ASSERT_TRUE(until([&] { return !requestOut(); }, 30));
-    const auto shown = rows();
+    auto shown = rows();
     ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(rowObjects().size(), 2u) << "both in view";
     // The frame the page arrives: the own row is complete, the other waits for its answers.
-    EXPECT_EQ(shown[0]->userNameText->text, "Mia Moss");
-    EXPECT_EQ(shown[0]->userPictureImage->sprite, client().playerPicture()->sprite);
-    EXPECT_TRUE(shown[0]->ownRowMarker->activeSelf());
-    EXPECT_EQ(shown[1]->userNameText->text, "");
-    EXPECT_FALSE(shown[1]->ownRowMarker->activeSelf());
+    EXPECT_EQ(shown[0].name, "Mia Moss");
+    EXPECT_EQ(shown[0].picture, client().playerPicture()->sprite);
+    EXPECT_TRUE(shown[0].own);
+    EXPECT_EQ(shown[1].name, "");
+    EXPECT_FALSE(shown[1].own);
     frames(12);
-    EXPECT_EQ(shown[1]->userNameText->text, "Zed Zane");
-    EXPECT_EQ(shown[1]->userPictureImage->sprite, platform::LocalSocialNetwork::avatarSprite("zed", "Zed Zane"));
+    shown = rows();
+    EXPECT_EQ(shown[1].name, "Zed Zane");
+    EXPECT_EQ(shown[1].picture, platform::LocalSocialNetwork::avatarSprite("zed", "Zed Zane"));
 }
 
 TEST_F(LeaderboardMenuTest, NotSignedInTheListSaysWhyStaysLockedAndTheFilterDoesNothing) {
@@ -209,7 +399,7 @@ TEST_F(LeaderboardMenuTest, APageOfAListThePlayerHasLeftIsDroppedWhole) {
     EXPECT_EQ(ranks(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}))
         << "only everyone's first page";
     int own = 0;
-    for (auto* e : rows()) own += e->ownRowMarker->activeSelf() ? 1 : 0;
+    for (const auto& r : rows()) own += r.own ? 1 : 0;
     EXPECT_EQ(own, 0) << "my row is 24th, not on this page";
     EXPECT_EQ(menu()->_entries, 10);
     EXPECT_TRUE(menu()->_canLoadMoreEntries) << "the rest of everyone stays reachable";
@@ -220,7 +410,7 @@ TEST_F(LeaderboardMenuTest, APageOfAListThePlayerHasLeftIsDroppedWhole) {
     scrollTo(0);
     waitForPage();
     ASSERT_EQ(rows().size(), 24u) << "all 23 others and me";
-    EXPECT_EQ(rows()[23]->userNameText->text, "Mia Moss");
+    EXPECT_EQ(rows()[23].name, "Mia Moss");
     EXPECT_FALSE(menu()->_canLoadMoreEntries);
 }
 
@@ -240,15 +430,15 @@ TEST_F(LeaderboardMenuTest, AnotherPlayersIdIsLookedUpAsDataNeverAsAPathOrTheWor
     showEveryone();
     frames(12);
     std::map<std::string, std::string> nameOfScore;
-    for (auto* e : rows()) nameOfScore[e->userScoreText->text] = e->userNameText->text;
+    for (const auto& r : rows()) nameOfScore[r.score] = r.name;
     EXPECT_EQ(nameOfScore["90"], "") << "a row called \"me\" must not show the viewer";
     EXPECT_EQ(nameOfScore["80"], "");
     EXPECT_EQ(nameOfScore["70"], "");
     EXPECT_EQ(nameOfScore["60"], "Ann Lee");
     EXPECT_EQ(nameOfScore["3"], "Mia Moss") << "my own row";
-    for (auto* e : rows())
-        if (e->userScoreText->text == "90") {
-            EXPECT_NE(e->userPictureImage->sprite, client().playerPicture()->sprite);
+    for (const auto& r : rows())
+        if (r.score == "90") {
+            EXPECT_NE(r.picture, client().playerPicture()->sprite);
         }
     EXPECT_TRUE(logged("error: leaderboard client: not an account id: \"me\""));
 }
@@ -294,7 +484,7 @@ TEST_F(LeaderboardMenuTest, OpenedWhileTheLoginIsUnderWayTheListComesWhenItIsDon
     ASSERT_TRUE(until([&] { return client().isLoggedOnService(); }, 60));
     waitForPage();
     ASSERT_EQ(rows().size(), 1u);
-    EXPECT_EQ(rows()[0]->userNameText->text, "Mia Moss");
+    EXPECT_EQ(rows()[0].name, "Mia Moss");
     EXPECT_FALSE(shown("Empty"));
     EXPECT_EQ(world().activeScene(), "02_LeaderboardMenu") << "the screen stays where the player went";
 }
@@ -395,15 +585,15 @@ TEST_F(LeaderboardMenuTest, TheListStaysInsideItsFrameAndTheFriendsListInItsOwnP
     const engine::ScrollView& view = *menu()->_scrollRect;
     EXPECT_TRUE(rectOf(view).inside(frame)) << "rows are cut at the view, which must lie inside the frame";
     EXPECT_TRUE(rectOf(*menu()->_leaderboardScrollbar).inside(frame));
-    ASSERT_FALSE(rows().empty());
-    for (auto* e : rows()) {
+    ASSERT_FALSE(rowObjects().empty());
+    for (auto* e : rowObjects()) {
         const Rect row = rectOf(*e->gameObject().child(0)->getComponent<engine::Image>());
         const Rect v = rectOf(view);
         EXPECT_TRUE(row.left >= v.left && row.right <= v.right) << "a row is as wide as the view at most";
         // Every name of up to the most letters a row shows fits its box at the one size of the template
         // (an ordinary name of the game's font is about 0.6 em a letter).
         EXPECT_GE(e->userNameText->size.x, float(e->maxNameLength) * 0.6f * e->userNameText->fontSize);
-        EXPECT_EQ(e->userNameText->fontSize, rows()[0]->userNameText->fontSize);
+        EXPECT_EQ(e->userNameText->fontSize, rowObjects()[0]->userNameText->fontSize);
     }
 
     // Ten friends: three a line in a list of two lines, which scrolls to the rest.
