@@ -72,18 +72,25 @@ private:
     int held_ = 0;
 };
 
-}  // namespace
-
-bool read(const std::string& path, const Label& label, const std::function<void*(size_t bytes)>& place) {
-    std::ifstream f(path, std::ios::binary);
-    Header h{};
+/// Opens `path` and reads its header: true when it is a whole file of `label`'s kind and size, with the
+/// stream at its payload.
+bool openPayload(const std::string& path, const Label& label, std::ifstream& f, Header& h) {
+    f.open(path, std::ios::binary);
     if (!f.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || std::memcmp(h.kind, label.kind, sizeof h.kind) != 0 ||
         h.a != label.a || h.b != label.b || h.bytes > kMaxPayload)
         return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size != sizeof h + h.bytes) return false;
+    return !ec && size == sizeof h + h.bytes;
+}
+
+}  // namespace
+
+bool read(const std::string& path, const Label& label, const std::function<void*(size_t bytes)>& place) {
+    std::ifstream f;
+    Header h{};
+    if (!openPayload(path, label, f, h)) return false;
     void* data = place(size_t(h.bytes));
     if (!data) return false;
     if (!f.read(static_cast<char*>(data), std::streamsize(h.bytes))) return false;
@@ -91,15 +98,9 @@ bool read(const std::string& path, const Label& label, const std::function<void*
 }
 
 bool read(const std::string& path, const Label& label, const std::function<void(const uint8_t* data, size_t bytes)>& take) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f;
     Header h{};
-    if (!f.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || std::memcmp(h.kind, label.kind, sizeof h.kind) != 0 ||
-        h.a != label.a || h.b != label.b || h.bytes > kMaxPayload)
-        return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size != sizeof h + h.bytes) return false;
+    if (!openPayload(path, label, f, h)) return false;
     RunningChecksum sum;
     std::vector<uint8_t> piece(size_t(64) << 10);
     for (uint64_t left = h.bytes; left > 0;) {
