@@ -31,6 +31,7 @@
 Every wait is on a process or a pipe (a line the other side writes), never on the clock.
 """
 import atexit
+import glob
 import hashlib
 import hmac
 import json
@@ -243,6 +244,36 @@ def verified(dicefuse, scores, conn_file):
           "an edited best without a record is refused: %s" % failed)
     check((d["toast"] or "").startswith("Score not verified: "), "the window says why: %s" % d["toast"])
     check(psql(conn, "SELECT count(*) FROM statistics WHERE user_id = 'alice'") == "0", "the refused score is not ranked")
+
+    # The day's game, from the start the service issued: a rewarded undo won by a video watched to its end,
+    # left for the menu by the pause dialog, continued from the menu's button (the same attempt), and played
+    # to its end. Its record holds both sittings and the reward's receipt; the service replays the whole
+    # game from its start and ranks it, verified, on the day's board.
+    g.send("set-int HowToPlayDone 1", "set-int UndoCounter 0", "ad-config second fill true", "load MainMenue",
+           "social-frames 12", "press DailyChallenge.PlayDaily", "social-frames 20", "advance 1.5")
+    d = g.dump()
+    check(d["scene"] == "GamePlay" and d["daily"]["kind"] == "daily" and d.get("gameId"),
+          "the day's game began from the service's start: %s %s" % (d["scene"], d.get("daily")))
+    board = d["daily"]["board"]
+    g.send("drop 12", "advance 1.5", "press GameManager.UnodButtonFun", "ad-end finish", "frames 2", "advance 1",
+           "drop 0", "advance 1.5", "press UI_Controller.ActiveDB PauseDB", "press UI_Controller.PauseDB_Home PauseDB",
+           "frames 2", "ad-end close", "advance 1", "press DailyChallenge.PlayDaily", "social-frames 20", "advance 1.5")
+    again = g.dump()
+    check(again["scene"] == "GamePlay" and again.get("gameId") == d.get("gameId"),
+          "the day's game continues as the same attempt: %s" % again.get("gameId"))
+    g.send("play-to-end", "advance 1", "social-frames 40")
+    d = g.dump()
+    posted = [l for l in d["log"] if "posted " + board in l or "posting " + board in l]
+    check(len(posted) == 1 and "posted " + board in posted[0], "the day's score is posted and taken: %s" % posted)
+    stored = psql(conn, "SELECT value || ' ' || verified FROM statistics WHERE user_id = 'alice' AND name = '%s'" % board)
+    check(stored == "%d true" % d["score"], "the day's board holds the score %d, verified: %s" % (d["score"], stored))
+    records = sorted(glob.glob(os.path.join(folder, "records", "game-*.rec")))
+    text = open(records[-1]).read() if records else ""
+    rewards = [l.split() for l in text.splitlines() if l.startswith("reward ")]
+    check(text.count("dicefuse-record 2\n") == 2 and "\nafter " in text and "\ngame " + again.get("gameId", "") in text,
+          "the game's record holds its two sittings, the second naming the first: %s" % (records[-1:],))
+    check(len(rewards) == 1 and len(rewards[0]) == 4 and len(rewards[0][3]) == 64,
+          "and the reward with its network's receipt: %s" % rewards)
     check(g.end() == 0, "the run ends cleanly")
     service.stop()
 
