@@ -8,7 +8,9 @@
   service_checks.py verified DICEFUSE DICEFUSE_SCORES CONN_FILE
       A service that requires verified scores: a profile's best, posted by the main menu with the record of
       a game the service did not start, is refused with that reason and not ranked; the same store edited
-      to a higher best is refused (the window's message strip says why).
+      to a higher best is refused (the window's message strip says why). Then the day's game, begun from
+      the service's start, with a rewarded undo, left for the menu and continued, is ranked verified on the
+      day's board: its record holds both sittings and the reward's receipt.
   service_checks.py same DICEFUSE DICEFUSE_SCORES CONN_FILE SCENARIO...
       Each scenario (tests/scenarios/*.txt: its runs of `dicefuse script` on one store) is played twice, on
       the embedded leaderboard service and against a running dicefuse-scores; every dump must be the same,
