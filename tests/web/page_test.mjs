@@ -545,9 +545,10 @@ try {
         if (!rows.some((r) => r.userId === me && r.value === end.score)) await nextFrame(p);
       }
       const row = rows.find((r) => r.userId === me);
-      // The game asked the service for no start, so its record names none: the score is ranked, unverified.
-      check('the service ranks the score, unverified (a game the service did not start)',
-            row && row.value === end.score && row.verified === false, JSON.stringify(rows));
+      // The logged-in game began from a start the service issued, so its record names it: the service replays
+      // it and ranks the score verified.
+      check('the service ranks the score, verified (a game it started)',
+            row && row.value === end.score && row.verified === true, JSON.stringify(rows));
       await tap(p, at.scores);
       const board = await until(p, (d) => d.scene === '02_LeaderboardMenu' && d.social.rows.some((r) => r.own));
       const own = board && board.social.rows.find((r) => r.own);
