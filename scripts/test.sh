@@ -23,8 +23,9 @@ scripts/fuzz.sh 60 build-fuzz
 
 # The same game built to WebAssembly: the headless commands under node against the scenario tests (and,
 # as they come, the page's tests in headless Chromium). Installs emscripten, node and Chromium when missing.
-# The native score server built above is the one the node build's client is checked against.
-DF_SCORES_SERVICE="$PWD/$build/server/dicefuse-scores" scripts/web.sh test
+# The native score server built above is the one the node build's client is checked against, and the native
+# dicefuse plays one of each pair of players whose games must deal the same pieces in both builds.
+DF_SCORES_SERVICE="$PWD/$build/server/dicefuse-scores" DF_NATIVE_DICEFUSE="$PWD/$build/dicefuse" scripts/web.sh test
 
 # The optimiser sees code paths the Debug build does not and warns about them: the Release build (-O3)
 # must be free of warnings too. Built only; the tests above ran the same sources.
