@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/utc_day.h"
+
 #include "http_front.h"
 #include "request_counts.h"
 #include "scores_store.h"
@@ -205,32 +207,15 @@ bool boardName(const std::string& name) {
 /// A game id as the service issues them (and as a record may name one).
 bool gameIdText(const std::string& id) { return boardName(id); }
 
-constexpr int64_t kDay = 24 * 3600;
-
-/// Days since the epoch, rounded down, of `seconds` since it.
-int64_t dayNumber(int64_t seconds) { return seconds >= 0 ? seconds / kDay : -((-seconds + kDay - 1) / kDay); }
-
 /// The UTC calendar date and time of `seconds` since the epoch: "YYYY-MM-DD" and "YYYY-MM-DDTHH:MM:SSZ".
 std::string utcText(int64_t seconds, bool withTime) {
-    // Days to a civil date, for the proleptic Gregorian calendar (the year starts in March inside the era).
-    const int64_t days = dayNumber(seconds);
-    const int64_t z = days + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2);
-    const int64_t inDay = seconds - days * kDay;
-    char out[96];
-    if (withTime)
-        std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", (long long)y, (long long)m,
-                      (long long)d, (long long)(inDay / 3600), (long long)(inDay / 60 % 60), (long long)(inDay % 60));
-    else
-        std::snprintf(out, sizeof out, "%04lld-%02lld-%02lld", (long long)y, (long long)m, (long long)d);
-    return out;
+    std::string out = engine::utcDayOf(seconds);
+    if (!withTime) return out;
+    const int64_t inDay = seconds - engine::dayNumberOf(seconds) * engine::kSecondsPerDay;
+    char time[32];
+    std::snprintf(time, sizeof time, "T%02lld:%02lld:%02lldZ", (long long)(inDay / 3600), (long long)(inDay / 60 % 60),
+                  (long long)(inDay % 60));
+    return out + time;
 }
 
 json startJson(const IssuedGame& g) {
@@ -465,7 +450,7 @@ public:
         const std::string user = player(req);
         const int64_t now = s_.clock();
         const Day d = today(now);
-        const int64_t dayEnds = (dayNumber(now) + 1) * kDay;
+        const int64_t dayEnds = (engine::dayNumberOf(now) + 1) * engine::kSecondsPerDay;
         answer(res, 200, startJson(store_.dailyGame(user, d, kDailyPrefix + d.day, newGameId(),
                                                     dayEnds + s_.dailyGraceSeconds, now)));
     }

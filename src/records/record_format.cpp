@@ -7,6 +7,7 @@
 #include "board/board_model.h"
 #include "engine/random.h"
 #include "engine/touch_router.h"
+#include "engine/utc_day.h"
 #include "net/hmac_sha256.h"
 
 namespace {
@@ -406,13 +407,7 @@ bool isGameId(const std::string& id) {
     });
 }
 
-bool isDay(const std::string& day) {
-    if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (day[i] < '0' || day[i] > '9') return false;
-    const int month = std::stoi(day.substr(5, 2)), dayOfMonth = std::stoi(day.substr(8, 2));
-    return month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
-}
+bool isDay(const std::string& day) { return engine::utcDayStart(day).has_value(); }
 
 uint64_t boardHash(const BoardModel& b) {
     uint64_t h = fnv(fnv(kFnvBasis, uint64_t(b.rows)), uint64_t(b.columns));
