@@ -509,7 +509,7 @@ public:
             answerPage(res, reads_.pageAfter(req.matches[1], ask.mark, ask.max));
             return;
         }
-        auto rows = reads_.page(req.matches[1], ask.start, ask.max, std::nullopt);
+        auto rows = reads_.page(req.matches[1], ask.start, ask.max);
         Page p{std::move(rows), std::nullopt};
         if (ask.max > 0 && int64_t(p.rows.size()) == ask.max) {
             const Row& last = p.rows.back();

@@ -578,25 +578,12 @@ const std::string kGlobalPage = globalPage("$2", "$3");
 
 }  // namespace
 
-std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_t maxRows,
-                             const std::optional<std::vector<std::string>>& among) {
+std::vector<Row> Store::page(const std::string& statistic, int64_t start, int64_t maxRows) {
     Lease l(*this);
     return inStatements(*l, [&](pqxx::transaction_base& t) {
-        if (!among) {
-            auto rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows, start));
-            const int64_t firstRank = rows.empty() ? 0 : betterThan(t, statistic, rows[0].key);
-            return numbered(std::move(rows), start, firstRank);
-        }
-        std::vector<std::string> ids;
-        for (const auto& id : *among) ids.push_back(text(id));
-        // Ranked among themselves: every row down to the page, so each rank counts only those players.
-        auto all = rowsOf(t.exec_params(std::string(kColumns) +
-                                            " WHERE s.name = $1 AND s.user_id IN (SELECT jsonb_array_elements_text($2::jsonb))" +
-                                            kOrder + " LIMIT $3",
-                                        text(statistic), nlohmann::json(ids).dump(), start + maxRows));
-        auto rows = numbered(std::move(all), 0, 0);
-        if (int64_t(rows.size()) <= start) return std::vector<Row>{};
-        return std::vector<Row>(rows.begin() + start, rows.end());
+        auto rows = rowsOf(t.exec_params(kGlobalPage, text(statistic), maxRows, start));
+        const int64_t firstRank = rows.empty() ? 0 : betterThan(t, statistic, rows[0].key);
+        return numbered(std::move(rows), start, firstRank);
     });
 }
 

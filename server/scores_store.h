@@ -159,10 +159,9 @@ public:
     /// (and nothing stored) when it is spent already.
     std::optional<Stored> setStatistic(const std::string& userId, const std::string& statistic, int64_t value,
                                        bool verified = false, int64_t now = 0, const std::string& spendGame = "");
-    /// Best first; equal values by who reached the value first, then by user id. `among` set: only those
-    /// players, ranked among themselves.
-    std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows,
-                          const std::optional<std::vector<std::string>>& among);
+    /// Best first; equal values by who reached the value first, then by user id (a friends page is
+    /// amongAfter).
+    std::vector<Row> page(const std::string& statistic, int64_t start, int64_t maxRows);
     /// The rows after `after` (from the top when empty), and the mark to go on from.
     /// With `session`, the session is checked in the same statement; nothing is read when it is not live.
     Page pageAfter(const std::string& statistic, const std::optional<PageMark>& after, int64_t maxRows,

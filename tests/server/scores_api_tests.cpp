@@ -171,7 +171,7 @@ TEST_F(ScoresApi, MigratesAnEmptyDatabaseAndASecondStartKeepsIt) {
     {
         scores::Store second(fresh);
         EXPECT_EQ(second.migrate(), scores::Store::latestVersion());
-        EXPECT_EQ(second.page("Default", 0, 10, std::nullopt).at(0).value, 17);
+        EXPECT_EQ(second.page("Default", 0, 10).at(0).value, 17);
         EXPECT_EQ(second.sessionUser(scores::sha256Hex("s"), now), "alice");
         pqxx::connection c(fresh);
         EXPECT_EQ(pqxx::work(c).exec("SELECT count(*) FROM schema_version")[0][0].as<int>(), 1);
@@ -1136,7 +1136,7 @@ TEST_F(ScoresApi, ADatabaseFromBeforeTheMarkMigratesWithItsScoresUnverified) {
     {
         scores::Store upgraded(fresh);
         EXPECT_EQ(upgraded.migrate(), scores::Store::latestVersion());
-        const auto rows = upgraded.page("Default", 0, 10, std::nullopt);
+        const auto rows = upgraded.page("Default", 0, 10);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].value, 12);
         EXPECT_FALSE(rows[0].verified);
@@ -1438,7 +1438,7 @@ TEST_F(ScoresApi, ARankFromTheCountsBesideTheIndexIsTheRankACountOfTheRowsAboveG
         EXPECT_GT(checked, 300) << board;
         // A page by start and the rows around a player take their first rank from the same counts.
         for (int64_t start : {1, 13, 999, 2017}) {
-            const auto page = store->page(board, start, 3, std::nullopt);
+            const auto page = store->page(board, start, 3);
             ASSERT_FALSE(page.empty());
             EXPECT_EQ(page[0].rank, counted.at(page[0].userId).second) << board << " start " << start << " " << when;
         }
